@@ -1,0 +1,194 @@
+// The process-wide catalogue: loading CDF files into it, scanning folder trees
+// for them, and the package listing by OS and hardware.
+#include "catalogue/catalogue.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "formats/cdf_reader.h"
+#include "model/compare_no_case.h"
+#include "model/constants.h"
+#include "model/result_code.h"
+#include "platform/host_services.h"
+
+namespace rtplan::catalogue {
+
+namespace {
+
+constexpr std::string_view kCdfPattern = "*.cdf";
+
+bool HoldsLineBreakOrTab(std::string_view value) {
+    return value.find_first_of("\t\r\n") != std::string_view::npos;
+}
+
+// The name lower-cased as the C library does in the "C" locale (A to Z only).
+std::string ToLowerAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
+// True when the name ends in "cdf" in any letter case: the last "cdf" of its
+// lower-cased copy starts three characters before its end.
+bool EndsInCdf(std::string_view name) {
+    std::string lower = ToLowerAscii(name);
+    std::string::size_type last = lower.rfind("cdf");
+    return last != std::string::npos && last + 3 == lower.size();
+}
+
+// The fixed order of the entries of one folder: CompareNoCase, ties by bytes.
+bool EntryBefore(const platform::FolderEntry& a, const platform::FolderEntry& b) {
+    int byCase = model::CompareNoCase(a.name, b.name);
+    if (byCase != 0) return byCase < 0;
+    return a.name < b.name;
+}
+
+}  // namespace
+
+Catalogue::Catalogue() { stacks.emplace_back(model::EmptyStackGuid); }
+
+int32_t Catalogue::AddPackages(const std::string& path) {
+    const std::size_t before = PackageCount();
+    LoadFile(path);
+    return static_cast<int32_t>(PackageCount() - before);
+}
+
+int32_t Catalogue::FindPackages(const std::string& folder) {
+    const std::size_t before = PackageCount();
+    std::vector<std::string> names;
+    ScanFolder(folder, kCdfPattern, names);
+    for (const std::string& name : names) {
+        // A bad file does not stop the scan; its result is of no interest here.
+        if (EndsInCdf(name)) LoadFile(name);
+    }
+    return static_cast<int32_t>(PackageCount() - before);
+}
+
+int Catalogue::LoadFile(const std::string& path) {
+    // The folder goes into every package and from there into the send lines of
+    // action scripts, so a folder that would break those lines is refused before
+    // the file is even read.
+    std::string folder = FolderOf(path);
+    if (HoldsLineBreakOrTab(folder)) return model::ToInt(model::ResultCode::FileIoError);
+
+    std::vector<model::Package> readPackages;
+    std::vector<model::SoftwareStack> readStacks;
+    std::vector<model::Section> readSections;
+    int result = formats::ReadCdfFile(path, readPackages, readStacks, readSections);
+    if (result != 0) return result;
+
+    // A file is taken entirely or not at all, even when memory runs out halfway.
+    const std::size_t packageCount = packages.size();
+    const std::size_t stackCount = stacks.size();
+    const std::size_t sectionCount = sections.size();
+    try {
+        for (model::Package& package : readPackages) {
+            package.folder = folder;
+            packages.push_back(std::move(package));
+            packages.back().handleTag.SetOwner(nullptr);
+        }
+        for (model::SoftwareStack& stack : readStacks) {
+            stacks.push_back(std::move(stack));
+            stacks.back().handleTag.SetOwner(nullptr);
+        }
+        for (model::Section& section : readSections) {
+            sections.push_back(std::move(section));
+            sections.back().handleTag.SetOwner(nullptr);
+        }
+    } catch (...) {
+        while (packages.size() > packageCount) packages.pop_back();
+        while (stacks.size() > stackCount) stacks.pop_back();
+        while (sections.size() > sectionCount) sections.pop_back();
+        throw;
+    }
+    return result;
+}
+
+std::vector<const model::Package*> Catalogue::MatchingPackages(std::string_view processor,
+                                                                std::string_view deviceClass,
+                                                                std::string_view os) const {
+    std::vector<const model::Package*> matches;
+    for (const model::Package& package : packages) {
+        if (package.MatchesOsName(os) && package.MatchesHardware(processor, deviceClass)) {
+            matches.push_back(&package);
+        }
+    }
+    return matches;
+}
+
+Catalogue& TheCatalogue() {
+    static Catalogue* const instance = new Catalogue();
+    return *instance;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    std::string folderPart = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::optional<std::string> resolved = platform::Host().RealPath(folderPart);
+    return resolved ? *resolved : path;
+}
+
+void ScanFolder(const std::string& folder, std::string_view pattern, std::vector<std::string>& list) {
+    if (pattern.empty() || folder.empty()) return;
+    platform::HostServices& host = platform::Host();
+
+    // Depth first with an explicit stack of folders still to enter; the back is
+    // entered next, so subfolders are pushed in reverse order.
+    std::vector<std::string> pending{folder};
+    std::set<std::pair<std::uint64_t, std::uint64_t>> entered;
+    while (!pending.empty()) {
+        std::string current = std::move(pending.back());
+        pending.pop_back();
+
+        if (std::optional<platform::PathInfo> info = host.Examine(current)) {
+            if (!entered.insert({info->device, info->inode}).second) continue;
+        }
+        std::optional<std::vector<platform::FolderEntry>> entries = host.ListFolder(current);
+        if (!entries) continue;
+        std::sort(entries->begin(), entries->end(), EntryBefore);
+
+        std::string dir = current;
+        if (dir.back() != '/') dir += '/';
+        std::vector<std::string> subfolders;
+        for (const platform::FolderEntry& entry : *entries) {
+            if (!entry.isDirectory) {
+                if (MatchesWildcard(entry.name, pattern)) list.push_back(dir + entry.name);
+            } else if (!entry.name.empty() && entry.name[0] != '.') {
+                subfolders.push_back(dir + entry.name);
+            }
+        }
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) pending.push_back(std::move(*it));
+    }
+}
+
+bool MatchesWildcard(std::string_view name, std::string_view pattern) {
+    // Greedy match that backtracks only to the last "*" seen: linear memory, no
+    // recursion.
+    std::size_t n = 0;
+    std::size_t p = 0;
+    std::size_t starPattern = std::string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starPattern = p++;
+            starName = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || model::ToUpperAscii(pattern[p]) == model::ToUpperAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starPattern != std::string_view::npos) {
+            p = starPattern + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace rtplan::catalogue

@@ -1,0 +1,60 @@
+// The text forms of features and sections, and the sections shown to a caller.
+#include "catalogue/feature_queries.h"
+
+#include "catalogue/catalogue.h"
+#include "interface/configuration.h"
+
+namespace rtplan::catalogue {
+
+const char* SelectWord(model::FeatureSelect select) {
+    switch (select) {
+        case model::FeatureSelect::No:
+            return "NO";
+        case model::FeatureSelect::Target:
+            return "TARGET";
+        case model::FeatureSelect::YesDeps:
+            return "YESDEPS";
+        case model::FeatureSelect::Yes:
+            break;
+    }
+    return "YES";
+}
+
+std::string FeatureText(const std::vector<model::Feature>& features) {
+    std::string text;
+    for (const model::Feature& feature : features) {
+        text += feature.identity.name;
+        text += '\t';
+        text += feature.identity.version.text();
+        text += '\t';
+        text += SelectWord(feature.select);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string SectionInfoText(const model::Section& section) {
+    std::string text;
+    text += section.identity.name;
+    text += '\t';
+    text += section.identity.version.text();
+    text += '\t';
+    text += section.identity.title;
+    text += '\t';
+    text += section.abstract;
+    text += '\n';
+    text += FeatureText(section.features);
+    return text;
+}
+
+std::vector<const model::Section*> ListedSections(const Catalogue& catalogue,
+                                                  const interface::Configuration* configuration) {
+    std::vector<const model::Section*> listed;
+    for (const model::Section& section : catalogue.sections) listed.push_back(&section);
+    if (configuration != nullptr) {
+        for (const model::Section& section : configuration->sections) listed.push_back(&section);
+    }
+    return listed;
+}
+
+}  // namespace rtplan::catalogue

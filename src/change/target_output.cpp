@@ -1,0 +1,188 @@
+// The target output of a change: the new configuration file, the changed INI
+// files and the action script with its fixed backup-and-commit frame.
+#include "change/target_output.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "change/action_list.h"
+#include "change/install_action.h"
+#include "formats/cdf_writer.h"
+#include "formats/ini_data.h"
+#include "interface/buffer_conventions.h"
+#include "interface/configuration.h"
+#include "model/component_base.h"
+#include "model/package.h"
+#include "platform/host_services.h"
+
+namespace rtplan::change {
+
+namespace {
+
+using model::ResultCode;
+
+// Removes the temporary files an output made unless the output succeeded, so
+// that a failed output (or one ended by an exception) leaves nothing behind.
+class TempFiles {
+public:
+    TempFiles() = default;
+    TempFiles(const TempFiles&) = delete;
+    TempFiles& operator=(const TempFiles&) = delete;
+    ~TempFiles() {
+        for (const std::string& path : paths_) platform::Host().RemoveFile(path);
+    }
+
+    void Add(std::string path) { paths_.push_back(std::move(path)); }
+    // The files are kept: the script removes them when it has run.
+    void Keep() { paths_.clear(); }
+
+private:
+    std::vector<std::string> paths_;
+};
+
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+bool HoldsLineBreakOrTab(std::string_view text) {
+    return text.find_first_of("\t\r\n") != std::string_view::npos;
+}
+
+// Whether an action's line is one line with exactly its own fields: no field
+// may hold a TAB, CR or LF, or the caller would read other lines or fields
+// than the ones meant. A comment is free text after "#" (a TAB is fine there).
+bool IsSafeLine(const InstallAction& action) {
+    if (dynamic_cast<const CommentString*>(&action) != nullptr) return !HoldsLineBreak(action.path);
+    if (HoldsLineBreakOrTab(action.path)) return false;
+    if (const auto* send = dynamic_cast<const SendFile*>(&action)) return !HoldsLineBreakOrTab(send->source);
+    if (const auto* rename = dynamic_cast<const RenameFile*>(&action)) return !HoldsLineBreakOrTab(rename->from);
+    return true;
+}
+
+// The script text: every action's line followed by "\n" (stored as CR LF).
+std::string ScriptText(const ActionList& actions) {
+    std::string text;
+    for (const auto& action : actions) {
+        text += action->Render();
+        text += '\n';
+    }
+    return text;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string ToLowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> MakeTempFileName(std::string_view prefix) {
+    return platform::Host().MakeTempFile(prefix);
+}
+
+ResultCode CollectIniOutputs(const interface::Configuration& configuration, IniOutputList& outputs) {
+    outputs.clear();
+    TempFiles made;
+    IniOutputList collected;
+    for (const formats::IniEntry& entry : configuration.iniFiles) {
+        if (!entry.changed) continue;
+        if (entry.content.Empty()) {
+            collected.push_back(IniOutput{std::string(), entry.name});
+            continue;
+        }
+        std::optional<std::string> host = MakeTempFileName(kIniFilePrefix);
+        if (!host) return ResultCode::FileIoError;
+        made.Add(*host);
+        if (formats::WriteIniFile(entry.content, *host) != ResultCode::Success) return ResultCode::FileIoError;
+        collected.push_back(IniOutput{*host, entry.name});
+    }
+    made.Keep();
+    outputs = std::move(collected);
+    return ResultCode::Success;
+}
+
+ResultCode WriteTargetOutput(interface::Configuration& configuration, std::string& scriptPath) {
+    // Everything that can refuse the output is decided before a file is made or
+    // an action is added; the fixed actions are then assembled on a copy of the
+    // queue, so a failure at any step leaves the queue exactly as planning left it.
+    for (const auto& action : configuration.pendingActions) {
+        if (!IsSafeLine(*action)) return ResultCode::FileIoError;
+    }
+    for (const formats::IniEntry& entry : configuration.iniFiles) {
+        if (entry.changed && HoldsLineBreakOrTab(entry.name)) return ResultCode::FileIoError;
+    }
+    // A configuration file the reader would refuse (too large) is not written:
+    // the target would be left with a file that can never be loaded again.
+    std::string cdfText = formats::CdfFileText(configuration);
+    if (!formats::FitsReadLimit(cdfText)) return ResultCode::FileIoError;
+
+    TempFiles made;
+    std::optional<std::string> cfgFile = MakeTempFileName(kConfigFilePrefix);
+    if (!cfgFile) return ResultCode::FileIoError;
+    made.Add(*cfgFile);
+    if (!platform::Host().WriteTextFile(*cfgFile, cdfText)) return ResultCode::FileIoError;
+
+    IniOutputList outputs;
+    if (ResultCode r = CollectIniOutputs(configuration, outputs); r != ResultCode::Success) return r;
+    for (const IniOutput& output : outputs) {
+        if (!output.hostFile.empty()) made.Add(output.hostFile);
+    }
+
+    ActionList script = configuration.pendingActions.Copy();
+    script.Prepend(std::make_unique<SendFile>(*cfgFile, kTargetConfigPath));
+    script.Prepend(std::make_unique<RenameFile>(kTargetConfigPath, kTargetConfigBackupPath));
+    for (const IniOutput& output : outputs) {
+        if (!output.hostFile.empty()) {
+            script.Append(std::make_unique<SendFile>(output.hostFile, output.targetPath));
+            script.Append(std::make_unique<LDelFile>(output.hostFile));
+        } else {
+            script.Append(std::make_unique<DelFile>(output.targetPath));
+        }
+    }
+    script.Append(std::make_unique<DelFile>(kTargetConfigBackupPath));
+    script.Append(std::make_unique<LDelFile>(*cfgFile));
+    script.AddDirectoryActions();
+
+    std::optional<std::string> scriptFile = MakeTempFileName(kScriptFilePrefix);
+    if (!scriptFile) return ResultCode::FileIoError;
+    made.Add(*scriptFile);
+    script.Append(std::make_unique<LDelFile>(*scriptFile));
+    if (!platform::Host().WriteTextFile(*scriptFile, ScriptText(script))) return ResultCode::FileIoError;
+
+    made.Keep();
+    configuration.pendingActions.Clear();
+    scriptPath = std::move(*scriptFile);
+    return ResultCode::Success;
+}
+
+std::vector<std::string> IniFileNames(const std::vector<const model::ComponentBase*>& items) {
+    std::vector<std::string> names;
+    for (const model::ComponentBase* item : items) {
+        if (item == nullptr) continue;
+        if (const auto* package = dynamic_cast<const model::Package*>(item)) {
+            for (const model::MergeIniFile& file : package->mergeIniFiles) names.push_back(ToLowerAscii(file.target));
+        }
+        for (const formats::IniEntry& entry : item->mergedIni) names.push_back(ToLowerAscii(entry.name));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+ResultCode WriteIniFileNames(const std::vector<std::string>& names, char* buffer, int32_t size) {
+    interface::LineWriter writer(buffer, size);
+    for (const std::string& name : names) {
+        if (!writer.Append(name)) return ResultCode::BufferOverflow;
+    }
+    return ResultCode::Success;
+}
+
+int32_t ListIniFiles(const model::ComponentBase* const* components, int32_t count, char* buffer, int32_t size) {
+    if (count <= 0 || buffer == nullptr) return model::ToInt(ResultCode::Success);
+    if (components == nullptr) return model::ToInt(ResultCode::InvalidArguments);
+    std::vector<const model::ComponentBase*> items(components, components + count);
+    return model::ToInt(WriteIniFileNames(IniFileNames(items), buffer, size));
+}
+
+}  // namespace rtplan::change

@@ -1,0 +1,264 @@
+// Writes a target configuration file: the CDF description of a whole
+// configuration, in the fixed layout the target keeps and the reader expects.
+#include "formats/cdf_writer.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+
+#include "formats/ini_data.h"
+#include "interface/configuration.h"
+#include "model/component.h"
+#include "model/dependency.h"
+#include "model/section.h"
+#include "model/software_stack.h"
+#include "platform/host_services.h"
+
+namespace rtplan::formats {
+
+namespace {
+
+// Appends the parts in order.
+void Put(std::string& out, std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) out.append(part.data(), part.size());
+}
+
+const char* StackTypeWord(model::StackType type) {
+    switch (type) {
+        case model::StackType::Predefined:
+            return "PREDEFINED";
+        case model::StackType::UserDefined:
+            return "USERDEFINED";
+        case model::StackType::Gold:
+        default:
+            return "GOLD";
+    }
+}
+
+const char* StackItemKindWord(model::StackItemKind kind) {
+    switch (kind) {
+        case model::StackItemKind::Addon:
+            return "ADDON";
+        case model::StackItemKind::AddonDep:
+            return "ADDONDEP";
+        case model::StackItemKind::Required:
+        default:
+            return "REQUIRED";
+    }
+}
+
+// Null for a value outside the four words: the SELECT attribute is then left out.
+const char* FeatureSelectWord(model::FeatureSelect select) {
+    switch (select) {
+        case model::FeatureSelect::Yes:
+            return "YES";
+        case model::FeatureSelect::No:
+            return "NO";
+        case model::FeatureSelect::Target:
+            return "TARGET";
+        case model::FeatureSelect::YesDeps:
+            return "YESDEPS";
+    }
+    return nullptr;
+}
+
+// An unknown visibility is written as an empty TYPE (the reader then drops the package).
+const char* VisibilityWord(model::Visibility visibility) {
+    switch (visibility) {
+        case model::Visibility::Visible:
+            return "VISIBLE";
+        case model::Visibility::Hidden:
+            return "HIDDEN";
+        case model::Visibility::System:
+            return "SYSTEM";
+    }
+    return "";
+}
+
+// The nested SOFTPKG of a FEATURE or DEPENDENCY, closed either with a TITLE
+// element inside it or as a self-closing element.
+void CloseNestedSoftpkg(std::string& out, const std::string& title) {
+    if (title.empty()) {
+        out += "/>\n";
+    } else {
+        Put(out, {">\n\t\t\t\t<TITLE>", title, "</TITLE>\n\t\t\t</SOFTPKG>\n"});
+    }
+}
+
+}  // namespace
+
+std::string ChooseCdfVersion(const interface::Configuration& configuration) {
+    std::string version = "1.4";
+    for (const auto& component : configuration.installed) {
+        if (!component->oldestCompatibleVersion.text().empty()) {
+            version = "2.0";
+            break;
+        }
+    }
+    const model::SoftwareStack* stack = configuration.CurrentStack();
+    if (stack != nullptr && !stack->validAddons.empty()) version = "3.0";
+    return version;
+}
+
+void WriteStack(std::string& out, const model::SoftwareStack* stack) {
+    if (stack == nullptr) return;
+    Put(out, {"\t<STACK NAME=\"", stack->name, "\" TYPE=\"", StackTypeWord(stack->type), "\""});
+    if (!stack->group.empty()) Put(out, {" GROUP=\"", stack->group, "\""});
+    out += ">\n";
+    // The title is written even when empty; the reader then leaves it empty.
+    Put(out, {"\t\t<TITLE>", stack->title, "</TITLE>\n"});
+    if (!stack->abstract.empty()) Put(out, {"\t\t<ABSTRACT>", stack->abstract, "</ABSTRACT>\n"});
+    for (const model::StackItem& item : stack->items) {
+        Put(out, {"\t\t<STACKITEM TYPE=\"", StackItemKindWord(item.kind), "\" NAME=\"", item.identity.name,
+                  "\" VERSION=\"", item.identity.version.text(), "\" OLDESTCOMPATIBLEVERSION=\"",
+                  item.oldestCompatible.text(), "\" TITLE=\"", item.identity.title, "\"/>\n"});
+    }
+    out += "</STACK>\n";
+}
+
+void WriteSection(std::string& out, const model::Section& section) {
+    Put(out, {"<SECTION NAME=\"", section.identity.name, "\" VERSION=\"", section.identity.version.text(),
+              "\" TITLE=\"", section.identity.title, "\">\n"});
+    for (const model::Feature& feature : section.features) {
+        Put(out, {"\t<FEATURE NAME=\"", feature.identity.name, "\" VERSION=\"", feature.identity.version.text(),
+                  "\" TITLE=\"", feature.identity.title, "\" "});
+        if (const char* word = FeatureSelectWord(feature.select)) Put(out, {"SELECT=\"", word, "\""});
+        out += " />\n";
+    }
+    if (!section.abstract.empty()) Put(out, {"\t\t<ABSTRACT>", section.abstract, "</ABSTRACT>\n"});
+    out += "</SECTION>\n";
+}
+
+void WriteSoftpkg(std::string& out, const model::Package& package) {
+    const model::Identity& identity = package.identity;
+    Put(out, {"<SOFTPKG NAME=\"", identity.name, "\" VERSION=\"", identity.version.text(), "\" TYPE=\"",
+              VisibilityWord(package.visibility), "\""});
+    if (package.hideVersion == 0 || package.hideVersion == 1) {
+        Put(out, {" HIDEVERSION=\"", package.hideVersion == 1 ? "YES" : "NO", "\""});
+    }
+    if (!model::Equal(package.compatibility, identity.version)) {
+        Put(out, {" COMPATIBILITY=\"", package.compatibility.text(), "\""});
+    }
+    if (!package.oldestCompatibleVersion.text().empty()) {
+        Put(out, {" OLDESTCOMPATIBLEVERSION=\"", package.oldestCompatibleVersion.text(), "\""});
+    }
+    if (!package.rts.empty()) Put(out, {" RTS=\"", package.rts, "\""});
+    out += ">\n";
+    if (!identity.title.empty()) Put(out, {"\t<TITLE>", identity.title, "</TITLE>\n"});
+    if (!package.abstract.empty()) Put(out, {"\t<ABSTRACT>", package.abstract, "</ABSTRACT>\n"});
+    out += "\t<IMPLEMENTATION>\n";
+
+    // One PROCESSOR per part of the joined text, empty parts included.
+    if (!package.processors.empty()) {
+        std::string_view rest = package.processors;
+        while (true) {
+            std::size_t comma = rest.find(',');
+            Put(out, {"\t\t<PROCESSOR VALUE=\"", rest.substr(0, comma), "\"/>\n"});
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    for (const std::string& deviceClass : package.deviceClasses) {
+        Put(out, {"\t\t<DEVICECLASS VALUE=\"", deviceClass, "\"/>\n"});
+    }
+    for (const model::Identity& os : package.osEntries) {
+        Put(out, {"\t\t<OS VALUE=\"", os.name, "\""});
+        if (!os.version.text().empty()) {
+            Put(out, {"><OSVERSION VALUE=\"", os.version.text(), "\"/></OS>\n"});
+        } else {
+            out += "/>\n";
+        }
+    }
+    for (const model::Codebase& codebase : package.codebases) {
+        Put(out, {"\t\t<CODEBASE FILENAME=\"", codebase.fileName, "\""});
+        if (!codebase.version.text().empty()) Put(out, {" VERSION=\"", codebase.version.text(), "\""});
+        if (!codebase.target.empty()) Put(out, {" TARGET=\"", codebase.target, "\""});
+        if (codebase.kind == model::CodebaseKind::Optional) {
+            out += " TYPE=\"OPTIONAL\"";
+        } else if (codebase.kind == model::CodebaseKind::System) {
+            out += " TYPE=\"SYSTEM\"";
+        }
+        out += "/>\n";
+    }
+    for (const model::Feature& feature : package.features) {
+        out += "\t\t<FEATURE";
+        if (const char* word = FeatureSelectWord(feature.select)) Put(out, {" SELECT=\"", word, "\""});
+        out += ">\n";
+        Put(out, {"\t\t\t<SOFTPKG NAME=\"", feature.identity.name, "\""});
+        if (!feature.identity.version.text().empty()) {
+            Put(out, {" VERSION=\"", feature.identity.version.text(), "\""});
+        }
+        CloseNestedSoftpkg(out, feature.identity.title);
+        out += "\t\t</FEATURE>\n";
+    }
+    for (const auto& dependency : package.dependencies) {
+        if (!dependency) continue;
+        out += "\t\t<DEPENDENCY";
+        // The derived class first: an exact dependency is also a strict one.
+        if (dynamic_cast<const model::ExactVersionDependency*>(dependency.get()) != nullptr) {
+            out += " TYPE=\"EXACT\"";
+        } else if (dynamic_cast<const model::StrictDependency*>(dependency.get()) != nullptr) {
+            out += " TYPE=\"STRICT\"";
+        }
+        out += ">\n";
+        Put(out, {"\t\t\t<SOFTPKG NAME=\"", dependency->identity.name, "\" VERSION=\"",
+                  dependency->identity.version.text(), "\""});
+        CloseNestedSoftpkg(out, dependency->identity.title);
+        out += "\t\t</DEPENDENCY>\n";
+    }
+    for (const model::MergeIniFile& file : package.mergeIniFiles) {
+        Put(out, {"\t\t<MERGEINI FILENAME=\"", file.fileName, "\" TARGET=\"", file.target, "\"/>\n"});
+    }
+    for (const IniEntry& entry : package.mergedIni) {
+        // The INI text starts right after the ">" and ends with its own blank line.
+        Put(out, {"\t\t<MERGEINI TARGET=\"", entry.name, "\">", WriteIni(entry.content), "\t\t</MERGEINI>\n"});
+    }
+    out += "\t</IMPLEMENTATION>\n";
+    out += "</SOFTPKG>\n";
+}
+
+model::Package PackageFromComponent(const model::Component& component) {
+    model::Package package(component.identity.name, component.identity.version.text(), component.visibility, "",
+                           component.hideVersion);
+    static_cast<model::ComponentBase&>(package) = static_cast<const model::ComponentBase&>(component);
+    for (const model::DependencyLink& link : component.links) {
+        if (link.dependency) package.dependencies.push_back(link.dependency->Clone());
+    }
+    for (const interface::FileRecord* record : component.fileRecords) {
+        if (record == nullptr) continue;
+        model::Codebase codebase;
+        codebase.fileName = record->targetPath;
+        codebase.version = model::Version(record->version.text());
+        codebase.kind = model::CodebaseKind::Normal;
+        package.codebases.push_back(std::move(codebase));
+    }
+    return package;
+}
+
+std::string CdfFileText(const interface::Configuration& configuration) {
+    std::string out;
+    Put(out, {"<?xml version=\"1.0\"?>\n<?CDF VERSION=\"", ChooseCdfVersion(configuration), "\"?>\n"});
+    out += "<INSTALLATION>\n";
+    WriteStack(out, configuration.CurrentStack());
+    for (const model::Section& section : configuration.sections) WriteSection(out, section);
+    for (const auto& component : configuration.installed) WriteSoftpkg(out, PackageFromComponent(*component));
+    out += "</INSTALLATION>\n";
+    return out;
+}
+
+bool FitsReadLimit(std::string_view text) {
+    // Every "\n" is stored as two bytes.
+    auto lineEnds = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    return static_cast<std::uint64_t>(text.size()) + lineEnds <= platform::kMaxTextFileSize;
+}
+
+model::ResultCode WriteCdfFile(const interface::Configuration& configuration, const std::string& path) {
+    std::string text = CdfFileText(configuration);
+    if (!FitsReadLimit(text)) return model::ResultCode::FileIoError;
+    // A failed write is reported too: a configuration file cut short would not
+    // describe the target.
+    if (!platform::Host().WriteTextFile(path, text)) return model::ResultCode::FileIoError;
+    return model::ResultCode::Success;
+}
+
+}  // namespace rtplan::formats

@@ -1,0 +1,75 @@
+// INI documents: the value model of sections and keys, parsing and writing the
+// INI text layout, and merging one document into another or taking it out again.
+#ifndef RTPLAN_FORMATS_INI_DATA_H
+#define RTPLAN_FORMATS_INI_DATA_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/result_code.h"
+
+namespace rtplan::formats {
+
+// One key line. The name is kept as written and compared ignoring case. A
+// closed key (its text after "=" did not end with ";" and was not empty) has its
+// values replaced by a merge; an open key has merged values appended and is
+// written with a final ";".
+struct IniKey {
+    std::string name;
+    std::vector<std::string> values;
+    bool closed = false;
+};
+
+// One section: its name (upper-cased when parsed, compared exactly) and its keys
+// in order. Duplicate key names may occur; operations use the first match.
+struct IniSection {
+    std::string name;
+    std::vector<IniKey> keys;
+};
+
+// An INI document: sections in order (duplicate names may occur; operations use
+// the first match). Plain value data: copies are deep, assignment copies.
+struct IniData {
+    std::vector<IniSection> sections;
+
+    void Clear() { sections.clear(); }
+    bool Empty() const { return sections.empty(); }
+};
+
+// Replaces the content of `data` by the sections parsed from `text`. There is no
+// comment syntax and malformed text is never an error: text before the first
+// "[" is ignored, a "[" without "]" ends the parse, lines without "=" are
+// dropped, and a "[" anywhere (also inside a value) starts a new section header.
+void ParseIni(IniData& data, std::string_view text);
+
+// Parses the file at `path` (loaded as markup::ReadTextFile loads files) into
+// `data`. Success, or FileIoError when the file cannot be loaded (missing,
+// unreadable, larger than 1,048,576 bytes); then `data` is left as it was.
+model::ResultCode LoadIniFile(IniData& data, const std::string& path);
+
+// The INI text of `data`, with "\n" line ends: per section "[NAME]", one line
+// per key (NAME=v1;v2, plus a final ";" for an open key with values), and one
+// empty line.
+std::string WriteIni(const IniData& data);
+
+// Creates or truncates the file at `path` and writes WriteIni(data) into it with
+// CR LF line ends. Success, or FileIoError when the file cannot be created or
+// written.
+model::ResultCode WriteIniFile(const IniData& data, const std::string& path);
+
+// Merges `other` into `data`: a section `data` lacks is appended whole; a key the
+// section lacks is appended; a closed key takes the other key's values and
+// closed mark; an open key gets the other key's values appended and stays open.
+// `other` may be `data` itself.
+void AddIni(IniData& data, const IniData& other);
+
+// Takes `other` out of `data`: for each key of `other` found (ignoring case) in
+// the same section, the first exactly equal value is removed for each of its
+// values; a key left without values is removed, then a section left without keys.
+// `other` may be `data` itself.
+void SubtractIni(IniData& data, const IniData& other);
+
+}  // namespace rtplan::formats
+
+#endif  // RTPLAN_FORMATS_INI_DATA_H

@@ -1,0 +1,73 @@
+// Lists of named INI documents: lookup, recording, merging, removal, closing.
+#include "formats/ini_entry.h"
+
+#include "model/compare_no_case.h"
+
+namespace rtplan::formats {
+
+IniEntry* FindIniEntry(IniEntryList& list, std::string_view name) {
+    for (IniEntry& entry : list) {
+        if (model::EqualNoCase(entry.name, name)) return &entry;
+    }
+    return nullptr;
+}
+
+const IniEntry* FindIniEntry(const IniEntryList& list, std::string_view name) {
+    return FindIniEntry(const_cast<IniEntryList&>(list), name);
+}
+
+void RecordIni(IniEntryList& list, std::string_view name, const IniData& content) {
+    std::string target = NormalizeTargetPath(name);
+    if (IniEntry* entry = FindIniEntry(list, target)) {
+        if (&entry->content != &content) entry->content = content;
+        entry->changed = false;
+        return;
+    }
+    list.push_back(IniEntry{std::move(target), content, false});
+}
+
+void MergeIniLists(IniEntryList& list, const IniEntryList& other) {
+    // Merging a list into itself reads a copy, since appending may move the entries.
+    const IniEntryList copy = &other == &list ? other : IniEntryList();
+    const IniEntryList& from = &other == &list ? copy : other;
+    for (const IniEntry& source : from) {
+        if (IniEntry* entry = FindIniEntry(list, source.name)) {
+            AddIni(entry->content, source.content);
+            entry->changed = true;
+        } else {
+            list.push_back(IniEntry{source.name, source.content, true});
+        }
+    }
+}
+
+void RemoveIniLists(IniEntryList& list, const IniEntryList& other) {
+    const IniEntryList copy = &other == &list ? other : IniEntryList();
+    const IniEntryList& from = &other == &list ? copy : other;
+    for (const IniEntry& source : from) {
+        if (IniEntry* entry = FindIniEntry(list, source.name)) {
+            SubtractIni(entry->content, source.content);
+            entry->changed = true;
+        }
+    }
+}
+
+void CloseAllKeys(IniEntryList& list) {
+    for (IniEntry& entry : list) {
+        for (IniSection& section : entry.content.sections) {
+            for (IniKey& key : section.keys) key.closed = true;
+        }
+        entry.changed = true;
+    }
+}
+
+std::string NormalizeTargetPath(std::string_view path) {
+    std::string result(path);
+    for (char& c : result) {
+        if (c == '\\') c = '/';
+    }
+    if (result.size() >= 2 && result[0] == 'c' && result[1] == ':') result.erase(0, 2);
+    if (result.empty() || result[0] != '/') result.insert(result.begin(), '/');
+    return result;
+}
+
+}  // namespace rtplan::formats

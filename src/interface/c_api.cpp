@@ -1,0 +1,640 @@
+// The 33 C exports: argument and handle checks, then one call into the internal function
+// of the export, with every exception turned into a result code. No other logic lives here.
+#include "rtplan.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "interface/buffer_conventions.h"
+#include "interface/error_lookup.h"
+#include "interface/operations.h"
+#include "model/component.h"
+#include "model/component_base.h"
+#include "model/handle_registry.h"
+#include "model/package.h"
+#include "model/result_code.h"
+#include "model/section.h"
+#include "model/software_stack.h"
+
+namespace {
+
+using rtplan::interface::ComponentList;
+using rtplan::interface::Configuration;
+using rtplan::interface::ItemList;
+using rtplan::interface::PackageList;
+using rtplan::model::ComponentBase;
+using rtplan::model::FindHandle;
+using rtplan::model::HandleEntry;
+using rtplan::model::HandleKind;
+using rtplan::model::ResultCode;
+
+constexpr int32_t kRejected = static_cast<int32_t>(ResultCode::InvalidArguments);
+constexpr int32_t kInternalError = static_cast<int32_t>(ResultCode::InternalError);
+
+// ---- the one place where internal results become C results --------------------------
+
+int32_t ToResult(int32_t value) { return value; }
+[[maybe_unused]] int32_t ToResult(ResultCode code) { return rtplan::model::ToInt(code); }
+
+// Runs the body of an export. Nothing thrown inside (memory exhaustion included) crosses
+// the interface: it becomes InternalError.
+template <typename Body>
+int32_t Guarded(Body&& body) {
+    try {
+        return ToResult(body());
+    } catch (...) {
+        return kInternalError;
+    }
+}
+
+// ---- handle checks ---------------------------------------------------------------------
+// Each returns the object behind a handle, or null when the handle is null, not live, of
+// the wrong kind, or held by another configuration than the one required.
+
+const HandleEntry* LiveEntry(const void* handle) {
+    return handle == nullptr ? nullptr : FindHandle(handle);
+}
+
+Configuration* AsConfiguration(RtConfiguration* handle) {
+    const HandleEntry* entry = LiveEntry(handle);
+    if (entry == nullptr || entry->kind != HandleKind::Configuration) return nullptr;
+    return reinterpret_cast<Configuration*>(handle);
+}
+
+// A catalogue package or an installed component of any configuration.
+const ComponentBase* AsAnyComponent(RtComponent* handle) {
+    const HandleEntry* entry = LiveEntry(handle);
+    if (entry == nullptr ||
+        (entry->kind != HandleKind::Package && entry->kind != HandleKind::Component)) {
+        return nullptr;
+    }
+    return reinterpret_cast<const ComponentBase*>(handle);
+}
+
+const rtplan::model::Package* AsPackage(RtComponent* handle) {
+    const HandleEntry* entry = LiveEntry(handle);
+    if (entry == nullptr || entry->kind != HandleKind::Package) return nullptr;
+    return static_cast<const rtplan::model::Package*>(reinterpret_cast<const ComponentBase*>(handle));
+}
+
+// An installed component held by configuration.
+rtplan::model::Component* AsComponentOf(RtComponent* handle, const Configuration* configuration) {
+    const HandleEntry* entry = LiveEntry(handle);
+    if (entry == nullptr || entry->kind != HandleKind::Component ||
+        entry->owner != static_cast<const void*>(configuration)) {
+        return nullptr;
+    }
+    return static_cast<rtplan::model::Component*>(reinterpret_cast<ComponentBase*>(handle));
+}
+
+// A catalogue package, or a component held by configuration.
+const ComponentBase* AsPackageOrComponentOf(RtComponent* handle,
+                                            const Configuration* configuration) {
+    if (AsPackage(handle) != nullptr) return reinterpret_cast<const ComponentBase*>(handle);
+    return AsComponentOf(handle, configuration);
+}
+
+// A stack of the catalogue or of any configuration.
+const rtplan::model::SoftwareStack* AsAnyStack(RtStack* handle) {
+    const HandleEntry* entry = LiveEntry(handle);
+    if (entry == nullptr || entry->kind != HandleKind::Stack) return nullptr;
+    return reinterpret_cast<const rtplan::model::SoftwareStack*>(handle);
+}
+
+// A stack of the catalogue or of configuration.
+const rtplan::model::SoftwareStack* AsStackFor(RtStack* handle,
+                                               const Configuration* configuration) {
+    const HandleEntry* entry = LiveEntry(handle);
+    if (entry == nullptr || entry->kind != HandleKind::Stack ||
+        (entry->owner != nullptr && entry->owner != static_cast<const void*>(configuration))) {
+        return nullptr;
+    }
+    return reinterpret_cast<const rtplan::model::SoftwareStack*>(handle);
+}
+
+const rtplan::model::Section* AsSection(RtSection* handle) {
+    const HandleEntry* entry = LiveEntry(handle);
+    if (entry == nullptr || entry->kind != HandleKind::Section) return nullptr;
+    return reinterpret_cast<const rtplan::model::Section*>(handle);
+}
+
+// ---- input handle arrays ---------------------------------------------------------------
+// The first count entries are read (none when the array is null or count <= 0), null
+// entries skipped, order kept. False when a non-null entry fails its check.
+
+bool ReadPackages(RtComponent** array, int32_t count, PackageList& out) {
+    if (array == nullptr) return true;
+    for (int32_t i = 0; i < count; ++i) {
+        if (array[i] == nullptr) continue;
+        const rtplan::model::Package* package = AsPackage(array[i]);
+        if (package == nullptr) return false;
+        out.push_back(package);
+    }
+    return true;
+}
+
+bool ReadComponents(RtComponent** array, int32_t count, const Configuration* configuration,
+                    ComponentList& out) {
+    if (array == nullptr) return true;
+    for (int32_t i = 0; i < count; ++i) {
+        if (array[i] == nullptr) continue;
+        rtplan::model::Component* component = AsComponentOf(array[i], configuration);
+        if (component == nullptr) return false;
+        out.push_back(component);
+    }
+    return true;
+}
+
+bool ReadItems(RtComponent** array, int32_t count, ItemList& out) {
+    if (array == nullptr) return true;
+    for (int32_t i = 0; i < count; ++i) {
+        if (array[i] == nullptr) continue;
+        const ComponentBase* item = AsAnyComponent(array[i]);
+        if (item == nullptr) return false;
+        out.push_back(item);
+    }
+    return true;
+}
+
+// Checks the entries of a consumed array up to its first null one (within count).
+template <typename Check>
+bool CheckUpToFirstNull(RtComponent** array, int32_t count, Check&& check) {
+    for (int32_t i = 0; i < count && array[i] != nullptr; ++i) {
+        if (!check(array[i])) return false;
+    }
+    return true;
+}
+
+// ---- other argument rules ----------------------------------------------------------------
+
+// A padded-text buffer: present with a size above 0.
+bool PaddedBufferOk(const char* buffer, int32_t size) { return buffer != nullptr && size > 0; }
+
+// A raw-text script buffer: present, size not negative (0 simply never fits).
+bool ScriptBufferOk(const char* script, int32_t scriptSize) {
+    return script != nullptr && scriptSize >= 0;
+}
+
+// Optional outputs: used only when present with a size or count above 0, so the internal
+// functions see either a usable output or none (null, 0).
+void NormalizeText(char*& buffer, int32_t& size) {
+    if (buffer == nullptr || size <= 0) {
+        buffer = nullptr;
+        size = 0;
+    }
+}
+
+template <typename Handle>
+void NormalizeArray(Handle**& array, int32_t& count) {
+    if (array == nullptr || count <= 0) {
+        array = nullptr;
+        count = 0;
+    }
+}
+
+// A required result array: present with a count above 0.
+template <typename Handle>
+bool ResultArrayOk(Handle** array, int32_t count) {
+    return array != nullptr && count > 0;
+}
+
+// An INI target name becomes part of script lines; TAB, CR and LF would split them.
+bool HasLineBreakOrTab(std::string_view text) {
+    return text.find_first_of("\t\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+// ==== Catalogue ===========================================================================
+
+int32_t AddPackages(const char* path) {
+    return Guarded([&]() -> int32_t { return rtplan::catalogue::AddPackagesExport(path); });
+}
+
+int32_t FindPackages(const char* folder) {
+    return Guarded([&]() -> int32_t { return rtplan::catalogue::FindPackagesExport(folder); });
+}
+
+int32_t ListPackagesWGroup(const char* processor, const char* deviceClass, const char* os,
+                           RtComponent** results, int32_t count) {
+    return Guarded([&]() -> int32_t {
+        if (!ResultArrayOk(results, count)) return kRejected;
+        if (processor == nullptr || deviceClass == nullptr || os == nullptr) return kRejected;
+        return rtplan::catalogue::ListPackagesWGroupExport(processor, deviceClass, os, results,
+                                                           count);
+    });
+}
+
+int32_t ListPackages(const char* processor, const char* os, RtComponent** results,
+                     int32_t count) {
+    return Guarded([&]() -> int32_t {
+        if (!ResultArrayOk(results, count)) return kRejected;
+        if (processor == nullptr || os == nullptr) return kRejected;
+        return rtplan::catalogue::ListPackagesWGroupExport(processor, "", os, results, count);
+    });
+}
+
+int32_t GetComponentInfo(RtComponent* component, char* buffer, int32_t size) {
+    return Guarded([&]() -> int32_t {
+        if (component == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
+        const ComponentBase* item = AsAnyComponent(component);
+        if (item == nullptr) return kRejected;
+        return rtplan::catalogue::GetComponentInfoExport(item, buffer, size);
+    });
+}
+
+int32_t ListDependencies(RtComponent* package, char* buffer, int32_t size) {
+    return Guarded([&]() -> int32_t {
+        if (package == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
+        const rtplan::model::Package* item = AsPackage(package);
+        if (item == nullptr) return kRejected;
+        return rtplan::catalogue::ListDependenciesExport(item, buffer, size);
+    });
+}
+
+int32_t GetFeatures(RtComponent* component, char* buffer, int32_t size) {
+    return Guarded([&]() -> int32_t {
+        if (component == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
+        const ComponentBase* item = AsAnyComponent(component);
+        if (item == nullptr) return kRejected;
+        return rtplan::catalogue::GetFeaturesExport(item, buffer, size);
+    });
+}
+
+int32_t GetSections(RtConfiguration* configuration, RtSection** results, int32_t count) {
+    return Guarded([&]() -> int32_t {
+        if (!ResultArrayOk(results, count)) return kRejected;
+        const Configuration* config = nullptr;
+        if (configuration != nullptr) {
+            config = AsConfiguration(configuration);
+            if (config == nullptr) return kRejected;
+        }
+        return rtplan::catalogue::GetSectionsExport(config, results, count);
+    });
+}
+
+int32_t GetSectionInfo(RtSection* section, char* buffer, int32_t size) {
+    return Guarded([&]() -> int32_t {
+        if (section == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
+        const rtplan::model::Section* item = AsSection(section);
+        if (item == nullptr) return kRejected;
+        return rtplan::catalogue::GetSectionInfoExport(item, buffer, size);
+    });
+}
+
+int32_t GetLinkedComponents(RtComponent* component, int32_t direction, const char* processor,
+                            RtComponent** results, int32_t count) {
+    return Guarded([&]() -> int32_t {
+        if (component == nullptr || !ResultArrayOk(results, count)) return kRejected;
+        const ComponentBase* item = AsAnyComponent(component);
+        if (item == nullptr) return kRejected;
+        return rtplan::catalogue::GetLinkedComponentsExport(
+            item, direction, processor == nullptr ? "" : processor, results, count);
+    });
+}
+
+int32_t FindLinkedComponents(RtComponent* component, RtConfiguration* configuration,
+                             unsigned int flags, RtComponent** packages, int32_t packageCount,
+                             RtComponent** components, int32_t componentCount) {
+    return Guarded([&]() -> int32_t {
+        if (component == nullptr || configuration == nullptr ||
+            !ResultArrayOk(packages, packageCount) || !ResultArrayOk(components, componentCount)) {
+            return kRejected;
+        }
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const ComponentBase* item = AsPackageOrComponentOf(component, config);
+        if (item == nullptr) return kRejected;
+        const bool packagesOk = CheckUpToFirstNull(
+            packages, packageCount, [](RtComponent* h) { return AsPackage(h) != nullptr; });
+        const bool componentsOk =
+            CheckUpToFirstNull(components, componentCount, [config](RtComponent* h) {
+                return AsComponentOf(h, config) != nullptr;
+            });
+        if (!packagesOk || !componentsOk) return kRejected;
+        return rtplan::catalogue::FindLinkedComponentsExport(item, config, flags, packages,
+                                                             packageCount, components,
+                                                             componentCount);
+    });
+}
+
+// ==== Configuration lifecycle ===========================================================
+
+RtConfiguration* NewConfiguration(const char* processor, const char* osName,
+                                  const char* osVersion) {
+    try {
+        if (processor == nullptr || osName == nullptr || osVersion == nullptr) return nullptr;
+        return rtplan::interface::ToHandle(
+            rtplan::interface::NewConfigurationExport(processor, osName, osVersion));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int32_t LoadConfiguration(const char* path, const char* processor, const char* osName,
+                          const char* osVersion, int32_t reset, RtConfiguration** out) {
+    return Guarded([&]() -> int32_t {
+        if (out == nullptr || path == nullptr || path[0] == '\0') return kRejected;
+        if (processor == nullptr || osName == nullptr || osVersion == nullptr) return kRejected;
+        Configuration* loaded = nullptr;
+        const int32_t result = ToResult(rtplan::interface::LoadConfigurationExport(
+            path, processor, osName, osVersion, reset != 0, &loaded));
+        if (result == 0 && loaded != nullptr) *out = rtplan::interface::ToHandle(loaded);
+        return result;
+    });
+}
+
+int32_t SetDeviceGroup(RtConfiguration* configuration, const char* group) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || group == nullptr) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        return rtplan::interface::SetDeviceGroupExport(config, group);
+    });
+}
+
+int32_t LoadINIData(RtConfiguration* configuration, const char* name, const char* text) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || name == nullptr || name[0] == '\0') return kRejected;
+        if (text == nullptr || text[0] == '\0') return kRejected;
+        if (HasLineBreakOrTab(name)) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        return rtplan::interface::LoadINIDataExport(config, name, text);
+    });
+}
+
+int32_t DestroyConfiguration(RtConfiguration* configuration) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        return rtplan::interface::DestroyConfigurationExport(config);
+    });
+}
+
+int32_t ListComponents(RtConfiguration* configuration, RtComponent** results, int32_t count) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || !ResultArrayOk(results, count)) return kRejected;
+        const Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        return rtplan::interface::ListComponentsExport(config, results, count);
+    });
+}
+
+// ==== Validation =========================================================================
+
+int32_t ValidateInstall(RtConfiguration* configuration, RtComponent** packages, int32_t count,
+                        char* problems, int32_t problemsSize) {
+    return Guarded([&]() -> int32_t {
+        if (count == 0) return 0;
+        if (packages == nullptr || configuration == nullptr) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        PackageList list;
+        if (!ReadPackages(packages, count, list)) return kRejected;
+        NormalizeText(problems, problemsSize);
+        return rtplan::resolve::ValidateInstallExport(config, list, problems, problemsSize);
+    });
+}
+
+int32_t ValidateUnInstall(RtConfiguration* configuration, RtComponent** components,
+                          int32_t count, RtComponent** blockers, int32_t blockerCount) {
+    return Guarded([&]() -> int32_t {
+        if (count == 0) return 0;
+        if (components == nullptr || configuration == nullptr) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        ComponentList list;
+        if (!ReadComponents(components, count, config, list)) return kRejected;
+        NormalizeArray(blockers, blockerCount);
+        return rtplan::resolve::ValidateUnInstallExport(config, list, blockers, blockerCount);
+    });
+}
+
+int32_t ValidateChange(RtConfiguration* configuration, RtComponent** uninstall,
+                       int32_t uninstallCount, RtComponent** install, int32_t installCount,
+                       RtComponent** blockers, int32_t blockerCount, char* problems,
+                       int32_t problemsSize) {
+    return Guarded([&]() -> int32_t {
+        if (uninstallCount > 0 && uninstall == nullptr) return kRejected;
+        if (installCount > 0 && install == nullptr) return kRejected;
+        if (uninstallCount == 0 && installCount == 0) return 0;
+        if (configuration == nullptr) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        ComponentList removals;
+        PackageList installs;
+        if (!ReadComponents(uninstall, uninstallCount, config, removals)) return kRejected;
+        if (!ReadPackages(install, installCount, installs)) return kRejected;
+        NormalizeArray(blockers, blockerCount);
+        NormalizeText(problems, problemsSize);
+        return rtplan::resolve::ValidateChangeExport(config, removals, installs, installCount,
+                                                     blockers, blockerCount, problems,
+                                                     problemsSize);
+    });
+}
+
+// ==== Changes ===========================================================================
+
+int32_t Install(RtConfiguration* configuration, RtComponent** packages, int32_t count,
+                char* script, int32_t scriptSize, char* problems, int32_t problemsSize) {
+    return Guarded([&]() -> int32_t {
+        if (count == 0) return 0;
+        if (packages == nullptr || configuration == nullptr) return kRejected;
+        if (!ScriptBufferOk(script, scriptSize)) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        PackageList list;
+        if (!ReadPackages(packages, count, list)) return kRejected;
+        NormalizeText(problems, problemsSize);
+        return rtplan::change::InstallExport(config, list, script, scriptSize, problems,
+                                             problemsSize);
+    });
+}
+
+int32_t Uninstall(RtConfiguration* configuration, RtComponent** components, int32_t count,
+                  char* script, int32_t scriptSize, RtComponent** blockers,
+                  int32_t blockerCount) {
+    return Guarded([&]() -> int32_t {
+        if (count == 0) return 0;
+        if (components == nullptr || configuration == nullptr) return kRejected;
+        if (!ScriptBufferOk(script, scriptSize)) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        ComponentList list;
+        if (!ReadComponents(components, count, config, list)) return kRejected;
+        NormalizeArray(blockers, blockerCount);
+        return rtplan::change::UninstallExport(config, list, script, scriptSize, blockers,
+                                               blockerCount);
+    });
+}
+
+int32_t Change(RtConfiguration* configuration, RtComponent** uninstall, int32_t uninstallCount,
+               RtComponent** install, int32_t installCount, RtComponent** blockers,
+               int32_t blockerCount, char* problems, int32_t problemsSize, char* script,
+               int32_t scriptSize) {
+    return Guarded([&]() -> int32_t {
+        if (uninstallCount > 0 && uninstall == nullptr) return kRejected;
+        if (installCount > 0 && install == nullptr) return kRejected;
+        if (uninstallCount == 0 && installCount == 0) return 0;
+        if (configuration == nullptr) return kRejected;
+        if (!ScriptBufferOk(script, scriptSize)) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        ComponentList removals;
+        PackageList installs;
+        if (!ReadComponents(uninstall, uninstallCount, config, removals)) return kRejected;
+        if (!ReadPackages(install, installCount, installs)) return kRejected;
+        NormalizeArray(blockers, blockerCount);
+        NormalizeText(problems, problemsSize);
+        return rtplan::change::ChangeExport(config, removals, installs, installCount, blockers,
+                                            blockerCount, problems, problemsSize, script,
+                                            scriptSize);
+    });
+}
+
+int32_t UninstallAll(RtConfiguration* configuration, char* script, int32_t scriptSize) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr) return kRejected;
+        if (!ScriptBufferOk(script, scriptSize)) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        return rtplan::change::UninstallAllExport(config, script, scriptSize);
+    });
+}
+
+int32_t ListINIFiles(RtComponent** components, int32_t count, char* buffer, int32_t size) {
+    return Guarded([&]() -> int32_t {
+        // Nothing to list or nowhere to list it: success before any other check.
+        if (count <= 0 || buffer == nullptr) return 0;
+        if (components == nullptr || size < 0) return kRejected;
+        ItemList items;
+        if (!ReadItems(components, count, items)) return kRejected;
+        return rtplan::change::ListINIFilesExport(items, buffer, size);
+    });
+}
+
+// ==== Software stacks ===================================================================
+
+int32_t ListSoftwareStacks(RtConfiguration* configuration, RtStack** current, RtStack** results,
+                           int32_t count, int32_t all) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || current == nullptr || !ResultArrayOk(results, count)) {
+            return kRejected;
+        }
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        return rtplan::stacks::ListSoftwareStacksExport(config, current, results, count,
+                                                        all != 0);
+    });
+}
+
+int32_t GetSoftwareStackInfo(RtStack* stack, char* buffer, int32_t size) {
+    return Guarded([&]() -> int32_t {
+        if (stack == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
+        const rtplan::model::SoftwareStack* item = AsAnyStack(stack);
+        if (item == nullptr) return kRejected;
+        return rtplan::stacks::GetSoftwareStackInfoExport(item, buffer, size);
+    });
+}
+
+int32_t GetAddonInformation(RtConfiguration* configuration, RtStack* stack, RtComponent** addons,
+                            int32_t addonCount, char* text1, int32_t size1, char* text2,
+                            int32_t size2) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || stack == nullptr) return kRejected;
+        const Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const rtplan::model::SoftwareStack* item = AsStackFor(stack, config);
+        if (item == nullptr) return kRejected;
+        NormalizeArray(addons, addonCount);
+        NormalizeText(text1, size1);
+        NormalizeText(text2, size2);
+        return rtplan::stacks::GetAddonInformationExport(config, item, addons, addonCount, text1,
+                                                         size1, text2, size2);
+    });
+}
+
+int32_t VerifySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* stack,
+                                      RtComponent** first, int32_t firstCount,
+                                      RtComponent** second, int32_t secondCount,
+                                      RtComponent** addons, int32_t addonCount, char* problems,
+                                      int32_t problemsSize) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || stack == nullptr) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const rtplan::model::SoftwareStack* item = AsStackFor(stack, config);
+        if (item == nullptr) return kRejected;
+        PackageList requested;
+        if (!ReadPackages(addons, addonCount, requested)) return kRejected;
+        NormalizeArray(first, firstCount);
+        NormalizeArray(second, secondCount);
+        NormalizeText(problems, problemsSize);
+        return rtplan::stacks::VerifySoftwareStackExport(config, item, first, firstCount, second,
+                                                         secondCount, requested, problems,
+                                                         problemsSize);
+    });
+}
+
+int32_t VerifySoftwareStack(RtConfiguration* configuration, RtStack* stack, RtComponent** first,
+                            int32_t firstCount, RtComponent** second, int32_t secondCount,
+                            char* problems, int32_t problemsSize) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || stack == nullptr) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const rtplan::model::SoftwareStack* item = AsStackFor(stack, config);
+        if (item == nullptr) return kRejected;
+        NormalizeArray(first, firstCount);
+        NormalizeArray(second, secondCount);
+        NormalizeText(problems, problemsSize);
+        return rtplan::stacks::VerifySoftwareStackExport(config, item, first, firstCount, second,
+                                                         secondCount, PackageList(), problems,
+                                                         problemsSize);
+    });
+}
+
+int32_t ApplySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* stack,
+                                     RtComponent** addons, int32_t addonCount, char* problems,
+                                     int32_t problemsSize, char* script, int32_t scriptSize) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || stack == nullptr) return kRejected;
+        if (!ScriptBufferOk(script, scriptSize)) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const rtplan::model::SoftwareStack* item = AsStackFor(stack, config);
+        if (item == nullptr) return kRejected;
+        PackageList requested;
+        if (!ReadPackages(addons, addonCount, requested)) return kRejected;
+        NormalizeText(problems, problemsSize);
+        return rtplan::stacks::ApplySoftwareStackExport(config, item, requested, problems,
+                                                        problemsSize, script, scriptSize);
+    });
+}
+
+int32_t ApplySoftwareStack(RtConfiguration* configuration, RtStack* stack, char* problems,
+                           int32_t problemsSize, char* script, int32_t scriptSize) {
+    return Guarded([&]() -> int32_t {
+        if (configuration == nullptr || stack == nullptr) return kRejected;
+        if (!ScriptBufferOk(script, scriptSize)) return kRejected;
+        Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const rtplan::model::SoftwareStack* item = AsStackFor(stack, config);
+        if (item == nullptr) return kRejected;
+        NormalizeText(problems, problemsSize);
+        return rtplan::stacks::ApplySoftwareStackExport(config, item, PackageList(), problems,
+                                                        problemsSize, script, scriptSize);
+    });
+}
+
+// ==== Messages ==========================================================================
+
+void ErrorLookup(int32_t code, char* buffer, int32_t size) {
+    try {
+        rtplan::interface::LookUpError(code, buffer, size);
+    } catch (...) {
+        // Copying a fixed message cannot fail; nothing may leave the interface regardless.
+    }
+}

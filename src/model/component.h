@@ -1,0 +1,59 @@
+// Component: a package as installed on a target, owned by a configuration,
+// with its resolved dependency links, its dependents and its file records.
+#ifndef RTPLAN_MODEL_COMPONENT_H
+#define RTPLAN_MODEL_COMPONENT_H
+
+#include <memory>
+#include <vector>
+
+#include "model/component_base.h"
+#include "model/dependency.h"
+#include "model/handle_registry.h"
+#include "model/identity.h"
+
+namespace rtplan::interface {
+struct FileRecord;
+}
+
+namespace rtplan::model {
+
+struct Component;
+struct Package;
+
+// One dependency of an installed component and the component that satisfies it.
+struct DependencyLink {
+    std::unique_ptr<BaseDependency> dependency;  // owned copy
+    Component* satisfiedBy = nullptr;            // not owned; null until resolved
+};
+
+// An installed component. Not copyable: to copy the description of a component
+// use Component(static_cast<const ComponentBase&>(c)) and rebuild the links.
+// The C handle of a component is its ComponentBase address (single,
+// non-virtual inheritance: the same address as the Component).
+struct Component : ComponentBase {
+    // Copies the ComponentBase fields, clones each dependency into a link and
+    // merges the INI files named by the package's MERGEINI entries into
+    // mergedIni. A file is read from fileName when it is an absolute path, else
+    // from folder + "/" + fileName ("\" taken as "/"); a file that cannot be read
+    // contributes empty INI content, the component is built all the same.
+    explicit Component(const Package& package);
+    // A bare component: name, a version from identity's version text, empty
+    // title, Visible, hideVersion 0, all lists empty.
+    explicit Component(const Identity& identity);
+    // Copies every ComponentBase field of base; links, dependents and
+    // fileRecords start empty.
+    explicit Component(const ComponentBase& base);
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    std::vector<DependencyLink> links;  // one per package dependency, same order
+    std::vector<Component*> dependents;  // not owned: installed components whose links resolve here
+    std::vector<interface::FileRecord*> fileRecords;  // not owned: the configuration's file table
+
+    HandleTag handleTag{HandleKind::Component, static_cast<const ComponentBase*>(this)};
+};
+
+}  // namespace rtplan::model
+
+#endif  // RTPLAN_MODEL_COMPONENT_H

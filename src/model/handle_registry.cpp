@@ -1,0 +1,91 @@
+// The process-wide map from live handle addresses to their kind and owner.
+#include "model/handle_registry.h"
+
+#include <unordered_map>
+
+namespace rtplan::model {
+
+namespace {
+
+struct Slot {
+    HandleEntry entry;
+    const HandleTag* tag;  // the tag that registered the address
+};
+
+using Registry = std::unordered_map<const void*, Slot>;
+
+// Created on first use and never destroyed, so objects that die during static
+// destruction (the catalogue, shared constants) can still unregister.
+Registry& TheRegistry() {
+    static Registry* registry = new Registry();
+    return *registry;
+}
+
+std::intptr_t AddressOf(const void* p) { return static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(p)); }
+
+const void* PointerAt(std::intptr_t address) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address));
+}
+
+void Register(const void* object, HandleKind kind, const void* owner, const HandleTag* tag) {
+    // A stale entry at this address (which a correctly destroyed object never
+    // leaves) is simply replaced.
+    TheRegistry().insert_or_assign(object, Slot{HandleEntry{kind, owner}, tag});
+}
+
+}  // namespace
+
+HandleTag::HandleTag(HandleKind kind, const void* object) : kind_(kind), offset_(AddressOf(this) - AddressOf(object)) {
+    Register(object, kind_, nullptr, this);
+}
+
+HandleTag::HandleTag(const HandleTag& other) : kind_(other.kind_), offset_(other.offset_) {
+    // The new tag sits at the same distance inside the new object as the source
+    // tag inside its own, so this - offset is the new object's address.
+    Register(Object(), kind_, other.Owner(), this);
+}
+
+HandleTag::~HandleTag() {
+    Registry& registry = TheRegistry();
+    auto found = registry.find(Object());
+    if (found != registry.end() && found->second.tag == this) {
+        registry.erase(found);
+    }
+}
+
+const void* HandleTag::Object() const { return PointerAt(AddressOf(this) - offset_); }
+
+void HandleTag::SetOwner(const void* owner) {
+    Registry& registry = TheRegistry();
+    auto found = registry.find(Object());
+    if (found != registry.end() && found->second.tag == this) {
+        found->second.entry.owner = owner;
+    }
+}
+
+const void* HandleTag::Owner() const {
+    Registry& registry = TheRegistry();
+    auto found = registry.find(Object());
+    return found != registry.end() && found->second.tag == this ? found->second.entry.owner : nullptr;
+}
+
+const HandleEntry* FindHandle(const void* p) {
+    if (p == nullptr) {
+        return nullptr;
+    }
+    Registry& registry = TheRegistry();
+    auto found = registry.find(p);
+    return found != registry.end() ? &found->second.entry : nullptr;
+}
+
+bool IsLive(const void* p, HandleKind kind) {
+    const HandleEntry* entry = FindHandle(p);
+    return entry != nullptr && entry->kind == kind;
+}
+
+const void* OwnerOf(const void* p) {
+    const HandleEntry* entry = FindHandle(p);
+    return entry != nullptr ? entry->owner : nullptr;
+}
+
+}  // namespace rtplan::model

@@ -1,0 +1,141 @@
+// The host's file, environment and process services, behind one interface so
+// that tests can substitute a fake; the POSIX implementation is the default.
+#ifndef RTPLAN_PLATFORM_HOST_SERVICES_H
+#define RTPLAN_PLATFORM_HOST_SERVICES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rtplan::platform {
+
+// Largest file ReadTextFile loads, in bytes as stored on disk (before CR LF
+// pairs are joined). A file of exactly this size is loaded; one byte more is not.
+constexpr std::uint64_t kMaxTextFileSize = 1048576;
+
+// What a path names, after following symbolic links.
+struct PathInfo {
+    bool isDirectory = false;
+    bool isRegularFile = false;
+    std::uint64_t device = 0;  // device and inode identify a folder reached twice
+    std::uint64_t inode = 0;
+};
+
+// One entry of a folder listing ("." and ".." are never listed). The kind and
+// identity are those of what the entry names after following symbolic links; an
+// entry whose target cannot be examined (a dangling link) is listed with both
+// kind flags false and a zero identity.
+struct FolderEntry {
+    std::string name;  // the entry's own name, without the folder
+    bool isDirectory = false;
+    bool isRegularFile = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// The services the library takes from its host. Every operation reports failure
+// as a value (empty optional or false) and never throws, except std::bad_alloc
+// where a caller's strings must grow (ReadTextFile reports that as failure).
+class HostServices {
+public:
+    virtual ~HostServices() = default;
+
+    // The whole content of the regular file at `path`, bytes as they are except
+    // that each CR LF pair becomes one LF. Fails for a path that cannot be
+    // examined, that is not a readable regular file, or whose size exceeds
+    // kMaxTextFileSize, and when memory runs out.
+    virtual std::optional<std::string> ReadTextFile(const std::string& path) = 0;
+
+    // Creates or truncates the file at `path` and writes `text` with every LF
+    // written as CR LF (other bytes unchanged). False when the file cannot be
+    // created or a write fails.
+    virtual bool WriteTextFile(const std::string& path, std::string_view text) = 0;
+
+    // Creates a new empty file in the temporary directory, exclusively (it did
+    // not exist before; mode 0600), whose name begins with `prefix`, and returns
+    // its path. The temporary directory is $TMPDIR when set and not empty, else
+    // "/tmp", read afresh on every call. Fails when the file cannot be created or
+    // the directory's path holds a TAB, CR or LF (such a path would break the
+    // action script's line format).
+    virtual std::optional<std::string> MakeTempFile(std::string_view prefix) = 0;
+
+    // The entries of the folder at `path`, in the order the host returns them
+    // (callers sort). Empty optional when the folder cannot be opened.
+    virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) = 0;
+
+    // What `path` names, following symbolic links; empty when it does not exist
+    // or cannot be examined.
+    virtual std::optional<PathInfo> Examine(const std::string& path) = 0;
+
+    // The absolute, link-free path of `path` (which must exist); empty on failure.
+    virtual std::optional<std::string> RealPath(const std::string& path) = 0;
+
+    // True when `path` names a regular file (following links).
+    virtual bool FileExists(const std::string& path) = 0;
+
+    // True when `path` names anything at all: file, folder or other (following links).
+    virtual bool PathExists(const std::string& path) = 0;
+
+    // Deletes the file at `path`; true on success. (Not named DeleteFile, which
+    // a Windows header defines as a macro.)
+    virtual bool RemoveFile(const std::string& path) = 0;
+
+    // The value of environment variable `name`; empty optional when unset (a set
+    // but empty variable gives an empty string).
+    virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
+
+    // Creates the folder `path` with all missing parents. True when the folder
+    // exists afterwards.
+    virtual bool CreateFolders(const std::string& path) = 0;
+
+    // Runs the program at `program` (a path, not searched for) with exactly the
+    // argument vector `argv` (argv[0] included, no shell, no quoting added) and
+    // the process's environment, and waits for it to end. Returns its exit
+    // status, or -1 when it ended by a signal; empty when it could not be started.
+    virtual std::optional<int> SpawnAndWait(const std::string& program,
+                                            const std::vector<std::string>& argv) = 0;
+};
+
+// The POSIX implementation. Tests may derive from it to change one service.
+class PosixHostServices : public HostServices {
+public:
+    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    bool WriteTextFile(const std::string& path, std::string_view text) override;
+    std::optional<std::string> MakeTempFile(std::string_view prefix) override;
+    std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+    std::optional<PathInfo> Examine(const std::string& path) override;
+    std::optional<std::string> RealPath(const std::string& path) override;
+    bool FileExists(const std::string& path) override;
+    bool PathExists(const std::string& path) override;
+    bool RemoveFile(const std::string& path) override;
+    std::optional<std::string> GetEnv(const std::string& name) override;
+    bool CreateFolders(const std::string& path) override;
+    std::optional<int> SpawnAndWait(const std::string& program,
+                                    const std::vector<std::string>& argv) override;
+};
+
+// The services in use: the process-wide POSIX implementation unless a
+// ScopedHostOverride is active. Like the rest of the library, not for use from
+// two threads at once.
+HostServices& Host();
+
+// Makes `replacement` the active services for the lifetime of this object and
+// restores the previous ones on destruction. Overrides nest; the replacement is
+// borrowed and must outlive the override.
+class ScopedHostOverride {
+public:
+    explicit ScopedHostOverride(HostServices& replacement);
+    ~ScopedHostOverride();
+    ScopedHostOverride(const ScopedHostOverride&) = delete;
+    ScopedHostOverride& operator=(const ScopedHostOverride&) = delete;
+
+private:
+    HostServices* previous_;
+};
+
+}  // namespace rtplan::platform
+
+#endif  // RTPLAN_PLATFORM_HOST_SERVICES_H

@@ -1,0 +1,117 @@
+// Candidate selection: filter the catalogue for one dependency on one target,
+// order the candidates by preference and prune those for a newer OS version.
+#include "resolve/candidate_selection.h"
+
+#include <memory>
+
+#include "catalogue/catalogue.h"
+#include "interface/configuration.h"
+#include "model/compare_no_case.h"
+
+namespace rtplan::resolve {
+
+using model::Package;
+using model::Version;
+
+bool OsEntryMet(const model::Identity& entry, std::string_view osName, const Version& osVersion) {
+    if (!model::EqualNoCase(entry.name, osName)) return false;
+    return entry.version.components().empty() || model::NotLower(osVersion, entry.version);
+}
+
+namespace {
+
+// How many of the package's dependencies the installed components leave
+// unmet: no installed component of the name, or one the dependency rejects.
+int UnmetDependencies(const interface::Configuration& configuration, const Package& package) {
+    int unmet = 0;
+    for (const std::unique_ptr<model::BaseDependency>& dependency : package.dependencies) {
+        const model::Component* installed = configuration.FindInstalled(dependency->name());
+        if (installed == nullptr || !dependency->IsSatisfiedBy(*installed)) ++unmet;
+    }
+    return unmet;
+}
+
+}  // namespace
+
+bool IsBetterCandidate(const interface::Configuration& configuration, const Package& challenger,
+                       const Package& incumbent) {
+    const Version& a = challenger.identity.version;
+    const Version& b = incumbent.identity.version;
+    if (model::Lower(b, a)) return true;
+    if (!model::Equal(a, b)) return false;
+
+    // An OLDESTCOMPATIBLEVERSION counts as given when its text is not empty.
+    const bool challengerHasOldest = !challenger.oldestCompatibleVersion.text().empty();
+    const bool incumbentHasOldest = !incumbent.oldestCompatibleVersion.text().empty();
+    if (challengerHasOldest) {
+        if (!incumbentHasOldest) return true;
+        return model::Lower(incumbent.oldestCompatibleVersion, challenger.oldestCompatibleVersion);
+    }
+    if (incumbentHasOldest) return false;
+
+    int score = UnmetDependencies(configuration, challenger) -
+                UnmetDependencies(configuration, incumbent);
+    if (score != 0) return score < 0;
+
+    for (const std::unique_ptr<model::BaseDependency>& x : challenger.dependencies) {
+        for (const std::unique_ptr<model::BaseDependency>& y : incumbent.dependencies) {
+            if (x->name() != y->name()) continue;
+            score += model::Lower(x->version(), y->version()) ? 1 : -1;
+        }
+    }
+    return score < 0;
+}
+
+CandidateList FindCandidatesIn(const std::deque<Package>& packages,
+                               const interface::Configuration& target,
+                               const model::BaseDependency& dependency,
+                               const Version& requiredOldestCompatible) {
+    const bool oldestFilterOff = requiredOldestCompatible.text() == "0";
+
+    // Displaced bests are put at the front one after the other, so the most
+    // recently displaced ends up first; a deque keeps that cheap.
+    std::deque<const Package*> ordered;
+    const Package* best = nullptr;
+    for (const Package& package : packages) {
+        if (!package.MatchesOsName(target.os.name)) continue;
+        if (!package.MatchesHardware(target.processor, target.deviceGroup)) continue;
+        if (!oldestFilterOff &&
+            !model::Equal(package.oldestCompatibleVersion, requiredOldestCompatible)) {
+            continue;
+        }
+        if (!dependency.IsSatisfiedBy(package)) continue;
+
+        if (best == nullptr) {
+            best = &package;
+        } else if (IsBetterCandidate(target, package, *best)) {
+            ordered.push_front(best);
+            best = &package;
+        } else {
+            ordered.push_back(&package);
+        }
+    }
+    if (best != nullptr) ordered.push_front(best);
+
+    CandidateList candidates;
+    candidates.reserve(ordered.size());
+    for (const Package* package : ordered) {
+        bool keep = package->osEntries.empty();
+        for (const model::Identity& entry : package->osEntries) {
+            if (OsEntryMet(entry, target.os.name, target.os.version)) {
+                keep = true;
+                break;
+            }
+        }
+        if (keep) candidates.push_back(package);
+    }
+    return candidates;
+}
+
+CandidateList FindCandidates(const interface::Configuration& target,
+                             const model::BaseDependency& dependency,
+                             const Version& requiredOldestCompatible) {
+    return FindCandidatesIn(catalogue::TheCatalogue().packages, target, dependency,
+                            requiredOldestCompatible);
+}
+
+}  // namespace rtplan::resolve

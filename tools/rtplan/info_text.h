@@ -1,0 +1,91 @@
+// Reads the texts the library hands out: component and stack descriptions, section
+// descriptions, feature lists, pair lists and line lists.
+#ifndef RTPLAN_TOOLS_RTPLAN_INFO_TEXT_H
+#define RTPLAN_TOOLS_RTPLAN_INFO_TEXT_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rtplan::tool {
+
+// A name, version text and title as the library writes them.
+struct IdentityText {
+    std::string name;
+    std::string version;
+    std::string title;
+};
+
+// The title when there is one, otherwise the name; with the version after it.
+std::string DisplayName(const IdentityText& identity, bool withVersion = true);
+
+// One OS entry of a component: "Nimbus" and "11.0" (empty when the entry has none).
+struct OsEntryText {
+    std::string name;
+    std::string version;
+};
+
+// The ten lines of a component or package description.
+struct ComponentInfo {
+    IdentityText identity;
+    std::string processors;  // as stored: comma-joined, upper case
+    std::vector<OsEntryText> osEntries;
+    std::string visibility;  // "visible", "hidden", "system"
+    std::string abstract;
+    std::vector<std::string> deviceClasses;
+    bool versionHidden = false;
+    std::string oldestCompatibleVersion;
+};
+
+ComponentInfo ParseComponentInfo(std::string_view text);
+
+// One line of a pair list: what is needed (or named), then who needs or blocks it.
+struct PairLine {
+    IdentityText needed;
+    IdentityText holder;
+};
+
+std::vector<PairLine> ParsePairList(std::string_view text);
+
+// One line of a feature list.
+struct FeatureLine {
+    std::string name;
+    std::string version;
+    std::string select;  // "YES", "NO", "TARGET", "YESDEPS"
+};
+
+std::vector<FeatureLine> ParseFeatures(std::string_view text);
+
+struct SectionInfo {
+    IdentityText identity;
+    std::string abstract;
+    std::vector<FeatureLine> features;
+};
+
+SectionInfo ParseSectionInfo(std::string_view text);
+
+struct StackItemText {
+    IdentityText identity;
+    std::string kind;  // "REQUIRED", "ADDON", "ADDONDEP"
+};
+
+struct StackInfo {
+    std::string name;
+    std::string title;
+    std::string abstract;
+    std::string type;  // "GOLD", "PREDEFINED", "USERDEFINED"
+    std::string group;
+    std::vector<StackItemText> items;
+};
+
+StackInfo ParseStackInfo(std::string_view text);
+
+// The non-empty lines of a text (the INI file list).
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The fields of one line, split at every TAB.
+std::vector<std::string> SplitFields(std::string_view line);
+
+}  // namespace rtplan::tool
+
+#endif  // RTPLAN_TOOLS_RTPLAN_INFO_TEXT_H
