@@ -78,28 +78,47 @@
 extern "C" {
 #endif
 
-/* Result codes. Messages are those ErrorLookup copies. */
-#define RTPLAN_OK 0                            /* "" */
-#define RTPLAN_INVALID_ARGUMENTS (-1)          /* "One or more arguments are invalid" */
-#define RTPLAN_HAS_DEPENDENTS (-2)             /* "Can not uninstall because there are dependencies." */
-#define RTPLAN_DUPLICATE_COMPONENT (-3)        /* "Can't install multiple packages of the same component" */
-#define RTPLAN_MISSING_REQUIRED (-4)           /* "Can not install because other components are required." */
-#define RTPLAN_WRONG_DEVICE (-5)               /* "Component can not work on this device." */
-#define RTPLAN_WRONG_OS (-6)                   /* "Component does not work on this OS." */
-#define RTPLAN_OS_UPDATE_REQUIRED (-7)         /* "OS update is required." */
-#define RTPLAN_FILE_IO_ERROR (-8)              /* "File I/O error." */
-#define RTPLAN_CORRUPT_CONFIGURATION (-9)      /* "Configuration file is corrupt." */
-#define RTPLAN_BUFFER_OVERFLOW (-10)           /* "Internal buffer overflow." */
-#define RTPLAN_UNSUPPORTED_FORMAT_VERSION (-11) /* "Unsupported format version." */
-#define RTPLAN_INVALID_STACK (-12)             /* "Invalid software stack given." */
-#define RTPLAN_INCOMPLETE_STACK (-13)          /* "Incomplete software stack defined" */
-#define RTPLAN_STACK_MISSING_PACKAGES (-14)    /* "Software stack misses some local packages" */
-#define RTPLAN_ADDON_NOT_VALID (-15)           /* "Requested add-on is not valid for install" */
-/* A requested add-on is not one of the stack's valid add-ons (stack verification only).
- * ErrorLookup has no message for it. */
+/* Result codes, with the message ErrorLookup copies for each:
+ *    0  RTPLAN_OK                           ""
+ *   -1  RTPLAN_INVALID_ARGUMENTS            "One or more arguments are invalid"
+ *   -2  RTPLAN_HAS_DEPENDENTS               "Can not uninstall because there are dependencies."
+ *   -3  RTPLAN_DUPLICATE_COMPONENT          "Can't install multiple packages of the same component"
+ *   -4  RTPLAN_MISSING_REQUIRED             "Can not install because other components are
+ *                                            required."
+ *   -5  RTPLAN_WRONG_DEVICE                 "Component can not work on this device."
+ *   -6  RTPLAN_WRONG_OS                     "Component does not work on this OS."
+ *   -7  RTPLAN_OS_UPDATE_REQUIRED           "OS update is required."
+ *   -8  RTPLAN_FILE_IO_ERROR                "File I/O error."
+ *   -9  RTPLAN_CORRUPT_CONFIGURATION        "Configuration file is corrupt."
+ *  -10  RTPLAN_BUFFER_OVERFLOW              "Internal buffer overflow."
+ *  -11  RTPLAN_UNSUPPORTED_FORMAT_VERSION   "Unsupported format version."
+ *  -12  RTPLAN_INVALID_STACK                "Invalid software stack given."
+ *  -13  RTPLAN_INCOMPLETE_STACK             "Incomplete software stack defined"
+ *  -14  RTPLAN_STACK_MISSING_PACKAGES       "Software stack misses some local packages"
+ *  -15  RTPLAN_ADDON_NOT_VALID              "Requested add-on is not valid for install"
+ *  -16  RTPLAN_ADDON_NOT_IN_STACK           (no message) a requested add-on is not one of the
+ *                                           stack's valid add-ons; stack verification only
+ *  -17  RTPLAN_INTERNAL_ERROR               (no message) memory exhausted, or another failure
+ *                                           inside the library that has no code of its own; the
+ *                                           configuration passed stays usable
+ */
+#define RTPLAN_OK 0
+#define RTPLAN_INVALID_ARGUMENTS (-1)
+#define RTPLAN_HAS_DEPENDENTS (-2)
+#define RTPLAN_DUPLICATE_COMPONENT (-3)
+#define RTPLAN_MISSING_REQUIRED (-4)
+#define RTPLAN_WRONG_DEVICE (-5)
+#define RTPLAN_WRONG_OS (-6)
+#define RTPLAN_OS_UPDATE_REQUIRED (-7)
+#define RTPLAN_FILE_IO_ERROR (-8)
+#define RTPLAN_CORRUPT_CONFIGURATION (-9)
+#define RTPLAN_BUFFER_OVERFLOW (-10)
+#define RTPLAN_UNSUPPORTED_FORMAT_VERSION (-11)
+#define RTPLAN_INVALID_STACK (-12)
+#define RTPLAN_INCOMPLETE_STACK (-13)
+#define RTPLAN_STACK_MISSING_PACKAGES (-14)
+#define RTPLAN_ADDON_NOT_VALID (-15)
 #define RTPLAN_ADDON_NOT_IN_STACK (-16)
-/* Memory exhausted, or another failure inside the library that has no code of its own.
- * The configuration passed stays usable. ErrorLookup has no message for it. */
 #define RTPLAN_INTERNAL_ERROR (-17)
 
 /* Opaque handles (convention 1). */
@@ -182,8 +201,8 @@ RTPLAN_EXPORT RtConfiguration* NewConfiguration(const char* processor, const cha
 /* Reads a target configuration file into a new configuration, stored in *out; the caller
  * owns it. reset != 0 asks for a configuration reset to empty. Returns 0, or a negative
  * code with *out untouched. -1 for a null out or a null or empty path. */
-RTPLAN_EXPORT int32_t LoadConfiguration(const char* path, const char* processor,
-                                        const char* osName, const char* osVersion, int32_t reset,
+RTPLAN_EXPORT int32_t LoadConfiguration(const char* path, const char* processor, const char* osName,
+                                        const char* osVersion, int32_t reset,
                                         RtConfiguration** out);
 
 /* Sets the target's device group. Returns 0; -1 for a null configuration or group. */
@@ -236,8 +255,8 @@ RTPLAN_EXPORT int32_t ValidateChange(RtConfiguration* configuration, RtComponent
  * text), RTPLAN_BUFFER_OVERFLOW when the path does not fit (the change is done), or a
  * negative code with problems (pair list) when problems is not null and problemsSize > 0.
  * -1 for a null packages or configuration. */
-RTPLAN_EXPORT int32_t Install(RtConfiguration* configuration, RtComponent** packages,
-                              int32_t count, char* script, int32_t scriptSize, char* problems,
+RTPLAN_EXPORT int32_t Install(RtConfiguration* configuration, RtComponent** packages, int32_t count,
+                              char* script, int32_t scriptSize, char* problems,
                               int32_t problemsSize);
 
 /* Removes components of configuration and writes the target output. Returns 0 at once for
@@ -295,18 +314,17 @@ RTPLAN_EXPORT int32_t GetAddonInformation(RtConfiguration* configuration, RtStac
  * the packages the stack requires into second (handle arrays, truncate, each when not null
  * with count > 0); the problems into problems (pair list). Returns the verification's code;
  * -1 for a null configuration or stack. */
-RTPLAN_EXPORT int32_t VerifySoftwareStackWithAddons(RtConfiguration* configuration,
-                                                    RtStack* stack, RtComponent** first,
-                                                    int32_t firstCount, RtComponent** second,
-                                                    int32_t secondCount, RtComponent** addons,
-                                                    int32_t addonCount, char* problems,
-                                                    int32_t problemsSize);
+RTPLAN_EXPORT int32_t VerifySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* stack,
+                                                    RtComponent** first, int32_t firstCount,
+                                                    RtComponent** second, int32_t secondCount,
+                                                    RtComponent** addons, int32_t addonCount,
+                                                    char* problems, int32_t problemsSize);
 
 /* VerifySoftwareStackWithAddons with no add-ons. */
 RTPLAN_EXPORT int32_t VerifySoftwareStack(RtConfiguration* configuration, RtStack* stack,
                                           RtComponent** first, int32_t firstCount,
-                                          RtComponent** second, int32_t secondCount,
-                                          char* problems, int32_t problemsSize);
+                                          RtComponent** second, int32_t secondCount, char* problems,
+                                          int32_t problemsSize);
 
 /* Makes the software of configuration exactly the stack plus the requested add-ons and
  * writes the target output. Returns 0 with the script path in script (raw text),

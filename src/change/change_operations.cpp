@@ -1,32 +1,98 @@
 // Bodies of the change exports: install, uninstall, change and uninstall-all with their
 // target output, and the INI file listing.
+#include <algorithm>
+#include <string>
+
+#include "change/change_driver.h"
+#include "change/target_output.h"
+#include "interface/buffer_conventions.h"
+#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "model/conflict_set.h"
 #include "model/result_code.h"
 
 namespace rtplan::change {
 
 using model::ResultCode;
 
-int32_t InstallExport(interface::Configuration*, const interface::PackageList&, char*, int32_t,
-                      char*, int32_t) {
-    return model::ToInt(ResultCode::FileIoError);
+namespace {
+
+// Success: the script's path goes to the caller as raw text (a path that does
+// not fit turns the result into BufferOverflow; the change stays done).
+int32_t ReturnScriptPath(ResultCode r, const std::string& path, char* script, int32_t scriptSize) {
+    if (r != ResultCode::Success) return model::ToInt(r);
+    return model::ToInt(interface::WriteRawText(path, script, scriptSize));
 }
 
-int32_t UninstallExport(interface::Configuration*, const interface::ComponentList&, char*,
-                        int32_t, RtComponent**, int32_t) {
-    return model::ToInt(ResultCode::FileIoError);
+// The problems of a refused change, as a pair list into the buffer as the
+// caller passed it; a list that does not fit is cut at the last whole line.
+void WriteProblems(ResultCode r, const model::ConflictSet& conflicts, char* problems, int32_t problemsSize) {
+    if (r == ResultCode::Success || r == ResultCode::InvalidArguments || r == ResultCode::BufferOverflow) return;
+    if (problems == nullptr || problemsSize <= 0) return;
+    (void)interface::WritePairList(conflicts, problems, problemsSize);
 }
 
-int32_t ChangeExport(interface::Configuration*, const interface::ComponentList&,
-                     const interface::PackageList&, int32_t, RtComponent**, int32_t, char*,
-                     int32_t, char*, int32_t) {
-    return model::ToInt(ResultCode::FileIoError);
+}  // namespace
+
+int32_t InstallExport(interface::Configuration* configuration, const interface::PackageList& packages,
+                      char* script, int32_t scriptSize, char* problems, int32_t problemsSize) {
+    model::ConflictSet uninstallConflicts;
+    model::ConflictSet installConflicts;
+    std::string path;
+    ResultCode r = ChangeConfiguration(*configuration, interface::ComponentList{}, packages, uninstallConflicts,
+                                       installConflicts, &path, nullptr);
+    WriteProblems(r, installConflicts, problems, problemsSize);
+    return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t UninstallAllExport(interface::Configuration*, char*, int32_t) {
-    return model::ToInt(ResultCode::FileIoError);
+int32_t UninstallExport(interface::Configuration* configuration, const interface::ComponentList& components,
+                        char* script, int32_t scriptSize, RtComponent** blockers, int32_t blockerCount) {
+    model::ConflictSet uninstallConflicts;
+    model::ConflictSet installConflicts;
+    std::string path;
+    ResultCode r = ChangeConfiguration(*configuration, components, interface::PackageList{}, uninstallConflicts,
+                                       installConflicts, &path, nullptr);
+    if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr && blockerCount > 0) {
+        // The blocking component of each pair, in set order, as many as fit.
+        interface::HandleArrayWriter<RtComponent> writer(blockers, blockerCount);
+        for (const model::ConflictEntry& entry : uninstallConflicts) {
+            if (!writer.Store(interface::ToHandle(entry.item))) break;
+        }
+    }
+    return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t ListINIFilesExport(const interface::ItemList&, char*, int32_t) { return 0; }
+int32_t ChangeExport(interface::Configuration* configuration, const interface::ComponentList& uninstall,
+                     const interface::PackageList& install, int32_t installCount, RtComponent** blockers,
+                     int32_t blockerCount, char* problems, int32_t problemsSize, char* script, int32_t scriptSize) {
+    model::ConflictSet uninstallConflicts;
+    model::ConflictSet installConflicts;
+    std::string path;
+    ResultCode r = ChangeConfiguration(*configuration, uninstall, install, uninstallConflicts, installConflicts,
+                                       &path, nullptr);
+    if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr && blockerCount >= 1) {
+        // The blockers go after the slots of the caller's install count (null
+        // entries counted). Each one stored is also listed among the problems;
+        // once the array is full, the remaining pairs are neither stored nor listed.
+        int32_t next = std::max<int32_t>(installCount, 0);
+        for (const model::ConflictEntry& entry : uninstallConflicts) {
+            if (next >= blockerCount) break;
+            blockers[next++] = interface::ToHandle(entry.item);
+            installConflicts.Insert(entry);
+        }
+    }
+    WriteProblems(r, installConflicts, problems, problemsSize);
+    return ReturnScriptPath(r, path, script, scriptSize);
+}
+
+int32_t UninstallAllExport(interface::Configuration* configuration, char* script, int32_t scriptSize) {
+    std::string path;
+    ResultCode r = UninstallEverything(*configuration, &path);
+    return ReturnScriptPath(r, path, script, scriptSize);
+}
+
+int32_t ListINIFilesExport(const interface::ItemList& components, char* buffer, int32_t size) {
+    return model::ToInt(WriteIniFileNames(IniFileNames(components), buffer, size));
+}
 
 }  // namespace rtplan::change

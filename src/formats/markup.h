@@ -27,6 +27,9 @@ std::optional<std::string> ReadTextFile(const std::string& path);
 //   name        in: the element name to look for (exact, case-sensitive; only
 //               its first 35 characters can match); empty means any element or
 //               processing instruction. out: the name of the element found.
+//               (A tag word holds at most 35 characters, the "/" of an end tag
+//               included, so an element whose name has 35 or more characters
+//               never finds its end tag and is unterminated.)
 //   attributes  out: the raw text between the element name and the ">" of its
 //               start tag (for a self-closing tag, up to its final "/").
 //   content     out: the raw text between the start tag and the matching end tag.

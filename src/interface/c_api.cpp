@@ -1,7 +1,5 @@
 // The 33 C exports: argument and handle checks, then one call into the internal function
 // of the export, with every exception turned into a result code. No other logic lives here.
-#include "rtplan.h"
-
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +13,7 @@
 #include "model/result_code.h"
 #include "model/section.h"
 #include "model/software_stack.h"
+#include "rtplan.h"
 
 namespace {
 
@@ -74,7 +73,8 @@ const ComponentBase* AsAnyComponent(RtComponent* handle) {
 const rtplan::model::Package* AsPackage(RtComponent* handle) {
     const HandleEntry* entry = LiveEntry(handle);
     if (entry == nullptr || entry->kind != HandleKind::Package) return nullptr;
-    return static_cast<const rtplan::model::Package*>(reinterpret_cast<const ComponentBase*>(handle));
+    return static_cast<const rtplan::model::Package*>(
+        reinterpret_cast<const ComponentBase*>(handle));
 }
 
 // An installed component held by configuration.
@@ -225,8 +225,7 @@ int32_t ListPackagesWGroup(const char* processor, const char* deviceClass, const
     });
 }
 
-int32_t ListPackages(const char* processor, const char* os, RtComponent** results,
-                     int32_t count) {
+int32_t ListPackages(const char* processor, const char* os, RtComponent** results, int32_t count) {
     return Guarded([&]() -> int32_t {
         if (!ResultArrayOk(results, count)) return kRejected;
         if (processor == nullptr || os == nullptr) return kRejected;
@@ -307,14 +306,12 @@ int32_t FindLinkedComponents(RtComponent* component, RtConfiguration* configurat
         if (item == nullptr) return kRejected;
         const bool packagesOk = CheckUpToFirstNull(
             packages, packageCount, [](RtComponent* h) { return AsPackage(h) != nullptr; });
-        const bool componentsOk =
-            CheckUpToFirstNull(components, componentCount, [config](RtComponent* h) {
-                return AsComponentOf(h, config) != nullptr;
-            });
+        const bool componentsOk = CheckUpToFirstNull(
+            components, componentCount,
+            [config](RtComponent* h) { return AsComponentOf(h, config) != nullptr; });
         if (!packagesOk || !componentsOk) return kRejected;
-        return rtplan::catalogue::FindLinkedComponentsExport(item, config, flags, packages,
-                                                             packageCount, components,
-                                                             componentCount);
+        return rtplan::catalogue::FindLinkedComponentsExport(
+            item, config, flags, packages, packageCount, components, componentCount);
     });
 }
 
@@ -398,8 +395,8 @@ int32_t ValidateInstall(RtConfiguration* configuration, RtComponent** packages, 
     });
 }
 
-int32_t ValidateUnInstall(RtConfiguration* configuration, RtComponent** components,
-                          int32_t count, RtComponent** blockers, int32_t blockerCount) {
+int32_t ValidateUnInstall(RtConfiguration* configuration, RtComponent** components, int32_t count,
+                          RtComponent** blockers, int32_t blockerCount) {
     return Guarded([&]() -> int32_t {
         if (count == 0) return 0;
         if (components == nullptr || configuration == nullptr) return kRejected;
@@ -437,8 +434,8 @@ int32_t ValidateChange(RtConfiguration* configuration, RtComponent** uninstall,
 
 // ==== Changes ===========================================================================
 
-int32_t Install(RtConfiguration* configuration, RtComponent** packages, int32_t count,
-                char* script, int32_t scriptSize, char* problems, int32_t problemsSize) {
+int32_t Install(RtConfiguration* configuration, RtComponent** packages, int32_t count, char* script,
+                int32_t scriptSize, char* problems, int32_t problemsSize) {
     return Guarded([&]() -> int32_t {
         if (count == 0) return 0;
         if (packages == nullptr || configuration == nullptr) return kRejected;
@@ -454,8 +451,7 @@ int32_t Install(RtConfiguration* configuration, RtComponent** packages, int32_t 
 }
 
 int32_t Uninstall(RtConfiguration* configuration, RtComponent** components, int32_t count,
-                  char* script, int32_t scriptSize, RtComponent** blockers,
-                  int32_t blockerCount) {
+                  char* script, int32_t scriptSize, RtComponent** blockers, int32_t blockerCount) {
     return Guarded([&]() -> int32_t {
         if (count == 0) return 0;
         if (components == nullptr || configuration == nullptr) return kRejected;
@@ -525,8 +521,7 @@ int32_t ListSoftwareStacks(RtConfiguration* configuration, RtStack** current, Rt
         }
         Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
-        return rtplan::stacks::ListSoftwareStacksExport(config, current, results, count,
-                                                        all != 0);
+        return rtplan::stacks::ListSoftwareStacksExport(config, current, results, count, all != 0);
     });
 }
 
@@ -557,10 +552,9 @@ int32_t GetAddonInformation(RtConfiguration* configuration, RtStack* stack, RtCo
 }
 
 int32_t VerifySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* stack,
-                                      RtComponent** first, int32_t firstCount,
-                                      RtComponent** second, int32_t secondCount,
-                                      RtComponent** addons, int32_t addonCount, char* problems,
-                                      int32_t problemsSize) {
+                                      RtComponent** first, int32_t firstCount, RtComponent** second,
+                                      int32_t secondCount, RtComponent** addons, int32_t addonCount,
+                                      char* problems, int32_t problemsSize) {
     return Guarded([&]() -> int32_t {
         if (configuration == nullptr || stack == nullptr) return kRejected;
         Configuration* config = AsConfiguration(configuration);

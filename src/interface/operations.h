@@ -39,9 +39,9 @@ namespace rtplan::interface {
 class Configuration;
 
 // Validated input handle arrays.
-using PackageList = std::vector<const model::Package*>;    // catalogue packages
-using ComponentList = std::vector<model::Component*>;      // components of the configuration
-using ItemList = std::vector<const model::ComponentBase*>; // packages or components
+using PackageList = std::vector<const model::Package*>;     // catalogue packages
+using ComponentList = std::vector<model::Component*>;       // components of the configuration
+using ItemList = std::vector<const model::ComponentBase*>;  // packages or components
 
 // ---- src/interface/configuration_operations.cpp ---------------------------------------
 
@@ -83,8 +83,7 @@ int32_t AddPackagesExport(const char* path);
 int32_t ListPackagesWGroupExport(std::string_view processor, std::string_view deviceClass,
                                  std::string_view os, RtComponent** results, int32_t count);
 
-int32_t GetComponentInfoExport(const model::ComponentBase* component, char* buffer,
-                               int32_t size);
+int32_t GetComponentInfoExport(const model::ComponentBase* component, char* buffer, int32_t size);
 int32_t ListDependenciesExport(const model::Package* package, char* buffer, int32_t size);
 int32_t GetFeaturesExport(const model::ComponentBase* component, char* buffer, int32_t size);
 
@@ -97,8 +96,7 @@ int32_t GetSectionInfoExport(const model::Section* section, char* buffer, int32_
 
 // component is a catalogue package or a component of any configuration.
 int32_t GetLinkedComponentsExport(const model::ComponentBase* component, int32_t direction,
-                                  std::string_view processor, RtComponent** results,
-                                  int32_t count);
+                                  std::string_view processor, RtComponent** results, int32_t count);
 
 // component is a catalogue package or a component of configuration. The two arrays are
 // passed as the caller gave them (not null, counts > 0): every entry before the first null
@@ -122,8 +120,8 @@ int32_t ValidateInstallExport(interface::Configuration* configuration,
 
 // Called only when the caller's count is not 0. blockers: optional output array.
 int32_t ValidateUnInstallExport(interface::Configuration* configuration,
-                                const interface::ComponentList& components,
-                                RtComponent** blockers, int32_t blockerCount);
+                                const interface::ComponentList& components, RtComponent** blockers,
+                                int32_t blockerCount);
 
 // Called only when not both caller counts are 0. installCount is the count the caller
 // passed (null entries included, possibly negative): blockers are stored from that element.
@@ -175,8 +173,7 @@ int32_t ListSoftwareStacksExport(interface::Configuration* configuration, RtStac
                                  RtStack** results, int32_t count, bool all);
 
 // stack is a catalogue stack or the current stack of some configuration.
-int32_t GetSoftwareStackInfoExport(const model::SoftwareStack* stack, char* buffer,
-                                   int32_t size);
+int32_t GetSoftwareStackInfoExport(const model::SoftwareStack* stack, char* buffer, int32_t size);
 
 // stack is a catalogue stack or the current stack of configuration. addons: optional
 // output array (truncate); text1 and text2: optional pair-list outputs.

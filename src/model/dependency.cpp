@@ -10,7 +10,12 @@ namespace rtplan::model {
 
 namespace {
 
-bool HasOldestCompatible(const ComponentBase& c) { return !c.oldestCompatibleVersion.text().empty(); }
+// The required version is not older than the oldest version c is still
+// compatible with; a component without an oldest compatible version (empty
+// text) accepts any.
+bool WithinOldestCompatible(const Version& required, const ComponentBase& c) {
+    return c.oldestCompatibleVersion.text().empty() || NotLower(required, c.oldestCompatibleVersion);
+}
 
 }  // namespace
 
@@ -28,11 +33,7 @@ bool LooseDependency::IsSatisfiedBy(const ComponentBase& c) const {
     if (Lower(c.identity.version, identity.version) && Lower(c.compatibility, identity.version)) {
         return false;
     }
-    if (!HasOldestCompatible(c)) {
-        return true;
-    }
-    // The required version must not be older than the oldest one c is compatible with.
-    return NotLower(identity.version, c.oldestCompatibleVersion);
+    return WithinOldestCompatible(identity.version, c);
 }
 
 std::unique_ptr<BaseDependency> LooseDependency::Clone() const { return std::make_unique<LooseDependency>(*this); }
@@ -40,21 +41,14 @@ std::unique_ptr<BaseDependency> LooseDependency::Clone() const { return std::mak
 StrictDependency::StrictDependency(Identity required) : BaseDependency(std::move(required)) {}
 
 bool StrictDependency::IsSatisfiedBy(const ComponentBase& c) const {
-    bool sameName = EqualNoCase(identity.name, c.identity.name);
+    if (!EqualNoCase(identity.name, c.identity.name)) {
+        return false;
+    }
     // The exact version is accepted before the oldest compatible version is looked at.
-    if (sameName && Equal(identity.version, c.identity.version)) {
+    if (Equal(identity.version, c.identity.version)) {
         return true;
     }
-    if (!sameName) {
-        return false;
-    }
-    if (!Equal(identity.version, c.compatibility)) {
-        return false;
-    }
-    if (!HasOldestCompatible(c)) {
-        return true;
-    }
-    return NotLower(identity.version, c.oldestCompatibleVersion);
+    return Equal(identity.version, c.compatibility) && WithinOldestCompatible(identity.version, c);
 }
 
 std::unique_ptr<BaseDependency> StrictDependency::Clone() const { return std::make_unique<StrictDependency>(*this); }

@@ -30,10 +30,6 @@ const model::Version& CandidateVersionZero() {
     return zero;
 }
 
-bool IsHiddenOrSystem(const model::ComponentBase& item) {
-    return item.visibility == Visibility::Hidden || item.visibility == Visibility::System;
-}
-
 void InsertAll(ConflictSet& into, const ConflictSet& from) {
     for (const model::ConflictEntry& entry : from) into.Insert(entry);
 }

@@ -1,23 +1,84 @@
 // Bodies of the validation exports: install, uninstall and change requests checked
 // without changing the configuration.
+#include <algorithm>
+#include <cstdint>
+
+#include "interface/buffer_conventions.h"
+#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "model/conflict_set.h"
+#include "resolve/request_validation.h"
 
 namespace rtplan::resolve {
 
-int32_t ValidateInstallExport(interface::Configuration*, const interface::PackageList&, char*,
-                              int32_t) {
-    return 0;
+namespace {
+
+// The problems text goes into the buffer as the caller passed it; a list that
+// does not fit is cut at the last whole line and not reported.
+void WriteProblems(const model::ConflictSet& conflicts, char* problems, int32_t problemsSize) {
+    if (problems == nullptr || problemsSize <= 0) return;
+    (void)interface::WritePairList(conflicts, problems, problemsSize);
 }
 
-int32_t ValidateUnInstallExport(interface::Configuration*, const interface::ComponentList&,
-                                RtComponent**, int32_t) {
-    return 0;
+}  // namespace
+
+int32_t ValidateInstallExport(interface::Configuration* configuration,
+                              const interface::PackageList& packages, char* problems,
+                              int32_t problemsSize) {
+    model::ConflictSet uninstallConflicts;
+    model::ConflictSet installConflicts;
+    model::ResultCode result =
+        ValidateRequest(*configuration, ComponentList{}, packages, uninstallConflicts,
+                        installConflicts);
+    WriteProblems(installConflicts, problems, problemsSize);
+    return model::ToInt(result);
 }
 
-int32_t ValidateChangeExport(interface::Configuration*, const interface::ComponentList&,
-                             const interface::PackageList&, int32_t, RtComponent**, int32_t,
-                             char*, int32_t) {
-    return 0;
+int32_t ValidateUnInstallExport(interface::Configuration* configuration,
+                                const interface::ComponentList& components,
+                                RtComponent** blockers, int32_t blockerCount) {
+    model::ConflictSet uninstallConflicts;
+    model::ConflictSet installConflicts;
+    model::ResultCode result = ValidateRequest(*configuration, components, PackageList{},
+                                               uninstallConflicts, installConflicts);
+    if (blockers != nullptr && blockerCount > 0) {
+        // Each blocked request is reported once per blocking dependent, as the
+        // requested component itself.
+        interface::HandleArrayWriter<RtComponent> writer(blockers, blockerCount);
+        for (const model::ConflictEntry& entry : uninstallConflicts) {
+            const model::Component* requested = configuration->FindInstalled(entry.identity.name);
+            if (requested == nullptr) continue;
+            if (!writer.Store(interface::ToHandle(requested))) break;
+        }
+    }
+    return model::ToInt(result);
+}
+
+int32_t ValidateChangeExport(interface::Configuration* configuration,
+                             const interface::ComponentList& uninstall,
+                             const interface::PackageList& install, int32_t installCount,
+                             RtComponent** blockers, int32_t blockerCount, char* problems,
+                             int32_t problemsSize) {
+    model::ConflictSet uninstallConflicts;
+    model::ConflictSet installConflicts;
+    model::ResultCode result = ValidateRequest(*configuration, uninstall, install,
+                                               uninstallConflicts, installConflicts);
+    if (blockers != nullptr && blockerCount > 0) {
+        // The blocked components go after the slots the caller's install count
+        // names; each one stored is also listed in the problems text. Once the
+        // array is full nothing more is stored or listed, as for the change
+        // export itself.
+        int32_t next = std::max<int32_t>(installCount, 0);
+        for (const model::ConflictEntry& entry : uninstallConflicts) {
+            if (next >= blockerCount) break;
+            const model::Component* requested = configuration->FindInstalled(entry.identity.name);
+            if (requested == nullptr) continue;
+            installConflicts.Insert(requested, entry.identity);
+            blockers[next++] = interface::ToHandle(requested);
+        }
+    }
+    WriteProblems(installConflicts, problems, problemsSize);
+    return model::ToInt(result);
 }
 
 }  // namespace rtplan::resolve

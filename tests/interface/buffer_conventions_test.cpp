@@ -102,8 +102,8 @@ struct LinesCase {
     char fill;
     int32_t size;
     std::vector<std::string> lines;
-    int32_t appended;    // how many Append calls succeed (the writer stops at the first failure)
-    std::string bytes;   // buffer[0 .. size-1] as expected
+    int32_t appended;   // how many Append calls succeed (the writer stops at the first failure)
+    std::string bytes;  // buffer[0 .. size-1] as expected
 };
 
 TEST(LineWriterTest, SeparatesOnlyWhereTheBufferHasNoNul) {
@@ -121,7 +121,8 @@ TEST(LineWriterTest, SeparatesOnlyWhereTheBufferHasNoNul) {
     for (const LinesCase& c : cases) {
         std::string buffer = Buffer(c.size, c.fill);
         // The slack after the buffer is part of the caller's memory only in the tests.
-        for (int32_t i = c.size; i < c.size + kSlack; ++i) buffer[static_cast<size_t>(i)] = kSentinel;
+        for (int32_t i = c.size; i < c.size + kSlack; ++i)
+            buffer[static_cast<size_t>(i)] = kSentinel;
         LineWriter writer(buffer.data(), c.size);
         int32_t appended = 0;
         for (const std::string& line : c.lines) {
@@ -179,9 +180,8 @@ TEST_F(PairListTest, WritesInSetOrderIntoPreparedAndZeroBuffers) {
          first + second + std::string(1, '\0')},
         {"second line does not fit: first stays", ' ', both, ResultCode::BufferOverflow,
          first + "\n" + std::string(second.size() - 1, ' ')},
-        {"first line does not fit: nothing written", ' ',
-         static_cast<int32_t>(first.size()), ResultCode::BufferOverflow,
-         std::string(first.size(), ' ')},
+        {"first line does not fit: nothing written", ' ', static_cast<int32_t>(first.size()),
+         ResultCode::BufferOverflow, std::string(first.size(), ' ')},
     };
     for (const Case& c : cases) {
         std::string buffer = Buffer(c.size, c.fill);
@@ -204,8 +204,8 @@ class HandleArrayTest : public ::testing::Test {
 protected:
     HandleArrayTest() {
         for (int i = 0; i < 5; ++i) {
-            owned_.push_back(std::make_unique<model::ComponentBase>(
-                "C" + std::to_string(i), "1", model::Visibility::Visible, 0));
+            owned_.push_back(std::make_unique<model::ComponentBase>("C" + std::to_string(i), "1",
+                                                                    model::Visibility::Visible, 0));
         }
     }
 
@@ -229,8 +229,9 @@ TEST_F(HandleArrayTest, OverflowVariantFailsOnlyWhenOneMoreIsNeeded) {
         size_t stored;
     };
     const Case cases[] = {
-        {2, 2, 2, 2}, {3, 2, model::ToInt(ResultCode::BufferOverflow), 2}, {0, 2, 0, 0},
-        {1, 3, 1, 1}, {5, 5, 5, 5},
+        {2, 2, 2, 2}, {3, 2, model::ToInt(ResultCode::BufferOverflow), 2},
+        {0, 2, 0, 0}, {1, 3, 1, 1},
+        {5, 5, 5, 5},
     };
     for (const Case& c : cases) {
         std::vector<RtComponent*> array(6, kUntouched);

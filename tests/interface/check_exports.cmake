@@ -1,5 +1,5 @@
 # Checks that a shared library exports exactly the expected function names.
-# Usage: cmake -DNM=<nm> -DLIBRARY=<librtplan.so> "-DEXPECTED=<name; name; ...>" -P check_exports.cmake
+# Usage: cmake -DNM=<nm> -DLIBRARY=<librtplan.so> "-DEXPECTED=<name; ...>" -P check_exports.cmake
 if(NOT NM OR NOT LIBRARY OR NOT EXPECTED)
     message(FATAL_ERROR "NM, LIBRARY and EXPECTED must be given")
 endif()

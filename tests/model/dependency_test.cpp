@@ -42,6 +42,13 @@ struct Case {
     bool satisfied;
 };
 
+template <std::size_t N>
+void ExpectCases(const ComponentBase& component, const Case (&cases)[N]) {
+    for (const Case& k : cases) {
+        EXPECT_EQ(Make(k.kind, k.name, k.version)->IsSatisfiedBy(component), k.satisfied) << k.label;
+    }
+}
+
 // Component c: version 2.0.1, compatibility 2.0, oldest compatible version 1.5.
 TEST(DependencyTest, ComponentWithOldestCompatibleVersion) {
     ComponentBase c = MakeComponent("2.0.1", "2.0", "1.5");
@@ -64,9 +71,7 @@ TEST(DependencyTest, ComponentWithOldestCompatibleVersion) {
         {"exact 2.0.1.0", Kind::Exact, "{comp}", "2.0.1.0", true},
         {"exact, other name", Kind::Exact, "{OTHER}", "2.0.1", false},
     };
-    for (const Case& k : cases) {
-        EXPECT_EQ(Make(k.kind, k.name, k.version)->IsSatisfiedBy(c), k.satisfied) << k.label;
-    }
+    ExpectCases(c, cases);
 }
 
 // Component e: version 3, compatibility 3, no oldest compatible version.
@@ -80,9 +85,7 @@ TEST(DependencyTest, ComponentWithoutOldestCompatibleVersion) {
         {"strict 2", Kind::Strict, "{COMP}", "2", false},
         {"exact 3", Kind::Exact, "{COMP}", "3", true},
     };
-    for (const Case& k : cases) {
-        EXPECT_EQ(Make(k.kind, k.name, k.version)->IsSatisfiedBy(e), k.satisfied) << k.label;
-    }
+    ExpectCases(e, cases);
 }
 
 // Component f: version 2.0, compatibility 2.0, oldest compatible version 2.5.
@@ -93,9 +96,7 @@ TEST(DependencyTest, OldestCompatibleAboveTheVersion) {
         {"loose 2.0: older than the oldest compatible", Kind::Loose, "{COMP}", "2.0", false},
         {"exact 2", Kind::Exact, "{COMP}", "2", true},
     };
-    for (const Case& k : cases) {
-        EXPECT_EQ(Make(k.kind, k.name, k.version)->IsSatisfiedBy(f), k.satisfied) << k.label;
-    }
+    ExpectCases(f, cases);
 }
 
 // A component whose compatibility is higher than its version (a newer
@@ -111,9 +112,7 @@ TEST(DependencyTest, CompatibilityAboveTheVersion) {
         {"strict 1", Kind::Strict, "{COMP}", "1", true},
         {"exact 3", Kind::Exact, "{COMP}", "3", false},
     };
-    for (const Case& k : cases) {
-        EXPECT_EQ(Make(k.kind, k.name, k.version)->IsSatisfiedBy(g), k.satisfied) << k.label;
-    }
+    ExpectCases(g, cases);
 }
 
 TEST(DependencyTest, CloneKeepsClassAndIdentity) {

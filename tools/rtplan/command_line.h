@@ -37,6 +37,7 @@ struct CommandArgs {
     std::vector<std::string> with;    // linked: packages selected for installation
     std::vector<std::string> without; // linked: components selected for removal
     std::string path;                 // run-script SCRIPT, init-target DIR
+    std::string stack;                // stack show/verify/apply NAME
     bool apply = false;               // run the written script into --target-root
     bool all = false;                 // stacks --all
     bool requirements = false;        // linked --requirements

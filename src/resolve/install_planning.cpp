@@ -1,0 +1,362 @@
+// Install and removal planning: new components and their links, replaced and
+// cascaded removals, file owner counts, queued actions, INI data and sections.
+#include "resolve/install_planning.h"
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/section_recompute.h"
+#include "formats/ini_entry.h"
+#include "interface/configuration.h"
+#include "model/compare_no_case.h"
+#include "model/path_rules.h"
+
+namespace rtplan::resolve {
+
+using interface::Configuration;
+using model::Component;
+using model::ConflictSet;
+using model::Package;
+using model::ResultCode;
+using model::Visibility;
+
+namespace {
+
+using ComponentSet = std::unordered_set<const Component*>;
+
+// Takes every pointer to a component of `gone` out of one live component:
+// dependents entries are dropped, links pointing there become unresolved.
+void DropPointersTo(Component& live, const ComponentSet& gone) {
+    live.dependents.erase(std::remove_if(live.dependents.begin(), live.dependents.end(),
+                                         [&gone](const Component* c) { return gone.count(c) != 0; }),
+                          live.dependents.end());
+    for (model::DependencyLink& link : live.links) {
+        if (link.satisfiedBy != nullptr && gone.count(link.satisfiedBy) != 0) {
+            link.satisfiedBy = nullptr;
+        }
+    }
+}
+
+// The same for every installed component of the configuration and for the
+// further live components given.
+void DropPointersEverywhere(Configuration& configuration, const ComponentSet& gone,
+                            const std::vector<Component*>& alsoLive) {
+    for (const std::unique_ptr<Component>& installed : configuration.installed) {
+        if (gone.count(installed.get()) == 0) DropPointersTo(*installed, gone);
+    }
+    for (Component* live : alsoLive) {
+        if (gone.count(live) == 0) DropPointersTo(*live, gone);
+    }
+}
+
+// RemoveComponents with the hooks an install call needs: components that stay
+// alive outside `installed` (the System components it still holds) are cleaned
+// of pointers too, and beforeDestroy sees each removed component first.
+void RemoveComponentsWithin(Configuration& configuration, ComponentList components,
+                            Configuration& target, const std::vector<Component*>& alsoLive,
+                            const std::function<void(const Component*)>& beforeDestroy) {
+    std::deque<Component*> pending(components.begin(), components.end());
+    std::vector<std::unique_ptr<Component>> removed;
+    ComponentSet removedSet;
+
+    auto inInstalled = [&configuration](const Component* component) {
+        for (const std::unique_ptr<Component>& installed : configuration.installed) {
+            if (installed.get() == component) return true;
+        }
+        return false;
+    };
+
+    while (!pending.empty()) {
+        Component* component = pending.front();
+        pending.pop_front();
+        // A component listed twice is removed once; one that is not installed
+        // here is not this configuration's to remove.
+        if (removedSet.count(component) != 0 || !inInstalled(component)) continue;
+        removedSet.insert(component);
+
+        for (Component* dependent : component->dependents) {
+            auto link = std::find_if(dependent->links.begin(), dependent->links.end(),
+                                     [component](const model::DependencyLink& l) {
+                                         return l.satisfiedBy == component;
+                                     });
+            if (link != dependent->links.end()) dependent->links.erase(link);
+        }
+
+        for (const model::DependencyLink& link : component->links) {
+            Component* below = link.satisfiedBy;
+            if (below == nullptr) continue;
+            auto entry = std::find(below->dependents.begin(), below->dependents.end(), component);
+            if (entry != below->dependents.end()) below->dependents.erase(entry);
+            if (below->dependents.empty() && below->visibility == Visibility::Hidden &&
+                std::find(pending.begin(), pending.end(), below) == pending.end() &&
+                inInstalled(below)) {
+                pending.push_back(below);
+            }
+        }
+
+        for (interface::FileRecord* record : component->fileRecords) {
+            if (--record->owners != 0) continue;
+            target.AddDelete(record->targetPath);
+            auto owned = std::find_if(configuration.files.begin(), configuration.files.end(),
+                                      [record](const std::unique_ptr<interface::FileRecord>& f) {
+                                          return f.get() == record;
+                                      });
+            if (owned != configuration.files.end()) configuration.files.erase(owned);
+        }
+        component->fileRecords.clear();
+
+        auto owned = std::find_if(configuration.installed.begin(), configuration.installed.end(),
+                                  [component](const std::unique_ptr<Component>& c) {
+                                      return c.get() == component;
+                                  });
+        removed.push_back(std::move(*owned));
+        configuration.installed.erase(owned);
+
+        formats::RemoveIniLists(target.iniFiles, component->mergedIni);
+    }
+
+    DropPointersEverywhere(configuration, removedSet, alsoLive);
+    for (std::unique_ptr<Component>& component : removed) {
+        if (beforeDestroy) beforeDestroy(component.get());
+        component.reset();
+    }
+}
+
+void RecomputeConfigurationSections(Configuration& configuration) {
+    configuration.SetSections(
+        catalogue::RecomputeSections(configuration, catalogue::TheCatalogue().sections));
+}
+
+}  // namespace
+
+// ---- NewComponents ----------------------------------------------------------------
+
+NewComponents::~NewComponents() {
+    for (std::size_t i = 0; i < entries_.size(); ++i) Release(i);
+}
+
+void NewComponents::AddInstalled(Component* component) {
+    entries_.push_back(Entry{component, nullptr});
+}
+
+void NewComponents::AddSystem(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    entries_.push_back(Entry{raw, std::move(component)});
+}
+
+std::vector<Component*> NewComponents::HeldSystemComponents() const {
+    std::vector<Component*> held;
+    for (const Entry& entry : entries_) {
+        if (entry.owned != nullptr) held.push_back(entry.component);
+    }
+    return held;
+}
+
+void NewComponents::Release(std::size_t index) {
+    Entry& entry = entries_[index];
+    if (entry.owned == nullptr) return;
+    ComponentSet gone{entry.component};
+    DropPointersEverywhere(configuration_, gone, HeldSystemComponents());
+    entry.owned.reset();
+    entry.component = nullptr;
+}
+
+void NewComponents::Forget(const Component* component) {
+    for (Entry& entry : entries_) {
+        if (entry.component == component && entry.owned == nullptr) entry.component = nullptr;
+    }
+}
+
+// ---- linking and installing ---------------------------------------------------------
+
+bool LinkDependency(Component& component, std::string_view name, Component& satisfier) {
+    for (model::DependencyLink& link : component.links) {
+        if (link.dependency->name() != name) continue;
+        link.satisfiedBy = &satisfier;
+        satisfier.dependents.push_back(&component);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// One package being installed by InstallSinglePackage while the packages its
+// dependencies wait for are installed first.
+struct InstallLevel {
+    const Package* package;
+    Component* created;
+    Component* old;
+    std::size_t nextLink;
+};
+
+}  // namespace
+
+Component* InstallSinglePackage(Configuration& configuration, const Package& package,
+                                PackageList& remaining, Configuration& target,
+                                NewComponents& newComponents, ComponentList& replaced) {
+    // Steps up to the links: the new component, its place, the dependents of
+    // the component it replaces.
+    auto begin = [&](const Package& next) {
+        Component* old = configuration.FindInstalled(next.identity.name);
+        auto built = std::make_unique<Component>(next);
+        Component* created = built.get();
+        if (next.visibility != Visibility::System) {
+            configuration.AddComponent(std::move(built));
+            newComponents.AddInstalled(created);
+        } else {
+            if (model::EqualNoCase(next.identity.name, target.os.name)) {
+                target.os = next.identity;
+            }
+            newComponents.AddSystem(std::move(built));
+        }
+        if (old != nullptr) {
+            for (Component* dependent : old->dependents) {
+                LinkDependency(*dependent, next.identity.name, *created);
+            }
+            old->dependents.clear();
+        }
+        return InstallLevel{&next, created, old, 0};
+    };
+    // Steps after the links: comment, files and sends, the replaced component.
+    auto finish = [&](const InstallLevel& level) -> Component* {
+        const Package& done = *level.package;
+        if (!done.identity.title.empty()) {
+            target.AddComment("Installing\t" + done.identity.title);
+        }
+        for (const model::Codebase& codebase : done.codebases) {
+            interface::RecordedFile recorded = configuration.RecordFile(codebase);
+            if (codebase.kind != model::CodebaseKind::System) {
+                level.created->fileRecords.push_back(recorded.record);
+            }
+            if (!recorded.send) continue;
+            std::string source = model::ToHostPath(codebase.fileName);
+            if (!model::IsAbsolutePath(source)) source = done.folder + "/" + source;
+            target.AddSend(source, codebase.target);
+        }
+        if (level.old != nullptr) replaced.push_back(level.old);
+        return done.visibility == Visibility::System ? nullptr : level.created;
+    };
+
+    std::vector<InstallLevel> levels{begin(package)};
+    while (true) {
+        InstallLevel& level = levels.back();
+        if (level.nextLink < level.created->links.size()) {
+            std::string name = level.created->links[level.nextLink].dependency->name();
+            auto waiting = std::find_if(remaining.begin(), remaining.end(),
+                                        [&name](const Package* p) {
+                                            return model::EqualNoCase(p->identity.name, name);
+                                        });
+            if (waiting != remaining.end()) {
+                const Package* next = *waiting;
+                remaining.erase(waiting);
+                levels.push_back(begin(*next));
+                continue;
+            }
+            ++level.nextLink;
+            Component* found = configuration.FindInstalled(name);
+            if (found != nullptr) LinkDependency(*level.created, found->identity.name, *found);
+            continue;
+        }
+        Component* result = finish(level);
+        levels.pop_back();
+        if (levels.empty()) return result;
+        InstallLevel& waiting = levels.back();
+        ++waiting.nextLink;
+        if (result != nullptr) LinkDependency(*waiting.created, result->identity.name, *result);
+    }
+}
+
+void RemoveComponents(Configuration& configuration, ComponentList components,
+                      Configuration& target) {
+    RemoveComponentsWithin(configuration, std::move(components), target, {}, nullptr);
+}
+
+// ---- the planning calls -------------------------------------------------------------
+
+ResultCode PlanInstall(Configuration& configuration, const PackageList& requests,
+                       Configuration& target, ConflictSet& conflicts) {
+    const bool reinstall = IsReinstall(configuration, requests);
+    PackageList working = requests;
+    ConflictSet found;
+    ResultCode result = ResolveInstallRequest(configuration, working, target, reinstall, found);
+    if (result != ResultCode::Success) {
+        for (const model::ConflictEntry& entry : found) conflicts.Insert(entry);
+        return result;
+    }
+
+    NewComponents created(configuration);
+    ComponentList replaced;
+    while (!working.empty()) {
+        const Package* next = working.back();
+        working.pop_back();
+        InstallSinglePackage(configuration, *next, working, target, created, replaced);
+    }
+
+    // A component this call created can itself be replaced by a later package
+    // of the same name; it is then gone and brings no INI data.
+    RemoveComponentsWithin(configuration, std::move(replaced), target,
+                           created.HeldSystemComponents(),
+                           [&created](const Component* component) { created.Forget(component); });
+
+    formats::IniEntryList merged;
+    for (std::size_t i = 0; i < created.size(); ++i) {
+        const Component* component = created.at(i);
+        if (component == nullptr) continue;
+        formats::MergeIniLists(merged, component->mergedIni);
+        created.Release(i);
+    }
+    formats::MergeIniLists(target.iniFiles, merged);
+
+    RecomputeConfigurationSections(configuration);
+    return ResultCode::Success;
+}
+
+ResultCode PlanUninstall(Configuration& configuration, const ComponentList& components,
+                         Configuration& target, ConflictSet& conflicts) {
+    if (!ValidateUninstall(configuration, components, conflicts)) {
+        return ResultCode::HasDependents;
+    }
+    RemoveComponents(configuration, components, target);
+
+    formats::IniEntryList rebuilt;
+    for (const std::unique_ptr<Component>& component : configuration.installed) {
+        formats::RemoveIniLists(target.iniFiles, component->mergedIni);
+        formats::MergeIniLists(rebuilt, component->mergedIni);
+    }
+    formats::MergeIniLists(rebuilt, target.iniFiles);
+    target.iniFiles = std::move(rebuilt);
+
+    RecomputeConfigurationSections(configuration);
+    return ResultCode::Success;
+}
+
+ResultCode InstallPackages(Configuration& configuration, const PackageList& install,
+                           ConflictSet& installConflicts) {
+    for (std::size_t i = 0; i < install.size(); ++i) {
+        for (std::size_t j = i + 1; j < install.size(); ++j) {
+            if (model::EqualNoCase(install[i]->identity.name, install[j]->identity.name)) {
+                return ResultCode::DuplicateComponent;
+            }
+        }
+    }
+    for (const Package* package : install) {
+        if (!package->MatchesHardware(configuration.processor, configuration.deviceGroup)) {
+            return ResultCode::WrongDevice;
+        }
+        if (!package->MatchesOsName(configuration.os.name)) return ResultCode::WrongOs;
+    }
+    return PlanInstall(configuration, install, configuration, installConflicts);
+}
+
+ResultCode UninstallComponents(Configuration& configuration, const ComponentList& uninstall,
+                               ConflictSet& uninstallConflicts) {
+    return PlanUninstall(configuration, uninstall, configuration, uninstallConflicts);
+}
+
+}  // namespace rtplan::resolve

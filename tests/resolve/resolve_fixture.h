@@ -1,0 +1,163 @@
+// Helpers for the resolution tests: packages written as short specs, added to
+// the process-wide catalogue, and configurations whose components are linked
+// the way a loaded configuration file links them.
+#ifndef RTPLAN_TESTS_RESOLVE_RESOLVE_FIXTURE_H
+#define RTPLAN_TESTS_RESOLVE_RESOLVE_FIXTURE_H
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "interface/configuration.h"
+#include "model/component.h"
+#include "model/dependency.h"
+#include "model/package.h"
+
+namespace rtplan::resolve::testing {
+
+using model::Visibility;
+
+enum class DepKind { Loose, Strict, Exact };
+
+struct Dep {
+    Dep(std::string depName, std::string depVersion, DepKind depKind = DepKind::Loose,
+        std::string depTitle = "")
+        : name(std::move(depName)), version(std::move(depVersion)), kind(depKind),
+          title(std::move(depTitle)) {}
+
+    std::string name;
+    std::string version;
+    DepKind kind = DepKind::Loose;
+    std::string title;
+};
+
+struct Spec {
+    explicit Spec(std::string packageName, std::string packageVersion = "1.0",
+                  Visibility packageVisibility = Visibility::Hidden, std::vector<Dep> packageDeps = {})
+        : name(std::move(packageName)),
+          version(std::move(packageVersion)),
+          visibility(packageVisibility),
+          deps(std::move(packageDeps)) {}
+
+    std::string name;
+    std::string version = "1.0";
+    Visibility visibility = Visibility::Hidden;
+    std::vector<Dep> deps;
+    std::string title;
+    std::string oldest;         // OLDESTCOMPATIBLEVERSION text; empty = absent
+    std::string compatibility;  // empty = same as the version
+    std::vector<std::pair<std::string, std::string>> oses;  // (name, OSVERSION)
+    std::string processors;
+    std::vector<std::string> deviceClasses;
+    std::vector<model::Codebase> codebases;
+    std::string folder = "/cat";
+};
+
+inline std::unique_ptr<model::BaseDependency> MakeDependency(const Dep& dep) {
+    model::Identity identity{dep.name, model::Version(dep.version), dep.title};
+    switch (dep.kind) {
+        case DepKind::Strict: return std::make_unique<model::StrictDependency>(identity);
+        case DepKind::Exact: return std::make_unique<model::ExactVersionDependency>(identity);
+        case DepKind::Loose: break;
+    }
+    return std::make_unique<model::LooseDependency>(identity);
+}
+
+inline model::Package MakePackage(const Spec& spec) {
+    model::Package package(spec.name, spec.version, spec.visibility, "", 0);
+    package.identity.title = spec.title;
+    package.oldestCompatibleVersion = model::Version(spec.oldest);
+    package.compatibility =
+        model::Version(spec.compatibility.empty() ? spec.version : spec.compatibility);
+    for (const Dep& dep : spec.deps) package.dependencies.push_back(MakeDependency(dep));
+    for (const auto& os : spec.oses) {
+        package.osEntries.push_back(model::Identity{os.first, model::Version(os.second), ""});
+    }
+    package.processors = spec.processors;
+    package.deviceClasses = spec.deviceClasses;
+    package.codebases = spec.codebases;
+    package.folder = spec.folder;
+    return package;
+}
+
+// Appends the package to the catalogue (entries never move) and returns it.
+inline const model::Package* AddToCatalogue(const Spec& spec) {
+    catalogue::Catalogue& catalogue = catalogue::TheCatalogue();
+    catalogue.packages.push_back(MakePackage(spec));
+    return &catalogue.packages.back();
+}
+
+inline std::unique_ptr<interface::Configuration> NewConfiguration(std::string processor = "",
+                                                                   std::string osName = "",
+                                                                   std::string osVersion = "") {
+    return std::make_unique<interface::Configuration>(processor, osName, osVersion);
+}
+
+// Adds an installed component made from the spec, without linking it.
+inline model::Component* AddInstalled(interface::Configuration& configuration, const Spec& spec) {
+    model::Component* component =
+        configuration.AddComponent(std::make_unique<model::Component>(MakePackage(spec)));
+    for (const model::Codebase& codebase : spec.codebases) {
+        if (codebase.kind == model::CodebaseKind::System) continue;
+        component->fileRecords.push_back(configuration.RecordFile(codebase).record);
+    }
+    return component;
+}
+
+// Resolves every unresolved link to the installed component of its name, as a
+// loaded configuration file is linked.
+inline void LinkInstalled(interface::Configuration& configuration) {
+    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+        for (model::DependencyLink& link : component->links) {
+            if (link.satisfiedBy != nullptr) continue;
+            model::Component* found = configuration.FindInstalled(link.dependency->name());
+            if (found == nullptr || !link.dependency->IsSatisfiedBy(*found)) continue;
+            link.satisfiedBy = found;
+            found->dependents.push_back(component.get());
+        }
+    }
+}
+
+// A configuration holding the specs, linked.
+inline std::unique_ptr<interface::Configuration> Installed(const std::vector<Spec>& specs,
+                                                            std::string processor = "",
+                                                            std::string osName = "",
+                                                            std::string osVersion = "") {
+    auto configuration = NewConfiguration(processor, osName, osVersion);
+    for (const Spec& spec : specs) AddInstalled(*configuration, spec);
+    LinkInstalled(*configuration);
+    return configuration;
+}
+
+inline std::vector<std::string> Names(const std::vector<const model::Package*>& packages) {
+    std::vector<std::string> names;
+    for (const model::Package* package : packages) {
+        names.push_back(package->identity.name + " " + package->identity.version.text() +
+                        (package->identity.title.empty() ? "" : " " + package->identity.title));
+    }
+    return names;
+}
+
+inline std::vector<std::string> InstalledNames(const interface::Configuration& configuration) {
+    std::vector<std::string> names;
+    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+        names.push_back(component->identity.name + " " + component->identity.version.text());
+    }
+    return names;
+}
+
+// "subject name version / identity name version" for each pair, in set order.
+inline std::vector<std::string> Pairs(const model::ConflictSet& set) {
+    std::vector<std::string> pairs;
+    for (const model::ConflictEntry& entry : set) {
+        pairs.push_back(entry.item->identity.name + " " + entry.item->identity.version.text() +
+                        " / " + entry.identity.name + " " + entry.identity.version.text());
+    }
+    return pairs;
+}
+
+}  // namespace rtplan::resolve::testing
+
+#endif  // RTPLAN_TESTS_RESOLVE_RESOLVE_FIXTURE_H

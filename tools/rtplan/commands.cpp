@@ -1,0 +1,117 @@
+// Dispatches a parsed command line to the command that carries it out.
+#include "commands.h"
+
+#include <functional>
+#include <map>
+
+#include "change_commands.h"
+#include "folder_commands.h"
+#include "library_calls.h"
+#include "query_commands.h"
+#include "tool_error.h"
+
+namespace rtplan::tool {
+
+LibrarySession& CommandContext::Session() const {
+    if (session == nullptr) throw ToolError(kExitUsage, "this command works without the planner");
+    return *session;
+}
+
+void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components) {
+    Table table({"NAME", "VERSION", "TITLE", "VISIBILITY"});
+    for (RtComponent* component : components) {
+        ComponentInfo info = LibrarySession::Info(component);
+        table.Add({info.identity.name, info.identity.version, info.identity.title, info.visibility});
+    }
+    table.Print(out);
+}
+
+Json ComponentsJson(const std::vector<RtComponent*>& components) {
+    Json list = Json::array();
+    for (RtComponent* component : components) list.push_back(InfoJson(LibrarySession::Info(component)));
+    return list;
+}
+
+namespace {
+
+using Handler = std::function<int(CommandContext&)>;
+
+const std::map<std::string, Handler>& LibraryCommands() {
+    static const std::map<std::string, Handler> commands = {
+        {"packages", ListPackagesCommand},
+        {"show", ShowCommand},
+        {"status", StatusCommand},
+        {"stacks", StacksCommand},
+        {"stack show", StackShowCommand},
+        {"linked", LinkedCommand},
+        {"graph", GraphCommand},
+        {"check install", CheckInstallCommand},
+        {"check uninstall", CheckUninstallCommand},
+        {"check change", CheckChangeCommand},
+        {"install", InstallCommand},
+        {"uninstall", UninstallCommand},
+        {"change", ChangeCommand},
+        {"uninstall-all", UninstallAllCommand},
+        {"stack verify", StackVerifyCommand},
+        {"stack apply", StackApplyCommand},
+    };
+    return commands;
+}
+
+void PrintError(CommandContext& context, const ToolError& error) {
+    if (context.json) {
+        Json details = {{"message", error.what()}};
+        if (error.LibraryCode() != 0) {
+            details["code"] = error.LibraryCode();
+            details["name"] = CodeName(error.LibraryCode());
+        }
+        if (!error.Candidates().empty()) details["candidates"] = error.Candidates();
+        context.doc["error"] = details;
+        return;
+    }
+    std::cerr << "rtplan: " << error.what() << '\n';
+    for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
+}
+
+}  // namespace
+
+int RunCommand(const Invocation& invocation) {
+    CommandContext context{invocation};
+    context.json = invocation.common.json;
+    context.doc["command"] = invocation.args.command;
+    int status = kExitSuccess;
+    try {
+        const std::string& command = invocation.args.command;
+        if (command == "init-target") {
+            status = InitTargetCommand(context);
+        } else if (command == "run-script") {
+            status = RunScriptCommand(context);
+        } else {
+            auto found = LibraryCommands().find(command);
+            if (found == LibraryCommands().end()) throw ToolError(kExitUsage, "no command given");
+            LibrarySession session(invocation.common);
+            session.PrepareOutputFolder();
+            session.LoadCatalogue();
+            session.OpenTarget();
+            context.session = &session;
+            status = found->second(context);
+            context.session = nullptr;
+        }
+    } catch (const ToolError& error) {
+        status = error.ExitStatus();
+        PrintError(context, error);
+    }
+    if (context.json) {
+        Json doc = Json::object();
+        doc["command"] = invocation.args.command;
+        doc["ok"] = status == kExitSuccess;
+        doc["exitStatus"] = status;
+        for (auto& [key, value] : context.doc.items()) {
+            if (key != "command") doc[key] = value;
+        }
+        context.out << doc.dump(2) << '\n';
+    }
+    return status;
+}
+
+}  // namespace rtplan::tool

@@ -1,0 +1,184 @@
+// Loads the catalogue and builds the target's configuration for one run of the tool.
+#include "library_session.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+#include "library_calls.h"
+#include "tool_error.h"
+
+namespace rtplan::tool {
+
+namespace fs = std::filesystem;
+
+void ConfigurationDeleter::operator()(RtConfiguration* configuration) const {
+    if (configuration != nullptr) DestroyConfiguration(configuration);
+}
+
+LibrarySession::LibrarySession(const CommonOptions& options) : options_(options) {}
+
+void LibrarySession::LoadCatalogue() {
+    for (const std::string& folder : options_.catalogs) {
+        if (FindPackages(folder.c_str()) == 0) {
+            std::cerr << "rtplan: warning: no packages found under " << folder << '\n';
+        }
+    }
+    for (const std::string& file : options_.cdfs) {
+        if (AddPackages(file.c_str()) == 0) {
+            std::cerr << "rtplan: warning: no packages read from " << file << '\n';
+        }
+    }
+}
+
+void LibrarySession::PrepareOutputFolder() {
+    if (options_.out.empty()) return;
+    std::error_code ec;
+    fs::create_directories(options_.out, ec);
+    fs::path folder = fs::absolute(options_.out, ec);
+    if (ec || !fs::is_directory(folder)) {
+        throw ToolError(kExitUsage, "cannot use output folder " + options_.out);
+    }
+    // The library writes its target output into the temporary folder it reads from
+    // TMPDIR afresh for every output.
+    ::setenv("TMPDIR", folder.c_str(), 1);
+}
+
+void LibrarySession::OpenTarget() {
+    if (HasTargetFolder()) {
+        std::string problem;
+        if (!root_.Open(options_.targetRoot, problem)) {
+            throw ToolError(kExitUsage, problem + " (make one with: rtplan init-target DIR ...)");
+        }
+        if (!ReadTargetSettings(root_.Folder(), settings_, problem)) throw ToolError(kExitUsage, problem);
+        target_ = TargetDescription{settings_.processor, settings_.os, settings_.osVersion,
+                                    settings_.deviceGroup};
+        if (auto found = FindTargetFile(root_, kConfigurationTargetPath)) {
+            configurationSource_ = found->hostPath.string();
+        }
+    } else if (!options_.config.empty()) {
+        configurationSource_ = options_.config;
+    }
+    // Options given on the command line win over the folder's settings.
+    if (options_.processor) target_.processor = *options_.processor;
+    if (options_.os) target_.os = *options_.os;
+    if (options_.osVersion) target_.osVersion = *options_.osVersion;
+    if (options_.deviceGroup) target_.deviceGroup = *options_.deviceGroup;
+
+    configuration_ = BuildConfiguration();
+    CollectIniDocuments();
+    for (const IniDocument& document : iniDocuments_) {
+        int32_t code = LoadINIData(configuration_.get(), document.targetPath.c_str(), document.text.c_str());
+        if (code != 0) {
+            throw ToolError(kExitRefused, "the planner refused INI file " + document.targetPath + ": " +
+                                              ErrorMessage(code),
+                            code);
+        }
+    }
+}
+
+ConfigurationPtr LibrarySession::BuildConfiguration() const {
+    RtConfiguration* raw = nullptr;
+    if (!configurationSource_.empty()) {
+        int32_t code = LoadConfiguration(configurationSource_.c_str(), target_.processor.c_str(),
+                                         target_.os.c_str(), target_.osVersion.c_str(), 0, &raw);
+        if (code != 0) {
+            throw ToolError(kExitRefused,
+                            "cannot load configuration " + configurationSource_ + ": " + ErrorMessage(code),
+                            code);
+        }
+    } else {
+        raw = NewConfiguration(target_.processor.c_str(), target_.os.c_str(), target_.osVersion.c_str());
+        if (raw == nullptr) throw ToolError(kExitRefused, "the planner could not make a configuration");
+    }
+    ConfigurationPtr configuration(raw);
+    if (!target_.deviceGroup.empty()) SetDeviceGroup(raw, target_.deviceGroup.c_str());
+    return configuration;
+}
+
+ConfigurationPtr LibrarySession::OpenDuplicate() const {
+    ConfigurationPtr configuration = BuildConfiguration();
+    for (const IniDocument& document : iniDocuments_) {
+        LoadINIData(configuration.get(), document.targetPath.c_str(), document.text.c_str());
+    }
+    return configuration;
+}
+
+void LibrarySession::CollectIniDocuments() {
+    iniDocuments_.clear();
+    if (HasTargetFolder()) {
+        // Every INI file that some catalogue package or installed component merges into is
+        // handed over when the folder has it, so that a change that brings in a merge
+        // (a Hidden dependency, say) starts from the target's real settings.
+        std::vector<RtComponent*> handles = AllPackages();
+        for (RtComponent* component : Installed()) handles.push_back(component);
+        std::string names;
+        if (!handles.empty()) {
+            for (int32_t size = 4096;; size *= 2) {
+                TextBuffer buffer(size);
+                int32_t code = ListINIFiles(handles.data(), static_cast<int32_t>(handles.size()),
+                                            buffer.data(), buffer.size());
+                if (code == RTPLAN_BUFFER_OVERFLOW && size < (1 << 24)) continue;
+                names = buffer.Lines();
+                break;
+            }
+        }
+        for (const std::string& name : SplitLines(names)) {
+            std::optional<FoundTargetFile> found = FindTargetFile(root_, name);
+            if (!found) continue;
+            IniDocument document{found->targetPath, found->hostPath.string(), std::string()};
+            if (!ReadWholeFile(found->hostPath, document.text)) {
+                throw ToolError(kExitUsage, "cannot read target INI file " + document.source);
+            }
+            // The planner takes no empty INI text; an empty file holds no setting anyway.
+            if (!document.text.empty()) iniDocuments_.push_back(std::move(document));
+        }
+    }
+    for (const std::string& entry : options_.inis) {
+        std::size_t equals = entry.find('=');
+        if (equals == std::string::npos || equals == 0 || equals + 1 == entry.size()) {
+            throw ToolError(kExitUsage, "--ini wants TARGETPATH=FILE, not \"" + entry + "\"");
+        }
+        IniDocument document{entry.substr(0, equals), entry.substr(equals + 1), std::string()};
+        if (!ReadWholeFile(document.source, document.text)) {
+            throw ToolError(kExitUsage, "cannot read INI file " + document.source);
+        }
+        if (document.text.empty()) {
+            std::cerr << "rtplan: warning: INI file " << document.source << " is empty and is not used\n";
+            continue;
+        }
+        iniDocuments_.push_back(std::move(document));
+    }
+}
+
+void LibrarySession::SaveSettings() {
+    std::string problem;
+    if (!WriteTargetSettings(root_.Folder(), settings_, problem)) throw ToolError(kExitRefused, problem);
+}
+
+std::vector<RtComponent*> LibrarySession::AllPackages() const {
+    return CallForHandles<RtComponent>(
+        [](RtComponent** array, int32_t count) { return ListPackagesWGroup("", "", "", array, count); });
+}
+
+std::vector<RtComponent*> LibrarySession::FittingPackages() const {
+    const TargetDescription& t = target_;
+    return CallForHandles<RtComponent>([&t](RtComponent** array, int32_t count) {
+        return ListPackagesWGroup(t.processor.c_str(), t.deviceGroup.c_str(), t.os.c_str(), array, count);
+    });
+}
+
+std::vector<RtComponent*> LibrarySession::Installed(RtConfiguration* configuration) const {
+    RtConfiguration* of = configuration != nullptr ? configuration : configuration_.get();
+    if (of == nullptr) return {};
+    return CallForHandles<RtComponent>(
+        [of](RtComponent** array, int32_t count) { return ListComponents(of, array, count); });
+}
+
+ComponentInfo LibrarySession::Info(RtComponent* component) {
+    TextResult result = CallForText(
+        [component](char* buffer, int32_t size) { return GetComponentInfo(component, buffer, size); });
+    return ParseComponentInfo(result.text);
+}
+
+}  // namespace rtplan::tool

@@ -1,0 +1,23 @@
+// The commands that only ask: packages, show, status, stacks, stack show, linked, graph.
+#ifndef RTPLAN_TOOLS_RTPLAN_QUERY_COMMANDS_H
+#define RTPLAN_TOOLS_RTPLAN_QUERY_COMMANDS_H
+
+#include "commands.h"
+
+namespace rtplan::tool {
+
+int ListPackagesCommand(CommandContext& context);
+int ShowCommand(CommandContext& context);
+int StatusCommand(CommandContext& context);
+int StacksCommand(CommandContext& context);
+int StackShowCommand(CommandContext& context);
+int LinkedCommand(CommandContext& context);
+int GraphCommand(CommandContext& context);
+
+// Every stack the catalogue holds (all = true) or those offered for the session's
+// configuration, and its current stack. Runs the library's stack listing.
+std::vector<RtStack*> ListStacks(LibrarySession& session, bool all, RtStack** current);
+
+}  // namespace rtplan::tool
+
+#endif  // RTPLAN_TOOLS_RTPLAN_QUERY_COMMANDS_H
