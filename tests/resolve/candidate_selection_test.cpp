@@ -29,6 +29,13 @@ CandidateList Find(const interface::Configuration& target, const std::string& na
     return FindCandidates(target, dependency, Version(oldest));
 }
 
+// Through an exact-version dependency, which ignores OLDESTCOMPATIBLEVERSION.
+CandidateList FindExact(const interface::Configuration& target, const std::string& name,
+                        const std::string& version, const std::string& oldest = "0") {
+    model::ExactVersionDependency dependency(Identity{name, Version(version), ""});
+    return FindCandidates(target, dependency, Version(oldest));
+}
+
 TEST(OsEntryMetTest, NameIgnoringCaseAndVersionNotLower) {
     struct Case {
         const char* entryName;
@@ -110,7 +117,7 @@ TEST(FindCandidatesTest, OldestCompatibleVersionDecidesBetweenEqualVersions) {
         AddToCatalogue(first);
         AddToCatalogue(second);
         auto target = NewConfiguration();
-        CandidateList found = Find(*target, name);
+        CandidateList found = FindExact(*target, name, "3.0");
         ASSERT_EQ(found.size(), 2u) << name;
         EXPECT_EQ(found.front()->identity.title, c.best) << name;
     }
@@ -245,7 +252,7 @@ TEST(FindCandidatesTest, OldestCompatibleFilterIsOffOnlyForTheTextZero) {
     auto target = NewConfiguration();
     for (const Case& c : cases) {
         std::vector<std::string> expected(c.expected.begin(), c.expected.end());
-        EXPECT_EQ(Titles(Find(*target, "filter.pkg", "0", c.required)), expected)
+        EXPECT_EQ(Titles(FindExact(*target, "filter.pkg", "2.0", c.required)), expected)
             << "required '" << c.required << "'";
     }
 }
