@@ -109,8 +109,8 @@ int Catalogue::LoadFile(const std::string& path) {
 }
 
 std::vector<const model::Package*> Catalogue::MatchingPackages(std::string_view processor,
-                                                                std::string_view deviceClass,
-                                                                std::string_view os) const {
+                                                               std::string_view deviceClass,
+                                                               std::string_view os) const {
     std::vector<const model::Package*> matches;
     for (const model::Package& package : packages) {
         if (package.MatchesOsName(os) && package.MatchesHardware(processor, deviceClass)) {
@@ -127,12 +127,14 @@ Catalogue& TheCatalogue() {
 
 std::string FolderOf(const std::string& path) {
     std::string::size_type slash = path.rfind('/');
-    std::string folderPart = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::string folderPart =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     std::optional<std::string> resolved = platform::Host().RealPath(folderPart);
     return resolved ? *resolved : path;
 }
 
-void ScanFolder(const std::string& folder, std::string_view pattern, std::vector<std::string>& list) {
+void ScanFolder(const std::string& folder, std::string_view pattern,
+                std::vector<std::string>& list) {
     if (pattern.empty() || folder.empty()) return;
     platform::HostServices& host = platform::Host();
 
@@ -161,7 +163,8 @@ void ScanFolder(const std::string& folder, std::string_view pattern, std::vector
                 subfolders.push_back(dir + entry.name);
             }
         }
-        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) pending.push_back(std::move(*it));
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
+            pending.push_back(std::move(*it));
     }
 }
 
@@ -176,8 +179,8 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             starPattern = p++;
             starName = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || model::ToUpperAscii(pattern[p]) == model::ToUpperAscii(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || model::ToUpperAscii(pattern[p]) ==
+                                                                   model::ToUpperAscii(name[n]))) {
             ++p;
             ++n;
         } else if (starPattern != std::string_view::npos) {

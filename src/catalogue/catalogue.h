@@ -79,7 +79,8 @@ std::string FolderOf(const std::string& path);
 // reached again (same device and inode, through a symbolic link) is entered
 // only once. A folder that cannot be listed adds nothing. An empty folder string
 // or an empty pattern adds nothing (an empty folder is not taken as the root).
-void ScanFolder(const std::string& folder, std::string_view pattern, std::vector<std::string>& list);
+void ScanFolder(const std::string& folder, std::string_view pattern,
+                std::vector<std::string>& list);
 
 // True when name matches pattern: "*" stands for any run of bytes, "?" for one
 // byte, ASCII letters compare ignoring case.

@@ -32,8 +32,7 @@ int32_t ListPackagesWGroupExport(std::string_view processor, std::string_view de
     return interface::WriteHandlesOverflow(items, results, count);
 }
 
-int32_t GetComponentInfoExport(const model::ComponentBase* component, char* buffer,
-                               int32_t size) {
+int32_t GetComponentInfoExport(const model::ComponentBase* component, char* buffer, int32_t size) {
     return model::ToInt(interface::WritePaddedText(ComponentInfoText(*component), buffer, size));
 }
 

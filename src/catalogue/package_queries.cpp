@@ -60,7 +60,8 @@ std::string ComponentInfoText(const model::ComponentBase& component) {
 
 model::ConflictSet DependencyPairs(const model::Package& package) {
     model::ConflictSet pairs;
-    for (const auto& dependency : package.dependencies) pairs.Insert(&package, dependency->identity);
+    for (const auto& dependency : package.dependencies)
+        pairs.Insert(&package, dependency->identity);
     return pairs;
 }
 

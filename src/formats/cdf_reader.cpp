@@ -2,9 +2,12 @@
 // SOFTPKG and SECTION elements, building model objects from what it finds.
 #include "formats/cdf_reader.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "formats/ini_data.h"
 #include "formats/ini_entry.h"
@@ -117,7 +120,8 @@ Identity ReadOsEntry(string_view attributes, string_view content) {
     Identity entry;
     entry.name = AttributeOrEmpty(attributes, "VALUE");
     string_view versionAttributes = FirstAttributes(content, "OSVERSION");
-    if (!versionAttributes.empty()) entry.version = Version(AttributeOrEmpty(versionAttributes, "VALUE"));
+    if (!versionAttributes.empty())
+        entry.version = Version(AttributeOrEmpty(versionAttributes, "VALUE"));
     return entry;
 }
 
@@ -126,6 +130,30 @@ std::string ReadUpperValue(string_view attributes) {
     std::string value = AttributeOrEmpty(attributes, "VALUE");
     ToUpper(value);
     return value;
+}
+
+// The OS, DEVICECLASS and PROCESSOR elements of a STACK or IMPLEMENTATION
+// content. Empty DEVICECLASS and PROCESSOR values are dropped; each processor is
+// handed to addProcessor upper-cased, in document order.
+template <typename AddProcessor>
+void ReadTargetRequirements(string_view content, std::vector<Identity>& osEntries,
+                            std::vector<std::string>& deviceClasses, AddProcessor&& addProcessor) {
+    ForEachElement(content, "OS", LastElement::IfAttributes, [&](string_view a, string_view c) {
+        osEntries.push_back(ReadOsEntry(a, c));
+        return true;
+    });
+    ForEachElement(content, "DEVICECLASS", LastElement::IfAttributes,
+                   [&](string_view a, string_view) {
+                       std::string value = ReadUpperValue(a);
+                       if (!value.empty()) deviceClasses.push_back(std::move(value));
+                       return true;
+                   });
+    ForEachElement(content, "PROCESSOR", LastElement::IfAttributes,
+                   [&](string_view a, string_view) {
+                       std::string value = ReadUpperValue(a);
+                       if (!value.empty()) addProcessor(std::move(value));
+                       return true;
+                   });
 }
 
 // The SOFTPKG nested in a DEPENDENCY or FEATURE: NAME (brace rule), VERSION and
@@ -160,29 +188,30 @@ model::FeatureSelect ReadSelect(string_view attributes) {
 // carries its reference in its own attributes; otherwise a nested SOFTPKG does.
 std::vector<model::Feature> ReadFeatures(string_view text) {
     std::vector<model::Feature> features;
-    ForEachElement(text, "FEATURE", LastElement::Never, [&](string_view attributes, string_view content) {
-        model::Feature feature;
-        feature.select = ReadSelect(attributes);
-        std::string name;
-        std::string version;
-        std::string title;
-        if (content.empty()) {
-            name = AttributeOrEmpty(attributes, "NAME");
-            version = AttributeOrEmpty(attributes, "VERSION");
-            title = AttributeOrEmpty(attributes, "TITLE");
-        } else {
-            NestedPackage nested = ReadNestedPackage(content);
-            name = std::move(nested.name);
-            version = std::move(nested.version);
-            title = std::move(nested.title);
-        }
-        FlattenLineBreaks(title);
-        if (!name.empty()) {
-            feature.identity = Identity{std::move(name), Version(version), std::move(title)};
-            features.push_back(std::move(feature));
-        }
-        return true;
-    });
+    ForEachElement(
+        text, "FEATURE", LastElement::Never, [&](string_view attributes, string_view content) {
+            model::Feature feature;
+            feature.select = ReadSelect(attributes);
+            std::string name;
+            std::string version;
+            std::string title;
+            if (content.empty()) {
+                name = AttributeOrEmpty(attributes, "NAME");
+                version = AttributeOrEmpty(attributes, "VERSION");
+                title = AttributeOrEmpty(attributes, "TITLE");
+            } else {
+                NestedPackage nested = ReadNestedPackage(content);
+                name = std::move(nested.name);
+                version = std::move(nested.version);
+                title = std::move(nested.title);
+            }
+            FlattenLineBreaks(title);
+            if (!name.empty()) {
+                feature.identity = Identity{std::move(name), Version(version), std::move(title)};
+                features.push_back(std::move(feature));
+            }
+            return true;
+        });
     return features;
 }
 
@@ -194,20 +223,9 @@ void ReadStackContent(model::SoftwareStack& stack, string_view content) {
     string_view abstract = FirstContent(content, "ABSTRACT");
     if (!abstract.empty()) stack.abstract = Flattened(abstract);
 
-    ForEachElement(content, "OS", LastElement::IfAttributes, [&](string_view a, string_view c) {
-        stack.osEntries.push_back(ReadOsEntry(a, c));
-        return true;
-    });
-    ForEachElement(content, "DEVICECLASS", LastElement::IfAttributes, [&](string_view a, string_view) {
-        std::string value = ReadUpperValue(a);
-        if (!value.empty()) stack.deviceClasses.push_back(std::move(value));
-        return true;
-    });
-    ForEachElement(content, "PROCESSOR", LastElement::IfAttributes, [&](string_view a, string_view) {
-        std::string value = ReadUpperValue(a);
-        if (!value.empty()) stack.processors.push_back(std::move(value));
-        return true;
-    });
+    ReadTargetRequirements(
+        content, stack.osEntries, stack.deviceClasses,
+        [&](std::string processor) { stack.processors.push_back(std::move(processor)); });
     ForEachElement(content, "STACKITEM", LastElement::IfContent, [&](string_view a, string_view) {
         model::StackItem item;
         item.identity.name = AttributeOrEmpty(a, "NAME");
@@ -231,32 +249,33 @@ void ReadStackContent(model::SoftwareStack& stack, string_view content) {
 }
 
 void ReadStacks(string_view text, std::vector<model::SoftwareStack>& stacks) {
-    ForEachElement(text, "STACK", LastElement::IfAttributesOrContent, [&](string_view a, string_view c) {
-        stacks.emplace_back(model::NullGuid);
-        model::SoftwareStack& stack = stacks.back();
-        if (std::optional<std::string> name = Attribute(a, "NAME")) {
-            ApplyBraceRule(*name);
-            stack.name = std::move(*name);
-        }
-        if (std::optional<std::string> type = Attribute(a, "TYPE")) {
-            if (*type == "GOLD") {
-                stack.type = model::StackType::Gold;
-            } else if (*type == "PREDEFINED") {
-                stack.type = model::StackType::Predefined;
-            } else if (*type == "USERDEFINED") {
-                stack.type = model::StackType::UserDefined;
-            } else {
-                // An unknown type keeps only the name; the pass goes on.
-                return true;
-            }
-        }
-        if (std::optional<std::string> group = Attribute(a, "GROUP")) {
-            ApplyBraceRule(*group);
-            stack.group = std::move(*group);
-        }
-        ReadStackContent(stack, c);
-        return true;
-    });
+    ForEachElement(text, "STACK", LastElement::IfAttributesOrContent,
+                   [&](string_view a, string_view c) {
+                       stacks.emplace_back(model::NullGuid);
+                       model::SoftwareStack& stack = stacks.back();
+                       if (std::optional<std::string> name = Attribute(a, "NAME")) {
+                           ApplyBraceRule(*name);
+                           stack.name = std::move(*name);
+                       }
+                       if (std::optional<std::string> type = Attribute(a, "TYPE")) {
+                           if (*type == "GOLD") {
+                               stack.type = model::StackType::Gold;
+                           } else if (*type == "PREDEFINED") {
+                               stack.type = model::StackType::Predefined;
+                           } else if (*type == "USERDEFINED") {
+                               stack.type = model::StackType::UserDefined;
+                           } else {
+                               // An unknown type keeps only the name; the pass goes on.
+                               return true;
+                           }
+                       }
+                       if (std::optional<std::string> group = Attribute(a, "GROUP")) {
+                           ApplyBraceRule(*group);
+                           stack.group = std::move(*group);
+                       }
+                       ReadStackContent(stack, c);
+                       return true;
+                   });
 }
 
 // ---- package pass -----------------------------------------------------------------------
@@ -282,7 +301,8 @@ void ReadImplementation(model::Package& package, string_view content, bool& unsa
         model::Codebase codebase;
         std::string fileName = AttributeOrEmpty(a, "FILENAME");
         std::optional<std::string> target = Attribute(a, "TARGET");
-        if (HoldsLineBreakOrTab(fileName) || (target && HoldsLineBreakOrTab(*target))) unsafe = true;
+        if (HoldsLineBreakOrTab(fileName) || (target && HoldsLineBreakOrTab(*target)))
+            unsafe = true;
         // The target is a path on the remote target and stays as written; the
         // file name is a host path.
         codebase.target = target ? std::move(*target) : fileName;
@@ -300,37 +320,31 @@ void ReadImplementation(model::Package& package, string_view content, bool& unsa
         return true;
     });
 
-    ForEachElement(content, "DEPENDENCY", LastElement::IfContent, [&](string_view a, string_view c) {
-        std::string type = AttributeOrEmpty(a, "TYPE");
-        NestedPackage nested = ReadNestedPackage(c);
-        Identity identity{std::move(nested.name), Version(nested.version), Flattened(nested.title)};
-        if (type == "EXACT") {
-            package.dependencies.push_back(std::make_unique<model::ExactVersionDependency>(std::move(identity)));
-        } else if (type == "STRICT") {
-            package.dependencies.push_back(std::make_unique<model::StrictDependency>(std::move(identity)));
-        } else {
-            package.dependencies.push_back(std::make_unique<model::LooseDependency>(std::move(identity)));
-        }
-        return true;
-    });
+    ForEachElement(
+        content, "DEPENDENCY", LastElement::IfContent, [&](string_view a, string_view c) {
+            std::string type = AttributeOrEmpty(a, "TYPE");
+            NestedPackage nested = ReadNestedPackage(c);
+            Identity identity{std::move(nested.name), Version(nested.version),
+                              Flattened(nested.title)};
+            if (type == "EXACT") {
+                package.dependencies.push_back(
+                    std::make_unique<model::ExactVersionDependency>(std::move(identity)));
+            } else if (type == "STRICT") {
+                package.dependencies.push_back(
+                    std::make_unique<model::StrictDependency>(std::move(identity)));
+            } else {
+                package.dependencies.push_back(
+                    std::make_unique<model::LooseDependency>(std::move(identity)));
+            }
+            return true;
+        });
 
-    ForEachElement(content, "OS", LastElement::IfAttributes, [&](string_view a, string_view c) {
-        package.osEntries.push_back(ReadOsEntry(a, c));
-        return true;
-    });
-    ForEachElement(content, "DEVICECLASS", LastElement::IfAttributes, [&](string_view a, string_view) {
-        std::string value = ReadUpperValue(a);
-        if (!value.empty()) package.deviceClasses.push_back(std::move(value));
-        return true;
-    });
-    ForEachElement(content, "PROCESSOR", LastElement::IfAttributes, [&](string_view a, string_view) {
-        std::string value = ReadUpperValue(a);
-        if (!value.empty()) {
-            if (!package.processors.empty()) package.processors += ',';
-            package.processors += value;
-        }
-        return true;
-    });
+    // A package keeps its processors as one comma-joined text.
+    ReadTargetRequirements(content, package.osEntries, package.deviceClasses,
+                           [&](const std::string& processor) {
+                               if (!package.processors.empty()) package.processors += ',';
+                               package.processors += processor;
+                           });
 
     package.features = ReadFeatures(content);
 
@@ -342,7 +356,8 @@ void ReadImplementation(model::Package& package, string_view content, bool& unsa
             if (!givenTarget.empty()) target = std::move(givenTarget);
             if (HoldsLineBreakOrTab(fileName) || HoldsLineBreakOrTab(target)) unsafe = true;
             if (!fileName.empty()) {
-                package.mergeIniFiles.push_back(model::MergeIniFile{model::ToHostPath(fileName), target});
+                package.mergeIniFiles.push_back(
+                    model::MergeIniFile{model::ToHostPath(fileName), target});
             }
         }
         if (!c.empty()) {
@@ -408,56 +423,71 @@ bool StackImageMissing(const std::string& rts, const std::string& cdfPath) {
     return !platform::Host().PathExists(image);
 }
 
-// Returns false when a missing stack image ended the read (the CDF file is deleted).
-bool ReadPackages(string_view text, const std::string& path, std::vector<model::Package>& packages) {
-    return ForEachElement(text, "SOFTPKG", LastElement::IfAttributesOrContent, [&](string_view a, string_view c) {
-        if (!Attribute(a, "NAME") || !Attribute(a, "VERSION")) return true;
-        if (std::optional<std::string> rts = Attribute(a, "RTS")) {
-            if (StackImageMissing(*rts, path)) {
-                // A description converted from a stack image that is gone is removed.
-                platform::Host().RemoveFile(path);
-                return false;
-            }
-        }
-        PackageHead head;
-        head.rts = AttributeOrEmpty(a, "RTS");
-        if (!ReadPackageHead(a, c, head)) return true;
+// One package from one IMPLEMENTATION of a SOFTPKG described by head.
+model::Package MakePackage(const PackageHead& head, string_view implementation, bool& unsafe) {
+    model::Package package(head.name, head.version, head.visibility, head.rts, head.hideVersion);
+    package.compatibility = Version(head.compatibility);
+    package.oldestCompatibleVersion = head.oldestCompatibleVersion;
+    if (!head.title.empty()) package.identity.title = head.title;
+    if (!head.abstract.empty()) package.abstract = head.abstract;
+    ReadImplementation(package, implementation, unsafe);
+    return package;
+}
 
-        std::vector<model::Package> made;
-        bool unsafe = false;
-        ForEachElement(c, "IMPLEMENTATION", LastElement::IfContent, [&](string_view, string_view ic) {
-            made.emplace_back(head.name, head.version, head.visibility, head.rts, head.hideVersion);
-            model::Package& package = made.back();
-            package.compatibility = Version(head.compatibility);
-            package.oldestCompatibleVersion = head.oldestCompatibleVersion;
-            if (!head.title.empty()) package.identity.title = head.title;
-            if (!head.abstract.empty()) package.abstract = head.abstract;
-            ReadImplementation(package, ic, unsafe);
-            return true;
-        });
-        // A file name that could smuggle lines into an action script passes the
-        // whole SOFTPKG over.
-        if (unsafe) return true;
-        for (model::Package& package : made) packages.push_back(std::move(package));
-        return true;
-    });
+// Appends the packages of one SOFTPKG element (one per IMPLEMENTATION). False
+// when it names a stack image that is gone: the CDF file has then been deleted.
+bool ReadSoftpkg(string_view attributes, string_view content, const std::string& path,
+                 std::vector<model::Package>& packages) {
+    if (!Attribute(attributes, "NAME") || !Attribute(attributes, "VERSION")) return true;
+    PackageHead head;
+    head.rts = AttributeOrEmpty(attributes, "RTS");
+    if (StackImageMissing(head.rts, path)) {
+        // A description converted from a stack image that is gone is removed.
+        platform::Host().RemoveFile(path);
+        return false;
+    }
+    if (!ReadPackageHead(attributes, content, head)) return true;
+
+    std::vector<model::Package> made;
+    bool unsafe = false;
+    ForEachElement(content, "IMPLEMENTATION", LastElement::IfContent,
+                   [&](string_view, string_view implementation) {
+                       made.push_back(MakePackage(head, implementation, unsafe));
+                       return true;
+                   });
+    // A file name that could smuggle lines into an action script passes the
+    // whole SOFTPKG over.
+    if (unsafe) return true;
+    for (model::Package& package : made) packages.push_back(std::move(package));
+    return true;
+}
+
+// Returns false when a missing stack image ended the read.
+bool ReadPackages(string_view text, const std::string& path,
+                  std::vector<model::Package>& packages) {
+    return ForEachElement(text, "SOFTPKG", LastElement::IfAttributesOrContent,
+                          [&](string_view attributes, string_view content) {
+                              return ReadSoftpkg(attributes, content, path, packages);
+                          });
 }
 
 // ---- section pass -----------------------------------------------------------------------
 
 void ReadSections(string_view text, std::vector<model::Section>& sections) {
-    ForEachElement(text, "SECTION", LastElement::IfAttributesOrContent, [&](string_view a, string_view c) {
-        std::optional<std::string> name = Attribute(a, "NAME");
-        std::optional<std::string> version = Attribute(a, "VERSION");
-        if (!name || !version) return true;
-        sections.emplace_back();
-        model::Section& section = sections.back();
-        section.identity = Identity{std::move(*name), Version(*version), AttributeOrEmpty(a, "TITLE")};
-        section.features = ReadFeatures(c);
-        string_view abstract = FirstContent(c, "ABSTRACT");
-        if (!abstract.empty()) section.abstract = Flattened(abstract);
-        return true;
-    });
+    ForEachElement(
+        text, "SECTION", LastElement::IfAttributesOrContent, [&](string_view a, string_view c) {
+            std::optional<std::string> name = Attribute(a, "NAME");
+            std::optional<std::string> version = Attribute(a, "VERSION");
+            if (!name || !version) return true;
+            sections.emplace_back();
+            model::Section& section = sections.back();
+            section.identity =
+                Identity{std::move(*name), Version(*version), AttributeOrEmpty(a, "TITLE")};
+            section.features = ReadFeatures(c);
+            string_view abstract = FirstContent(c, "ABSTRACT");
+            if (!abstract.empty()) section.abstract = Flattened(abstract);
+            return true;
+        });
 }
 
 }  // namespace

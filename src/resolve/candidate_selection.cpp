@@ -2,7 +2,10 @@
 // order the candidates by preference and prune those for a newer OS version.
 #include "resolve/candidate_selection.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "catalogue/catalogue.h"
 #include "interface/configuration.h"
@@ -62,7 +65,11 @@ bool IsBetterCandidate(const interface::Configuration& configuration, const Pack
     return score < 0;
 }
 
-CandidateList FindCandidatesIn(const std::deque<Package>& packages,
+namespace {
+
+// The candidate search over packages given one by one in catalogue order.
+template <typename ForEachPackage>
+CandidateList SelectCandidates(ForEachPackage&& forEachPackage,
                                const interface::Configuration& target,
                                const model::BaseDependency& dependency,
                                const Version& requiredOldestCompatible) {
@@ -72,14 +79,14 @@ CandidateList FindCandidatesIn(const std::deque<Package>& packages,
     // recently displaced ends up first; a deque keeps that cheap.
     std::deque<const Package*> ordered;
     const Package* best = nullptr;
-    for (const Package& package : packages) {
-        if (!package.MatchesOsName(target.os.name)) continue;
-        if (!package.MatchesHardware(target.processor, target.deviceGroup)) continue;
+    forEachPackage([&](const Package& package) {
+        if (!package.MatchesOsName(target.os.name)) return;
+        if (!package.MatchesHardware(target.processor, target.deviceGroup)) return;
         if (!oldestFilterOff &&
             !model::Equal(package.oldestCompatibleVersion, requiredOldestCompatible)) {
-            continue;
+            return;
         }
-        if (!dependency.IsSatisfiedBy(package)) continue;
+        if (!dependency.IsSatisfiedBy(package)) return;
 
         if (best == nullptr) {
             best = &package;
@@ -89,7 +96,7 @@ CandidateList FindCandidatesIn(const std::deque<Package>& packages,
         } else {
             ordered.push_back(&package);
         }
-    }
+    });
     if (best != nullptr) ordered.push_front(best);
 
     CandidateList candidates;
@@ -107,11 +114,79 @@ CandidateList FindCandidatesIn(const std::deque<Package>& packages,
     return candidates;
 }
 
+// Positions of the catalogue's packages by upper-cased name, in catalogue
+// order. Every dependency test compares the names first (ignoring case), so
+// only packages of the dependency's name can be candidates, and visiting just
+// those, in catalogue order, gives the same list as visiting all of them; this
+// keeps a lookup independent of the catalogue's size. The catalogue only grows
+// at its end, so the index is brought up to date by indexing what was added
+// since the last lookup. It holds positions rather than pointers, and checks
+// the names it returns, so that even a catalogue changed against its rules can
+// only cost a rebuild, never a pointer to a package that is gone.
+class CatalogueNameIndex {
+public:
+    template <typename Visit>
+    void ForEachNamed(const std::deque<Package>& packages, std::string_view name, Visit&& visit) {
+        Update(packages);
+        std::string key = model::ToUpperAscii(name);
+        auto found = byName_.find(key);
+        if (found == byName_.end()) return;
+        for (std::size_t position : found->second) {
+            if (model::ToUpperAscii(packages[position].identity.name) != key) {
+                Rebuild(packages);
+                ForEachNamed(packages, name, visit);
+                return;
+            }
+        }
+        for (std::size_t position : found->second) visit(packages[position]);
+    }
+
+private:
+    void Update(const std::deque<Package>& packages) {
+        if (&packages != source_ || packages.size() < indexed_) Rebuild(packages);
+        for (; indexed_ < packages.size(); ++indexed_) {
+            byName_[model::ToUpperAscii(packages[indexed_].identity.name)].push_back(indexed_);
+        }
+    }
+    void Rebuild(const std::deque<Package>& packages) {
+        source_ = &packages;
+        indexed_ = 0;
+        byName_.clear();
+        for (; indexed_ < packages.size(); ++indexed_) {
+            byName_[model::ToUpperAscii(packages[indexed_].identity.name)].push_back(indexed_);
+        }
+    }
+
+    const std::deque<Package>* source_ = nullptr;
+    std::size_t indexed_ = 0;
+    std::unordered_map<std::string, std::vector<std::size_t>> byName_;
+};
+
+CatalogueNameIndex& TheNameIndex() {
+    static CatalogueNameIndex* index = new CatalogueNameIndex();
+    return *index;
+}
+
+}  // namespace
+
+CandidateList FindCandidatesIn(const std::deque<Package>& packages,
+                               const interface::Configuration& target,
+                               const model::BaseDependency& dependency,
+                               const Version& requiredOldestCompatible) {
+    return SelectCandidates(
+        [&packages](auto&& visit) {
+            for (const Package& package : packages) visit(package);
+        },
+        target, dependency, requiredOldestCompatible);
+}
+
 CandidateList FindCandidates(const interface::Configuration& target,
                              const model::BaseDependency& dependency,
                              const Version& requiredOldestCompatible) {
-    return FindCandidatesIn(catalogue::TheCatalogue().packages, target, dependency,
-                            requiredOldestCompatible);
+    const std::deque<Package>& packages = catalogue::TheCatalogue().packages;
+    return SelectCandidates(
+        [&](auto&& visit) { TheNameIndex().ForEachNamed(packages, dependency.name(), visit); },
+        target, dependency, requiredOldestCompatible);
 }
 
 }  // namespace rtplan::resolve

@@ -55,6 +55,10 @@ bool IsBetterCandidate(const interface::Configuration& configuration,
 // Then every candidate with OS entries of which none satisfies OsEntryMet for
 // the target's OS name and version is removed; the order of the rest stays.
 // An empty target OS name therefore removes every candidate with OS entries.
+//
+// Only packages whose name equals the dependency's ignoring case can satisfy
+// it, so the catalogue is read through an index by name that is kept up to date
+// as the catalogue grows; the result is the same as a scan of every package.
 CandidateList FindCandidates(const interface::Configuration& target,
                              const model::BaseDependency& dependency,
                              const model::Version& requiredOldestCompatible);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -167,7 +168,11 @@ public:
           pathList_(pathList),
           target_(target),
           reinstall_(reinstall),
-          autoSelectVisible_(autoSelectVisible) {}
+          autoSelectVisible_(autoSelectVisible) {
+        for (const Package* package : pathList_) {
+            pathByName_[model::ToUpperAscii(package->identity.name)].push_back(package);
+        }
+    }
 
     bool Resolve(const Package& package, ConflictSet& conflicts) {
         levels_.emplace_back();
@@ -181,7 +186,7 @@ public:
                                                     : ResolveNextDependency(level);
             if (!finished) continue;
             // This level is done: leave the path and report to the level above.
-            pathList_.pop_back();
+            LeavePath();
             bool result = levels_.back().ok;
             if (levels_.size() == 1) {
                 levels_.pop_back();
@@ -227,7 +232,22 @@ private:
             if (!level.ok) return false;
         }
         pathList_.push_back(&package);
+        pathByName_[model::ToUpperAscii(package.identity.name)].push_back(&package);
         return true;
+    }
+
+    void LeavePath() {
+        auto named = pathByName_.find(model::ToUpperAscii(pathList_.back()->identity.name));
+        named->second.pop_back();
+        if (named->second.empty()) pathByName_.erase(named);
+        pathList_.pop_back();
+    }
+
+    // The first package of the path list with the name, ignoring case. The path
+    // changes only at its end, so per name the packages are kept in path order.
+    const Package* FindOnPath(std::string_view name) const {
+        auto named = pathByName_.find(model::ToUpperAscii(name));
+        return named == pathByName_.end() ? nullptr : named->second.front();
     }
 
     // Handles the next dependency, either at once or by starting the candidate
@@ -238,7 +258,7 @@ private:
         const model::BaseDependency& dependency = *package.dependencies[level.nextDependency];
 
         const Package* present = FindPackageByName(workingList_, dependency.name());
-        if (present == nullptr) present = FindPackageByName(pathList_, dependency.name());
+        if (present == nullptr) present = FindOnPath(dependency.name());
         if (present != nullptr) {
             if (!dependency.IsSatisfiedBy(*present)) {
                 level.ok = false;
@@ -332,6 +352,7 @@ private:
     const Configuration& target_;
     bool reinstall_;
     bool autoSelectVisible_;
+    std::unordered_map<std::string, std::vector<const Package*>> pathByName_;
     // Levels are only added and removed at the back, so a deque keeps the
     // references of the levels below stable.
     std::deque<ResolutionLevel> levels_;

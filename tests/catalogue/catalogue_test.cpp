@@ -52,11 +52,12 @@ private:
 };
 
 std::string Doc(const std::string& body, const char* version = "1.4") {
-    return std::string("<?xml version=\"1.0\"?>\n<?CDF VERSION=\"") + version + "\"?>\n<INSTALLATION>\n" + body +
-           "</INSTALLATION>\n";
+    return std::string("<?xml version=\"1.0\"?>\n<?CDF VERSION=\"") + version +
+           "\"?>\n<INSTALLATION>\n" + body + "</INSTALLATION>\n";
 }
 
-std::string Softpkg(const std::string& name, const std::string& impl = "", const std::string& attrs = "") {
+std::string Softpkg(const std::string& name, const std::string& impl = "",
+                    const std::string& attrs = "") {
     return "<SOFTPKG NAME=\"" + name + "\" VERSION=\"1\"" + attrs + "><IMPLEMENTATION>" + impl +
            "</IMPLEMENTATION></SOFTPKG>\n";
 }
@@ -95,15 +96,16 @@ TEST(CatalogueTest, StartsWithTheBuiltInEmptyStack) {
 
 TEST(CatalogueTest, AddPackagesAppendsEverythingOfAFileEachTime) {
     TempFolder folder;
-    std::string path = folder.Write(
-        "sub/p.cdf", Doc(Softpkg("A") + "<STACK NAME=\"{s1}\"/>" + Softpkg("B") +
-                         "<SECTION NAME=\"S\" VERSION=\"1\"/><STACK NAME=\"{s2}\"/>"));
+    std::string path =
+        folder.Write("sub/p.cdf", Doc(Softpkg("A") + "<STACK NAME=\"{s1}\"/>" + Softpkg("B") +
+                                      "<SECTION NAME=\"S\" VERSION=\"1\"/><STACK NAME=\"{s2}\"/>"));
     Catalogue catalogue;
     EXPECT_EQ(catalogue.AddPackages(path), 2);
     const model::Package* first = &catalogue.packages.front();
     EXPECT_EQ(catalogue.AddPackages(path), 2);
     EXPECT_EQ(PackageNames(catalogue), (Names{"A", "B", "A", "B"}));
-    EXPECT_EQ(StackNames(catalogue), (Names{model::EmptyStackGuid, "{S1}", "{S2}", "{S1}", "{S2}"}));
+    EXPECT_EQ(StackNames(catalogue),
+              (Names{model::EmptyStackGuid, "{S1}", "{S2}", "{S1}", "{S2}"}));
     EXPECT_EQ(SectionNames(catalogue), (Names{"S", "S"}));
     EXPECT_EQ(catalogue.PackageCount(), 4u);
     // Entries never move, carry the absolute folder of their file and belong to
@@ -111,14 +113,16 @@ TEST(CatalogueTest, AddPackagesAppendsEverythingOfAFileEachTime) {
     EXPECT_EQ(first, &catalogue.packages.front());
     for (const model::Package& p : catalogue.packages) {
         EXPECT_EQ(p.folder, folder.path() + "/sub");
-        EXPECT_TRUE(model::IsLive(static_cast<const model::ComponentBase*>(&p), model::HandleKind::Package));
+        EXPECT_TRUE(model::IsLive(static_cast<const model::ComponentBase*>(&p),
+                                  model::HandleKind::Package));
         EXPECT_EQ(p.handleTag.Owner(), nullptr);
     }
     for (const model::SoftwareStack& s : catalogue.stacks) {
         EXPECT_TRUE(model::IsLive(&s, model::HandleKind::Stack));
         EXPECT_EQ(s.handleTag.Owner(), nullptr);
     }
-    for (const model::Section& s : catalogue.sections) EXPECT_TRUE(model::IsLive(&s, model::HandleKind::Section));
+    for (const model::Section& s : catalogue.sections)
+        EXPECT_TRUE(model::IsLive(&s, model::HandleKind::Section));
 }
 
 TEST(CatalogueTest, AFileIsTakenEntirelyOrNotAtAll) {
@@ -134,7 +138,8 @@ TEST(CatalogueTest, AFileIsTakenEntirelyOrNotAtAll) {
     const Case cases[] = {
         {"refused version", "v4.cdf", Doc(Softpkg("A") + extras, "4.0"), -11, true},
         {"missing stack image", "rts.cdf",
-         Doc(Softpkg("B") + extras + Softpkg("C", "", " RTS=\"" + folder.path() + "/gone\"")), 1, false},
+         Doc(Softpkg("B") + extras + Softpkg("C", "", " RTS=\"" + folder.path() + "/gone\"")), 1,
+         false},
         {"nothing in it", "empty.cdf", Doc(""), 1, true},
         {"folder holding a TAB", "a\tb/t.cdf", Doc(Softpkg("D") + extras), -8, true},
         {"folder holding a LF, missing image not deleted", "a\nb/t.cdf",
@@ -191,13 +196,24 @@ TEST(CatalogueTest, WildcardMatching) {
         bool matches;
     };
     const Case cases[] = {
-        {"a.cdf", "*.cdf", true},   {"A.CDF", "*.cdf", true},      {".cdf", "*.cdf", true},
-        {"x.cdfbak", "*.cdf", false}, {"xcdf", "*.cdf", false},   {"a.b.cdf", "*.cdf", true},
-        {"a.cdf.cdf", "*.cdf", true}, {"abc", "a?c", true},       {"ac", "a?c", false},
-        {"anything", "*", true},     {"", "*", true},             {"", "", true},
-        {"a", "", false},            {"aXbXc", "a*b*c", true},    {"aXbX", "a*b*c", false},
+        {"a.cdf", "*.cdf", true},
+        {"A.CDF", "*.cdf", true},
+        {".cdf", "*.cdf", true},
+        {"x.cdfbak", "*.cdf", false},
+        {"xcdf", "*.cdf", false},
+        {"a.b.cdf", "*.cdf", true},
+        {"a.cdf.cdf", "*.cdf", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"anything", "*", true},
+        {"", "*", true},
+        {"", "", true},
+        {"a", "", false},
+        {"aXbXc", "a*b*c", true},
+        {"aXbX", "a*b*c", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
 // root: files in no-case order (ties by bytes), then Sub1 (with a link back to
@@ -206,11 +222,14 @@ TEST(CatalogueTest, WildcardMatching) {
 class ScanTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* rel : {"b.CDF", "a.cdf", "A.cdf", "x.cdfbak", "c.txt", "Sub1/s1.cdf", "Sub1/deep/d.cdf",
-                                "sub2/s2.cdf", "_u/u.cdf", ".svn/hidden.cdf", "Sub1/.git/g.cdf"}) {
-            folder.Write("root/" + std::string(rel), Doc(Softpkg(std::filesystem::path(rel).stem().string())));
+        for (const char* rel :
+             {"b.CDF", "a.cdf", "A.cdf", "x.cdfbak", "c.txt", "Sub1/s1.cdf", "Sub1/deep/d.cdf",
+              "sub2/s2.cdf", "_u/u.cdf", ".svn/hidden.cdf", "Sub1/.git/g.cdf"}) {
+            folder.Write("root/" + std::string(rel),
+                         Doc(Softpkg(std::filesystem::path(rel).stem().string())));
         }
-        folder.Write("root/broken.cdf", "<SOFTPKG NAME=\"broken\" VERSION=\"1\"><IMPLEMENTATION/></SOFTPKG>");
+        folder.Write("root/broken.cdf",
+                     "<SOFTPKG NAME=\"broken\" VERSION=\"1\"><IMPLEMENTATION/></SOFTPKG>");
         folder.Write("root/v9.cdf", Doc(Softpkg("v9"), "9"));
         folder.Folder("root/empty");
         folder.Link(folder.path() + "/root", "root/Sub1/loop");
@@ -225,8 +244,9 @@ protected:
 TEST_F(ScanTree, FilesThenSubfoldersInNoCaseOrder) {
     std::vector<std::string> list;
     ScanFolder(root, "*.cdf", list);
-    const Names expected = {"/A.cdf", "/a.cdf", "/b.CDF", "/broken.cdf", "/dangling.cdf", "/v9.cdf",
-                            "/Sub1/s1.cdf", "/Sub1/deep/d.cdf", "/sub2/s2.cdf", "/_u/u.cdf"};
+    const Names expected = {"/A.cdf",        "/a.cdf",   "/b.CDF",       "/broken.cdf",
+                            "/dangling.cdf", "/v9.cdf",  "/Sub1/s1.cdf", "/Sub1/deep/d.cdf",
+                            "/sub2/s2.cdf",  "/_u/u.cdf"};
     Names want;
     for (const std::string& rel : expected) want.push_back(root + rel);
     EXPECT_EQ(list, want);
@@ -256,10 +276,13 @@ TEST_F(ScanTree, FindPackagesLoadsInScanOrderAndGoesOnAfterBadFiles) {
 
 TEST(CatalogueTest, MatchingPackagesByOsAndHardware) {
     TempFolder folder;
-    const std::string body = Softpkg("Any") +
-                             Softpkg("Arm86", "<PROCESSOR VALUE=\"nimbus86\"/><PROCESSOR VALUE=\"arm\"/>", " TYPE=\"HIDDEN\"") +
-                             Softpkg("Dev", "<DEVICECLASS VALUE=\"cam\"/>", " TYPE=\"SYSTEM\"") +
-                             Softpkg("OsN", "<OS VALUE=\"Nimbus\"><OSVERSION VALUE=\"13\"/></OS><PROCESSOR VALUE=\"ppc\"/>");
+    const std::string body =
+        Softpkg("Any") +
+        Softpkg("Arm86", "<PROCESSOR VALUE=\"nimbus86\"/><PROCESSOR VALUE=\"arm\"/>",
+                " TYPE=\"HIDDEN\"") +
+        Softpkg("Dev", "<DEVICECLASS VALUE=\"cam\"/>", " TYPE=\"SYSTEM\"") +
+        Softpkg("OsN",
+                "<OS VALUE=\"Nimbus\"><OSVERSION VALUE=\"13\"/></OS><PROCESSOR VALUE=\"ppc\"/>");
     Catalogue catalogue;
     ASSERT_EQ(catalogue.AddPackages(folder.Write("p.cdf", Doc(body))), 4);
     struct Case {
@@ -282,7 +305,8 @@ TEST(CatalogueTest, MatchingPackagesByOsAndHardware) {
     };
     for (const Case& c : cases) {
         Names got;
-        for (const model::Package* p : catalogue.MatchingPackages(c.processor, c.deviceClass, c.os)) {
+        for (const model::Package* p :
+             catalogue.MatchingPackages(c.processor, c.deviceClass, c.os)) {
             got.push_back(p->identity.name);
         }
         EXPECT_EQ(got, c.names) << c.processor << "/" << c.deviceClass << "/" << c.os;

@@ -27,7 +27,8 @@ namespace {
 using model::Identity;
 using model::Version;
 
-model::Package MakePackage(const std::string& name, const std::string& version, const std::string& title = "") {
+model::Package MakePackage(const std::string& name, const std::string& version,
+                           const std::string& title = "") {
     model::Package p(name, version, model::Visibility::Visible, "", 0);
     p.identity.title = title;
     p.compatibility = Version(version);
@@ -38,7 +39,8 @@ Identity Id(const std::string& name, const std::string& version, const std::stri
     return Identity{name, Version(version), title};
 }
 
-model::Feature MakeFeature(const std::string& name, const std::string& version, model::FeatureSelect select) {
+model::Feature MakeFeature(const std::string& name, const std::string& version,
+                           model::FeatureSelect select) {
     return model::Feature{Id(name, version, "ignored title"), select};
 }
 
@@ -84,7 +86,8 @@ TEST(ComponentInfoTest, TenLines) {
     };
     const Case cases[] = {
         {&example, "N\nT\n1.0\nNIMBUS\nNimbus 13.1\nhidden\n\n\nversion_visible\n\n"},
-        {&full, "Full\nFull title\n3.2.1\nPPC4,ARM\nA 1,B \nsystem\nAbs text\nX,Y\nversion_hidden\n2.0\n"},
+        {&full,
+         "Full\nFull title\n3.2.1\nPPC4,ARM\nA 1,B \nsystem\nAbs text\nX,Y\nversion_hidden\n2.0\n"},
         {&odd, "O\n\n\n\n\n\n\n\n\n\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(ComponentInfoText(*c.item), c.text);
@@ -96,7 +99,8 @@ TEST(ComponentInfoTest, TenLines) {
         Buffer b(size);
         int32_t r = GetComponentInfoExport(&example, b.data(), size);
         EXPECT_EQ(r, size > length ? 0 : -10) << size;
-        EXPECT_EQ(std::string(b.data(), static_cast<std::size_t>(size)), Padded(text, size)) << size;
+        EXPECT_EQ(std::string(b.data(), static_cast<std::size_t>(size)), Padded(text, size))
+            << size;
         EXPECT_EQ(b.bytes[static_cast<std::size_t>(size)], '\0') << size;
         EXPECT_EQ(b.bytes[static_cast<std::size_t>(size) + 1], '#') << size;
     }
@@ -106,7 +110,9 @@ TEST(ComponentInfoTest, TenLines) {
 
 TEST(DependencyListingTest, PairLinesOrderedByDependency) {
     model::Package p = MakePackage("P", "1", "PT");
-    auto add = [&p](std::unique_ptr<model::BaseDependency> d) { p.dependencies.push_back(std::move(d)); };
+    auto add = [&p](std::unique_ptr<model::BaseDependency> d) {
+        p.dependencies.push_back(std::move(d));
+    };
     add(std::make_unique<model::LooseDependency>(Id("b", "2.0")));
     add(std::make_unique<model::StrictDependency>(Id("A", "1", "At")));
     add(std::make_unique<model::ExactVersionDependency>(Id("A", "1.0.0", "again")));
@@ -131,7 +137,8 @@ TEST(DependencyListingTest, PairLinesOrderedByDependency) {
         Buffer b(c.size);
         EXPECT_EQ(ListDependenciesExport(&p, b.data(), c.size), c.result) << c.size;
         std::string got(b.data(), static_cast<std::size_t>(c.size));
-        EXPECT_EQ(got, Padded(c.text, c.size + 1).substr(0, static_cast<std::size_t>(c.size))) << c.size;
+        EXPECT_EQ(got, Padded(c.text, c.size + 1).substr(0, static_cast<std::size_t>(c.size)))
+            << c.size;
         EXPECT_EQ(b.bytes[static_cast<std::size_t>(c.size)], '\0') << c.size;
     }
 
@@ -145,11 +152,13 @@ TEST(DependencyListingTest, PairLinesOrderedByDependency) {
 
 TEST(FeatureQueriesTest, FeatureAndSectionTexts) {
     model::Package p = MakePackage("P", "1");
-    p.features = {MakeFeature("F1", "1.0", model::FeatureSelect::Yes), MakeFeature("F2", "", model::FeatureSelect::No),
+    p.features = {MakeFeature("F1", "1.0", model::FeatureSelect::Yes),
+                  MakeFeature("F2", "", model::FeatureSelect::No),
                   MakeFeature("F3", "3", model::FeatureSelect::Target),
                   MakeFeature("F4", "4", model::FeatureSelect::YesDeps),
                   MakeFeature("F5", "5", static_cast<model::FeatureSelect>(9))};
-    const std::string featureText = "F1\t1.0\tYES\nF2\t\tNO\nF3\t3\tTARGET\nF4\t4\tYESDEPS\nF5\t5\tYES\n";
+    const std::string featureText =
+        "F1\t1.0\tYES\nF2\t\tNO\nF3\t3\tTARGET\nF4\t4\tYESDEPS\nF5\t5\tYES\n";
     EXPECT_EQ(FeatureText(p.features), featureText);
     EXPECT_EQ(FeatureText({}), "");
 
@@ -199,8 +208,8 @@ protected:
     }
     int32_t Add(const std::string& body) {
         std::string path = folder + "/f" + std::to_string(++files) + ".cdf";
-        std::ofstream(path) << "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>" << body
-                            << "</INSTALLATION>\n";
+        std::ofstream(path) << "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>"
+                            << body << "</INSTALLATION>\n";
         return AddPackagesExport(path.c_str());
     }
     std::string folder;
@@ -212,7 +221,8 @@ TEST_F(CatalogueListings, PackagesOverflowOnlyWithOneMatchMore) {
     EXPECT_EQ(FindPackagesExport(nullptr), 0);
     const std::size_t before = TheCatalogue().PackageCount();
     // The processor is unique to this test, so the matches are exactly these.
-    ASSERT_EQ(Add("<SOFTPKG NAME=\"L1\" VERSION=\"1\"><IMPLEMENTATION><PROCESSOR VALUE=\"zq9\"/></IMPLEMENTATION>"
+    ASSERT_EQ(Add("<SOFTPKG NAME=\"L1\" VERSION=\"1\"><IMPLEMENTATION><PROCESSOR "
+                  "VALUE=\"zq9\"/></IMPLEMENTATION>"
                   "</SOFTPKG><SOFTPKG NAME=\"L2\" VERSION=\"1\" TYPE=\"HIDDEN\"><IMPLEMENTATION>"
                   "<PROCESSOR VALUE=\"zq9\"/></IMPLEMENTATION></SOFTPKG>"
                   "<SOFTPKG NAME=\"Other\" VERSION=\"1\"><IMPLEMENTATION><PROCESSOR VALUE=\"zz\"/>"
@@ -226,7 +236,8 @@ TEST_F(CatalogueListings, PackagesOverflowOnlyWithOneMatchMore) {
     EXPECT_EQ(results[0], interface::ToHandle(l1));
     EXPECT_EQ(results[1], interface::ToHandle(l2));
 
-    ASSERT_EQ(Add("<SOFTPKG NAME=\"L3\" VERSION=\"1\"><IMPLEMENTATION><PROCESSOR VALUE=\"zq9\"/></IMPLEMENTATION>"
+    ASSERT_EQ(Add("<SOFTPKG NAME=\"L3\" VERSION=\"1\"><IMPLEMENTATION><PROCESSOR "
+                  "VALUE=\"zq9\"/></IMPLEMENTATION>"
                   "</SOFTPKG>"),
               1);
     RtComponent* again[3] = {nullptr, nullptr, nullptr};
@@ -257,7 +268,8 @@ TEST_F(CatalogueListings, SectionsOfTheCatalogueThenOfTheConfiguration) {
     EXPECT_EQ(GetSectionsExport(nullptr, results.data(), known), known);
     EXPECT_EQ(results[0], interface::ToHandle(&catalogue.sections.front()));
     EXPECT_EQ(GetSectionsExport(&configuration, results.data(), known + 1), known + 1);
-    EXPECT_EQ(results[static_cast<std::size_t>(known)], interface::ToHandle(&configuration.sections[0]));
+    EXPECT_EQ(results[static_cast<std::size_t>(known)],
+              interface::ToHandle(&configuration.sections[0]));
     std::fill(results.begin(), results.end(), nullptr);
     EXPECT_EQ(GetSectionsExport(&configuration, results.data(), known), -10);
     EXPECT_NE(results[static_cast<std::size_t>(known) - 1], nullptr);

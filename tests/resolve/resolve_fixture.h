@@ -6,11 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "interface/configuration.h"
+#include "model/compare_no_case.h"
 #include "model/component.h"
 #include "model/dependency.h"
 #include "model/package.h"
@@ -109,10 +111,17 @@ inline model::Component* AddInstalled(interface::Configuration& configuration, c
 // Resolves every unresolved link to the installed component of its name, as a
 // loaded configuration file is linked.
 inline void LinkInstalled(interface::Configuration& configuration) {
+    // The last component of each name, as FindInstalled finds it (kept in a map
+    // so that long test chains link quickly).
+    std::unordered_map<std::string, model::Component*> last;
+    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+        last[model::ToUpperAscii(component->identity.name)] = component.get();
+    }
     for (const std::unique_ptr<model::Component>& component : configuration.installed) {
         for (model::DependencyLink& link : component->links) {
             if (link.satisfiedBy != nullptr) continue;
-            model::Component* found = configuration.FindInstalled(link.dependency->name());
+            auto named = last.find(model::ToUpperAscii(link.dependency->name()));
+            model::Component* found = named == last.end() ? nullptr : named->second;
             if (found == nullptr || !link.dependency->IsSatisfiedBy(*found)) continue;
             link.satisfiedBy = found;
             found->dependents.push_back(component.get());
