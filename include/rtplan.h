@@ -97,7 +97,10 @@ extern "C" {
  *  -14  RTPLAN_STACK_MISSING_PACKAGES       "Software stack misses some local packages"
  *  -15  RTPLAN_ADDON_NOT_VALID              "Requested add-on is not valid for install"
  *  -16  RTPLAN_ADDON_NOT_IN_STACK           (no message) a requested add-on is not one of the
- *                                           stack's valid add-ons; stack verification only
+ *                                           stack's valid add-ons; stack verification and
+ *                                           apply only, with no problem line. Named so that
+ *                                           callers can test for it, but ErrorLookup has no
+ *                                           message for it and leaves the buffer untouched
  *  -17  RTPLAN_INTERNAL_ERROR               (no message) memory exhausted, or another failure
  *                                           inside the library that has no code of its own; the
  *                                           configuration passed stays usable

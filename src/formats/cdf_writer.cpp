@@ -85,6 +85,14 @@ void CloseNestedSoftpkg(std::string& out, const std::string& title) {
     }
 }
 
+// Whether the configuration loader resolves this dependency when it reads the
+// file back: an installed component of its name (the last one added, ignoring
+// case) that satisfies it.
+bool ResolvesOnLoad(const interface::Configuration& configuration, const model::BaseDependency& dependency) {
+    const model::Component* found = configuration.FindInstalled(dependency.name());
+    return found != nullptr && dependency.IsSatisfiedBy(*found);
+}
+
 }  // namespace
 
 std::string ChooseCdfVersion(const interface::Configuration& configuration) {
@@ -241,7 +249,21 @@ std::string CdfFileText(const interface::Configuration& configuration) {
     out += "<INSTALLATION>\n";
     WriteStack(out, configuration.CurrentStack());
     for (const model::Section& section : configuration.sections) WriteSection(out, section);
-    for (const auto& component : configuration.installed) WriteSoftpkg(out, PackageFromComponent(*component));
+    for (const auto& component : configuration.installed) {
+        model::Package package = PackageFromComponent(*component);
+        // A dependency that no installed component satisfies (one met by a
+        // System package, which never becomes an installed component) is left
+        // out: the loader would refuse the whole file as corrupt for it, and
+        // the target could never be loaded again. In memory such a link is
+        // unresolved anyway, so nothing that planning uses is lost.
+        auto& dependencies = package.dependencies;
+        dependencies.erase(std::remove_if(dependencies.begin(), dependencies.end(),
+                                          [&configuration](const std::unique_ptr<model::BaseDependency>& d) {
+                                              return !d || !ResolvesOnLoad(configuration, *d);
+                                          }),
+                           dependencies.end());
+        WriteSoftpkg(out, package);
+    }
     out += "</INSTALLATION>\n";
     return out;
 }

@@ -28,7 +28,9 @@ namespace rtplan::formats {
 
 // The whole configuration file of `configuration`: the XML declaration, the
 // "?CDF" line with ChooseCdfVersion, INSTALLATION around the current stack (if
-// any), every section and every installed component (as PackageFromComponent).
+// any), every section and every installed component (as PackageFromComponent,
+// less the dependencies that no installed component satisfies, such as one met
+// by a System package: the loader would refuse the whole file for them).
 std::string CdfFileText(const interface::Configuration& configuration);
 
 // True when `text`, stored with CR LF line ends, is no larger than the largest

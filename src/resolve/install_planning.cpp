@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -57,26 +58,33 @@ void DropPointersEverywhere(Configuration& configuration, const ComponentSet& go
 // RemoveComponents with the hooks an install call needs: components that stay
 // alive outside `installed` (the System components it still holds) are cleaned
 // of pointers too, and beforeDestroy sees each removed component first.
+//
+// Nothing reads `installed` or `files` while the removal runs, so the entries
+// of removed components and freed records are taken out in one pass at the
+// end, which keeps the order of what stays and makes the removal of many
+// components linear.
 void RemoveComponentsWithin(Configuration& configuration, ComponentList components,
                             Configuration& target, const std::vector<Component*>& alsoLive,
                             const std::function<void(const Component*)>& beforeDestroy) {
     std::deque<Component*> pending(components.begin(), components.end());
+    std::unordered_map<const Component*, int> pendingCount;
+    for (const Component* component : pending) ++pendingCount[component];
+    std::unordered_map<const Component*, std::size_t> installedAt;
+    for (std::size_t i = 0; i < configuration.installed.size(); ++i) {
+        installedAt[configuration.installed[i].get()] = i;
+    }
     std::vector<std::unique_ptr<Component>> removed;
     ComponentSet removedSet;
-
-    auto inInstalled = [&configuration](const Component* component) {
-        for (const std::unique_ptr<Component>& installed : configuration.installed) {
-            if (installed.get() == component) return true;
-        }
-        return false;
-    };
+    std::unordered_set<const interface::FileRecord*> freedRecords;
 
     while (!pending.empty()) {
         Component* component = pending.front();
         pending.pop_front();
+        --pendingCount[component];
         // A component listed twice is removed once; one that is not installed
         // here is not this configuration's to remove.
-        if (removedSet.count(component) != 0 || !inInstalled(component)) continue;
+        auto at = installedAt.find(component);
+        if (at == installedAt.end()) continue;
         removedSet.insert(component);
 
         for (Component* dependent : component->dependents) {
@@ -93,32 +101,33 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
             auto entry = std::find(below->dependents.begin(), below->dependents.end(), component);
             if (entry != below->dependents.end()) below->dependents.erase(entry);
             if (below->dependents.empty() && below->visibility == Visibility::Hidden &&
-                std::find(pending.begin(), pending.end(), below) == pending.end() &&
-                inInstalled(below)) {
+                pendingCount[below] == 0 && installedAt.count(below) != 0) {
                 pending.push_back(below);
+                ++pendingCount[below];
             }
         }
 
         for (interface::FileRecord* record : component->fileRecords) {
             if (--record->owners != 0) continue;
             target.AddDelete(record->targetPath);
-            auto owned = std::find_if(configuration.files.begin(), configuration.files.end(),
-                                      [record](const std::unique_ptr<interface::FileRecord>& f) {
-                                          return f.get() == record;
-                                      });
-            if (owned != configuration.files.end()) configuration.files.erase(owned);
+            freedRecords.insert(record);
         }
         component->fileRecords.clear();
 
-        auto owned = std::find_if(configuration.installed.begin(), configuration.installed.end(),
-                                  [component](const std::unique_ptr<Component>& c) {
-                                      return c.get() == component;
-                                  });
-        removed.push_back(std::move(*owned));
-        configuration.installed.erase(owned);
+        removed.push_back(std::move(configuration.installed[at->second]));
+        installedAt.erase(at);
 
         formats::RemoveIniLists(target.iniFiles, component->mergedIni);
     }
+
+    auto& installed = configuration.installed;
+    installed.erase(std::remove(installed.begin(), installed.end(), nullptr), installed.end());
+    auto& files = configuration.files;
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&freedRecords](const std::unique_ptr<interface::FileRecord>& f) {
+                                   return freedRecords.count(f.get()) != 0;
+                               }),
+                files.end());
 
     DropPointersEverywhere(configuration, removedSet, alsoLive);
     for (std::unique_ptr<Component>& component : removed) {
@@ -186,8 +195,77 @@ bool LinkDependency(Component& component, std::string_view name, Component& sati
 
 namespace {
 
-// One package being installed by InstallSinglePackage while the packages its
-// dependencies wait for are installed first.
+// The packages still waiting to be installed, in order, with the two takes the
+// install loop makes: the last one, and the first one of a name (ignoring
+// case). Per name the positions are kept in order, so both are cheap.
+class RemainingPackages {
+public:
+    explicit RemainingPackages(const PackageList& packages)
+        : items_(packages), taken_(packages.size(), 0), end_(packages.size()) {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            byName_[model::ToUpperAscii(items_[i]->identity.name)].push_back(i);
+        }
+    }
+
+    bool empty() {
+        while (end_ > 0 && taken_[end_ - 1]) --end_;
+        return end_ == 0;
+    }
+    const Package* TakeLast() {
+        if (empty()) return nullptr;
+        taken_[end_ - 1] = 1;
+        return items_[--end_];
+    }
+    const Package* TakeFirstNamed(std::string_view name) {
+        auto named = byName_.find(model::ToUpperAscii(name));
+        if (named == byName_.end()) return nullptr;
+        std::deque<std::size_t>& positions = named->second;
+        while (!positions.empty() && taken_[positions.front()]) positions.pop_front();
+        if (positions.empty()) return nullptr;
+        std::size_t position = positions.front();
+        positions.pop_front();
+        taken_[position] = 1;
+        return items_[position];
+    }
+    PackageList Rest() const {
+        PackageList rest;
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (!taken_[i]) rest.push_back(items_[i]);
+        }
+        return rest;
+    }
+
+private:
+    PackageList items_;
+    std::vector<char> taken_;
+    std::size_t end_;
+    std::unordered_map<std::string, std::deque<std::size_t>> byName_;
+};
+
+// FindInstalled for the length of an install loop, during which components are
+// only added: per name, the installed components in installed order, the last
+// one being the one FindInstalled finds.
+class InstalledByName {
+public:
+    explicit InstalledByName(const Configuration& configuration) {
+        for (const std::unique_ptr<Component>& component : configuration.installed) {
+            Added(component.get());
+        }
+    }
+    void Added(Component* component) {
+        byName_[model::ToUpperAscii(component->identity.name)].push_back(component);
+    }
+    Component* Find(std::string_view name) const {
+        auto named = byName_.find(model::ToUpperAscii(name));
+        return named == byName_.end() ? nullptr : named->second.back();
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<Component*>> byName_;
+};
+
+// One package being installed while the packages its dependencies wait for
+// are installed first.
 struct InstallLevel {
     const Package* package;
     Component* created;
@@ -195,19 +273,19 @@ struct InstallLevel {
     std::size_t nextLink;
 };
 
-}  // namespace
-
-Component* InstallSinglePackage(Configuration& configuration, const Package& package,
-                                PackageList& remaining, Configuration& target,
-                                NewComponents& newComponents, ComponentList& replaced) {
+Component* InstallFromRemaining(Configuration& configuration, const Package& package,
+                                RemainingPackages& remaining, Configuration& target,
+                                NewComponents& newComponents, ComponentList& replaced,
+                                InstalledByName& installed) {
     // Steps up to the links: the new component, its place, the dependents of
     // the component it replaces.
     auto begin = [&](const Package& next) {
-        Component* old = configuration.FindInstalled(next.identity.name);
+        Component* old = installed.Find(next.identity.name);
         auto built = std::make_unique<Component>(next);
         Component* created = built.get();
         if (next.visibility != Visibility::System) {
             configuration.AddComponent(std::move(built));
+            installed.Added(created);
             newComponents.AddInstalled(created);
         } else {
             if (model::EqualNoCase(next.identity.name, target.os.name)) {
@@ -247,19 +325,13 @@ Component* InstallSinglePackage(Configuration& configuration, const Package& pac
     while (true) {
         InstallLevel& level = levels.back();
         if (level.nextLink < level.created->links.size()) {
-            std::string name = level.created->links[level.nextLink].dependency->name();
-            auto waiting = std::find_if(remaining.begin(), remaining.end(),
-                                        [&name](const Package* p) {
-                                            return model::EqualNoCase(p->identity.name, name);
-                                        });
-            if (waiting != remaining.end()) {
-                const Package* next = *waiting;
-                remaining.erase(waiting);
-                levels.push_back(begin(*next));
+            const std::string& name = level.created->links[level.nextLink].dependency->name();
+            if (const Package* waiting = remaining.TakeFirstNamed(name)) {
+                levels.push_back(begin(*waiting));
                 continue;
             }
             ++level.nextLink;
-            Component* found = configuration.FindInstalled(name);
+            Component* found = installed.Find(name);
             if (found != nullptr) LinkDependency(*level.created, found->identity.name, *found);
             continue;
         }
@@ -270,6 +342,19 @@ Component* InstallSinglePackage(Configuration& configuration, const Package& pac
         ++waiting.nextLink;
         if (result != nullptr) LinkDependency(*waiting.created, result->identity.name, *result);
     }
+}
+
+}  // namespace
+
+Component* InstallSinglePackage(Configuration& configuration, const Package& package,
+                                PackageList& remaining, Configuration& target,
+                                NewComponents& newComponents, ComponentList& replaced) {
+    RemainingPackages waiting(remaining);
+    InstalledByName installed(configuration);
+    Component* created = InstallFromRemaining(configuration, package, waiting, target,
+                                              newComponents, replaced, installed);
+    remaining = waiting.Rest();
+    return created;
 }
 
 void RemoveComponents(Configuration& configuration, ComponentList components,
@@ -292,10 +377,11 @@ ResultCode PlanInstall(Configuration& configuration, const PackageList& requests
 
     NewComponents created(configuration);
     ComponentList replaced;
-    while (!working.empty()) {
-        const Package* next = working.back();
-        working.pop_back();
-        InstallSinglePackage(configuration, *next, working, target, created, replaced);
+    RemainingPackages remaining(working);
+    InstalledByName installed(configuration);
+    while (const Package* next = remaining.TakeLast()) {
+        InstallFromRemaining(configuration, *next, remaining, target, created, replaced,
+                             installed);
     }
 
     // A component this call created can itself be replaced by a later package

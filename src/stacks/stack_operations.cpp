@@ -1,38 +1,126 @@
 // Bodies of the software-stack exports: listing, describing, verifying and applying stacks.
+#include <string>
+#include <unordered_set>
+
+#include "catalogue/catalogue.h"
 #include "interface/buffer_conventions.h"
+#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "model/conflict_set.h"
 #include "model/result_code.h"
+#include "model/software_stack.h"
+#include "model/stack_item.h"
+#include "stacks/stack_listing.h"
+#include "stacks/stack_verification.h"
 
 namespace rtplan::stacks {
 
 using model::ResultCode;
 
-int32_t ListSoftwareStacksExport(interface::Configuration*, RtStack** current, RtStack**,
-                                 int32_t, bool) {
-    *current = nullptr;
-    return 0;
+namespace {
+
+const char* TypeWord(model::StackType type) {
+    switch (type) {
+        case model::StackType::Predefined: return "PREDEFINED";
+        case model::StackType::UserDefined: return "USERDEFINED";
+        case model::StackType::Gold: break;
+    }
+    return "GOLD";
 }
 
-int32_t GetSoftwareStackInfoExport(const model::SoftwareStack*, char* buffer, int32_t size) {
-    interface::PreparePaddedText(buffer, size);
-    return 0;
+const char* KindWord(model::StackItemKind kind) {
+    switch (kind) {
+        case model::StackItemKind::Addon: return "ADDON";
+        case model::StackItemKind::AddonDep: return "ADDONDEP";
+        case model::StackItemKind::Required: break;
+    }
+    return "REQUIRED";
 }
 
-int32_t GetAddonInformationExport(const interface::Configuration*, const model::SoftwareStack*,
-                                  RtComponent**, int32_t, char*, int32_t, char*, int32_t) {
-    return 0;
+// An optional pair-list output; its overflow is not reported.
+void WriteOptionalPairs(const model::ConflictSet& set, char* buffer, int32_t size) {
+    if (set.empty() || buffer == nullptr || size <= 0) return;
+    (void)interface::WritePairList(set, buffer, size);
 }
 
-int32_t VerifySoftwareStackExport(interface::Configuration*, const model::SoftwareStack*,
-                                  RtComponent**, int32_t, RtComponent**, int32_t,
-                                  const interface::PackageList&, char*, int32_t) {
-    return model::ToInt(ResultCode::InvalidStack);
+template <typename Range>
+void WriteOptionalHandles(const Range& items, RtComponent** array, int32_t count) {
+    if (items.empty() || array == nullptr || count <= 0) return;
+    (void)interface::WriteHandlesTruncate(items, array, count);
 }
 
-int32_t ApplySoftwareStackExport(interface::Configuration*, const model::SoftwareStack*,
-                                 const interface::PackageList&, char*, int32_t, char*,
-                                 int32_t) {
-    return model::ToInt(ResultCode::InvalidArguments);
+}  // namespace
+
+int32_t ListSoftwareStacksExport(interface::Configuration* configuration, RtStack** current,
+                                 RtStack** results, int32_t count, bool all) {
+    ComputeStackListing(*configuration);
+    *current = interface::ToHandle(configuration->CurrentStack());
+    if (count < 1) return 0;
+    const std::unordered_set<const model::SoftwareStack*> offered(
+        configuration->listedStacks.begin(), configuration->listedStacks.end());
+    interface::HandleArrayWriter<RtStack> writer(results, count);
+    for (const model::SoftwareStack& stack : catalogue::TheCatalogue().stacks) {
+        if (writer.full()) break;
+        if (all || offered.count(&stack) != 0) writer.Store(interface::ToHandle(&stack));
+    }
+    return writer.written();
+}
+
+int32_t GetSoftwareStackInfoExport(const model::SoftwareStack* stack, char* buffer, int32_t size) {
+    std::string text;
+    text.append(stack->name).append(1, '\n');
+    text.append(stack->title).append(1, '\n');
+    text.append(stack->abstract).append(1, '\n');
+    text.append(TypeWord(stack->type)).append(1, '\n');
+    text.append(stack->group).append(1, '\n');
+    for (const model::StackItem& item : stack->items) {
+        text.append(item.identity.name).append(1, '\t');
+        text.append(item.identity.version.text()).append(1, '\t');
+        text.append(item.identity.title).append(1, '\t');
+        text.append(KindWord(item.kind)).append(1, '\n');
+    }
+    return model::ToInt(interface::WritePaddedText(text, buffer, size));
+}
+
+int32_t GetAddonInformationExport(const interface::Configuration*, const model::SoftwareStack* stack,
+                                  RtComponent** addons, int32_t addonCount, char* text1,
+                                  int32_t size1, char* text2, int32_t size2) {
+    // The answer comes from the stack's findings alone (the latest listing).
+    WriteOptionalHandles(stack->validAddons, addons, addonCount);
+    WriteOptionalPairs(stack->invalidAddons, text1, size1);
+    WriteOptionalPairs(stack->addonNeeds, text2, size2);
+    return static_cast<int32_t>(stack->validAddons.size());
+}
+
+int32_t VerifySoftwareStackExport(interface::Configuration* configuration,
+                                  const model::SoftwareStack* stack, RtComponent** first,
+                                  int32_t firstCount, RtComponent** second, int32_t secondCount,
+                                  const interface::PackageList& addons, char* problems,
+                                  int32_t problemsSize) {
+    resolve::ComponentList removals;
+    resolve::PackageList required;
+    model::ConflictSet conflicts;
+    const ResultCode r =
+        VerifyStack(*configuration, stack, removals, required, addons, conflicts);
+    WriteOptionalHandles(removals, first, firstCount);
+    WriteOptionalHandles(required, second, secondCount);
+    WriteOptionalPairs(conflicts, problems, problemsSize);
+    return model::ToInt(r);
+}
+
+int32_t ApplySoftwareStackExport(interface::Configuration* configuration,
+                                 const model::SoftwareStack* stack,
+                                 const interface::PackageList& addons, char* problems,
+                                 int32_t problemsSize, char* script, int32_t scriptSize) {
+    model::ConflictSet conflicts;
+    std::string path;
+    const ResultCode r = ApplyStack(*configuration, stack, addons, conflicts, path);
+    if (r == ResultCode::Success) {
+        // A path that does not fit is reported; the change stays done.
+        return model::ToInt(interface::WriteRawText(path, script, scriptSize));
+    }
+    WriteOptionalPairs(conflicts, problems, problemsSize);
+    return model::ToInt(r);
 }
 
 }  // namespace rtplan::stacks

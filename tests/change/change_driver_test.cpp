@@ -216,27 +216,42 @@ const Lines kEmptyScript = {
     "ldel\t<SCRIPT>",
 };
 
-// The application and its Hidden library, an upgrade, and a package merging INI data.
+// The application and its Hidden library, an upgrade, and a package merging INI
+// data. The catalogue only grows, so they are added once per process, from one
+// folder that lives as long as the process.
 class ScriptsTest : public ChangeDriverTest {
 public:
+    static void SetUpTestSuite() {
+        if (!suiteSrc_.empty()) return;
+        std::string pattern = "/tmp/driversrcXXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        suiteSrc_ = std::filesystem::canonical(pattern).string();
+        std::atexit([] { std::filesystem::remove_all(suiteSrc_); });
+        const std::string path = suiteSrc_ + "/app.cdf";
+        std::ofstream(path, std::ios::binary) << Cdf(
+            Softpkg("App", "1.0",
+                    Codebase("app.bin", "/opt/app/app.bin") + Codebase("old.bin", "/opt/app/old.bin") +
+                        Dep("Lib", "1.0"),
+                    "App one") +
+            Softpkg("App", "2.0",
+                    Codebase("app.bin", "/opt/app/app.bin", "2") + Codebase("new.bin", "/opt/app/new.bin") +
+                        Dep("Lib", "1.0"),
+                    "App two") +
+            Softpkg("Lib", "1.0", Codebase("lib.so", "/opt/lib/lib.so", "1.0"), "Lib", "TYPE=\"HIDDEN\"") +
+            Softpkg("IniUser", "1.0", MergeIni("/vtx-rt.ini", "[net]\nk=2;\n") + MergeIni("/cfg/x.ini", "[s]\nk=1\n"),
+                    "Ini user"));
+        ASSERT_EQ(catalogue::TheCatalogue().AddPackages(path), 4);
+    }
+
     void SetUp() override {
         ChangeDriverTest::SetUp();
-        AddPackages("app.cdf",
-                    Softpkg("App", "1.0",
-                            Codebase("app.bin", "/opt/app/app.bin") + Codebase("old.bin", "/opt/app/old.bin") +
-                                Dep("Lib", "1.0"),
-                            "App one") +
-                        Softpkg("App", "2.0",
-                                Codebase("app.bin", "/opt/app/app.bin", "2") +
-                                    Codebase("new.bin", "/opt/app/new.bin") + Dep("Lib", "1.0"),
-                                "App two") +
-                        Softpkg("Lib", "1.0", Codebase("lib.so", "/opt/lib/lib.so", "1.0"), "Lib",
-                                "TYPE=\"HIDDEN\"") +
-                        Softpkg("IniUser", "1.0",
-                                MergeIni("/vtx-rt.ini", "[net]\nk=2;\n") + MergeIni("/cfg/x.ini", "[s]\nk=1\n"),
-                                "Ini user"));
+        src_ = suiteSrc_;
     }
+
+    static std::string suiteSrc_;
 };
+
+std::string ScriptsTest::suiteSrc_;
 
 TEST_F(ScriptsTest, InstallWithAHiddenDependency) {
     interface::Configuration config("", "", "");

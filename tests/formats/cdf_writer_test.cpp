@@ -399,6 +399,34 @@ TEST_F(CdfWriterTest, SecondWriteOfWhatWasReadIsStable) {
     EXPECT_EQ(CdfFileText(again), CdfFileText(loaded));
 }
 
+// The file must load again: a dependency that no installed component satisfies
+// (met by a System package, which is never installed) would make the loader
+// refuse the whole file, so it is not written.
+TEST_F(CdfWriterTest, DependenciesThatWouldNotLoadAreLeftOut) {
+    interface::Configuration config("", "", "");
+    model::Component& lib = AddComponent(config, Id("Lib", "1.0"));
+    model::Component& app = AddComponent(config, Id("App", "1"));
+    AddLink(app, std::make_unique<model::LooseDependency>(Id("NIMBUS", "12.0")));  // a System package
+    AddLink(app, std::make_unique<model::LooseDependency>(Id("lib", "1.0")));      // case differs: loads
+    AddLink(app, std::make_unique<model::ExactVersionDependency>(Id("Lib", "2.0")));  // not satisfied
+    AddLink(app, std::make_unique<model::StrictDependency>(Id("Lib", "1")));
+    app.links[3].satisfiedBy = &lib;
+    const std::string path = Path("deps.cdf");
+    ASSERT_EQ(WriteCdfFile(config, path), ResultCode::Success);
+    const std::string text = ReadBytes(path);
+    EXPECT_EQ(text.find("NIMBUS"), std::string::npos);
+    EXPECT_EQ(text.find("VERSION=\"2.0\""), std::string::npos);
+    EXPECT_NE(text.find("<SOFTPKG NAME=\"lib\" VERSION=\"1.0\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<DEPENDENCY TYPE=\"STRICT\">\r\n\t\t\t<SOFTPKG NAME=\"Lib\" VERSION=\"1\"/>"),
+              std::string::npos);
+    interface::Configuration loaded("", "", "");
+    ASSERT_EQ(loaded.Load(path), 0);
+    ASSERT_EQ(loaded.installed[1]->links.size(), 2u);
+    EXPECT_EQ(loaded.installed[1]->links[0].satisfiedBy, loaded.installed[0].get());
+    // In memory the configuration keeps all four links.
+    EXPECT_EQ(app.links.size(), 4u);
+}
+
 TEST_F(CdfWriterTest, ReadLimitCountsTheStoredLineEnds) {
     const std::size_t limit = platform::kMaxTextFileSize;
     struct Case {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "formats/ini_data.h"
+#include "formats/ini_entry.h"
 #include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/component.h"
@@ -54,8 +56,14 @@ struct Spec {
     std::string processors;
     std::vector<std::string> deviceClasses;
     std::vector<model::Codebase> codebases;
+    std::vector<std::pair<std::string, std::string>> ini;  // (target INI path, INI text)
     std::string folder = "/cat";
 };
+
+inline model::Codebase File(std::string fileName, std::string target, std::string version = "1.0",
+                            model::CodebaseKind kind = model::CodebaseKind::Normal) {
+    return model::Codebase{std::move(fileName), std::move(target), model::Version(version), kind};
+}
 
 inline std::unique_ptr<model::BaseDependency> MakeDependency(const Dep& dep) {
     model::Identity identity{dep.name, model::Version(dep.version), dep.title};
@@ -80,6 +88,13 @@ inline model::Package MakePackage(const Spec& spec) {
     package.processors = spec.processors;
     package.deviceClasses = spec.deviceClasses;
     package.codebases = spec.codebases;
+    for (const auto& [target, text] : spec.ini) {
+        formats::IniData content;
+        formats::ParseIni(content, text);
+        formats::IniEntryList recorded;
+        formats::RecordIni(recorded, target, content);
+        formats::MergeIniLists(package.mergedIni, recorded);
+    }
     package.folder = spec.folder;
     return package;
 }

@@ -213,6 +213,7 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
     // run-script). A change planned afresh replaces any earlier plan.
     std::optional<std::string> osVersion = PlannedOsVersion(session, requested, scriptPath);
     TargetSettings& settings = session.Settings();
+    bool hadPlan = !settings.pendingScript.empty();
     settings.pendingScript.clear();
     settings.pendingOsVersion.clear();
     if (osVersion) {
@@ -224,7 +225,7 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
             context.out << "The target's OS becomes " << settings.os << " " << *osVersion << " once the script has run.\n";
         }
     }
-    session.SaveSettings();
+    if (hadPlan || osVersion) session.SaveSettings();
     if (!context.Args().apply) return kExitSuccess;
     Json report;
     bool ok = RunScriptInto(context, session.Folder(), scriptPath, report);

@@ -16,6 +16,15 @@ const char* const kFooter =
     "printed), 2 a usage error. Package and component names are GUIDs or titles, matched\n"
     "ignoring case, optionally followed by @VERSION.";
 
+// Subcommand help does not repeat the common options; it names them.
+const char* const kCommandFooter =
+    "Common options (before or after the command, see rtplan --help): --catalog DIR,\n"
+    "--cdf FILE, --config FILE or --target-root DIR, --processor P, --os NAME,\n"
+    "--os-version V, --device-group G, --ini TARGETPATH=FILE, --out DIR, --json.\n"
+    "Exit status: 0 success, 1 a request the planner refused (its code and message are\n"
+    "printed), 2 a usage error. Package and component names are GUIDs or titles, matched\n"
+    "ignoring case, optionally followed by @VERSION.";
+
 // Options whose value is kept only when given, so that the target folder's settings fill
 // the others.
 struct OptionalText {
@@ -38,7 +47,7 @@ struct Definition {
     CLI::App* Command(CLI::App* parent, const std::string& word, const std::string& text,
                       const std::string& description) {
         CLI::App* sub = parent->add_subcommand(word, description);
-        sub->footer(kFooter);
+        sub->footer(kCommandFooter);
         commands.emplace_back(sub, text);
         return sub;
     }
@@ -50,14 +59,14 @@ void AddCommonOptions(Definition& d, Invocation& inv) {
     app.add_option("--catalog", c.catalogs, "Folder scanned for CDF package files (repeatable)")
         ->type_name("DIR")
         ->allow_extra_args(false)
-        ->check(CLI::ExistingDirectory);
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
     app.add_option("--cdf", c.cdfs, "One CDF package file to load (repeatable)")
         ->type_name("FILE")
         ->allow_extra_args(false)
-        ->check(CLI::ExistingFile);
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
     auto* config = app.add_option("--config", c.config, "The target's configuration file")
                        ->type_name("FILE")
-                       ->check(CLI::ExistingFile);
+                       ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_option("--target-root", c.targetRoot,
                    "Local folder standing for the target's file system")
         ->type_name("DIR")
@@ -99,7 +108,7 @@ void AddCommands(Definition& d, Invocation& inv) {
 
     CLI::App* check = app.add_subcommand("check", "Validate a request without changing anything");
     check->require_subcommand(1);
-    check->footer(kFooter);
+    check->footer(kCommandFooter);
     CLI::App* checkInstall = d.Command(check, "install", "check install", "Could these packages be installed?");
     checkInstall->add_option("PACKAGE", a.names, "Packages to install")->required();
     CLI::App* checkUninstall =
@@ -135,7 +144,7 @@ void AddCommands(Definition& d, Invocation& inv) {
 
     CLI::App* stack = app.add_subcommand("stack", "Show, verify or apply one software stack");
     stack->require_subcommand(1);
-    stack->footer(kFooter);
+    stack->footer(kCommandFooter);
     auto addStackArgs = [&](CLI::App* sub, bool addons) {
         sub->add_option("NAME", a.stack, "Stack name or title")->required();
         if (addons) {
@@ -173,7 +182,9 @@ void AddCommands(Definition& d, Invocation& inv) {
 
     CLI::App* runScript = d.Command(&app, "run-script", "run-script",
                                     "Run an action script into the --target-root folder");
-    runScript->add_option("SCRIPT", a.path, "The action script file")->required()->check(CLI::ExistingFile);
+    runScript->add_option("SCRIPT", a.path, "The action script file")
+        ->required()
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
 
     CLI::App* initTarget = d.Command(&app, "init-target", "init-target",
                                      "Make DIR a target folder for the given processor, OS and device group");
@@ -206,9 +217,10 @@ int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
         return d.app.exit(e);
     } catch (const CLI::ParseError& e) {
         if (WantsJson(argc, argv)) {
-            nlohmann::json doc = {{"ok", false},
-                                  {"exitStatus", kExitUsage},
-                                  {"error", {{"kind", "usage"}, {"message", e.what()}}}};
+            nlohmann::ordered_json doc = {{"command", nullptr},
+                                          {"ok", false},
+                                          {"exitStatus", kExitUsage},
+                                          {"error", {{"kind", "usage"}, {"message", e.what()}}}};
             std::cout << doc.dump(2) << '\n';
         } else {
             std::cerr << "rtplan: " << e.what() << "\nRun with --help for more information.\n";

@@ -99,8 +99,8 @@ Graph CatalogueGraph(const std::vector<RtComponent*>& packages) {
             }
             if (edge == nullptr) {
                 graph.edges.push_back(GraphEdge{from, to, dependency.needed.version});
-            } else if (("|" + edge->label + "|").find("|" + dependency.needed.version + "|") == std::string::npos) {
-                edge->label += "|" + dependency.needed.version;
+            } else if ((", " + edge->label + ", ").find(", " + dependency.needed.version + ", ") == std::string::npos) {
+                edge->label += ", " + dependency.needed.version;
             }
         }
     }
@@ -118,7 +118,6 @@ std::string RenderDot(const Graph& graph) {
         std::string versions;
         for (const std::string& version : node.versions) versions += (versions.empty() ? "" : ", ") + version;
         if (!versions.empty()) label += "\n" + versions;
-        if (!node.title.empty()) label += "\n" + node.id;
         std::string style;
         if (node.visibility == "hidden") {
             style = "shape=ellipse";
@@ -129,7 +128,7 @@ std::string RenderDot(const Graph& graph) {
         } else {
             style = "shape=box, style=bold";
         }
-        dot += "  " + Quote(node.id) + " [label=" + Quote(label) + ", " + style + "];\n";
+        dot += "  " + Quote(node.id) + " [label=" + Quote(label) + ", tooltip=" + Quote(node.id) + ", " + style + "];\n";
     }
     for (const GraphEdge& edge : graph.edges) {
         dot += "  " + Quote(edge.from) + " -> " + Quote(edge.to);

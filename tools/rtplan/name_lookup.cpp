@@ -226,7 +226,9 @@ RtStack* FindStack(const std::vector<RtStack*>& stacks, std::string_view argumen
         }
     }
     if (matches.empty()) {
-        throw ToolError(kExitUsage, "unknown software stack \"" + std::string(argument) + "\"; the stacks are:", 0, all);
+        std::string message = "unknown software stack \"" + std::string(argument) + "\"";
+        message += all.empty() ? "; the catalogue holds no software stack" : "; the stacks are:";
+        throw ToolError(kExitUsage, message, 0, all);
     }
     if (matches.size() > 1) {
         throw ToolError(kExitUsage, "\"" + std::string(argument) + "\" names more than one software stack", 0,

@@ -108,7 +108,15 @@ int ListPackagesCommand(CommandContext& context) {
     context.doc["packages"] = list;
     if (!context.json) {
         context.out << packages.size() << " package(s) fit " << TargetText(session.Target()) << ":\n";
-        PrintComponents(context.out, packages);
+        Table table({"NAME", "VERSION", "TITLE", "VISIBILITY", "HARDWARE"});
+        for (RtComponent* package : packages) {
+            ComponentInfo info = LibrarySession::Info(package);
+            std::string hardware = info.processors;
+            for (const std::string& deviceClass : info.deviceClasses) hardware += (hardware.empty() ? "" : ",") + deviceClass;
+            table.Add({info.identity.name, info.identity.version, info.identity.title, info.visibility,
+                       hardware.empty() ? "any" : hardware});
+        }
+        table.Print(context.out);
     }
     return kExitSuccess;
 }
@@ -207,10 +215,23 @@ int StatusCommand(CommandContext& context) {
     PrintComponents(out, components);
     out << "Current stack: " << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current))) << '\n';
     out << "Sections:\n";
+    // A feature names a package or a section; show its title where one is known.
+    std::vector<ComponentInfo> known;
+    for (RtComponent* component : components) known.push_back(LibrarySession::Info(component));
+    for (RtComponent* package : session.AllPackages()) known.push_back(LibrarySession::Info(package));
+    auto label = [&](const std::string& name) {
+        for (const ComponentInfo& info : known) {
+            if (EqualNoCase(info.identity.name, name) && !info.identity.title.empty()) return info.identity.title;
+        }
+        for (const SectionInfo& section : targetSections) {
+            if (section.identity.name == name && !section.identity.title.empty()) return section.identity.title;
+        }
+        return name;
+    };
     Table sectionTable({"NAME", "VERSION", "TITLE", "FEATURES"});
     for (const SectionInfo& section : targetSections) {
         std::vector<std::string> names;
-        for (const FeatureLine& feature : section.features) names.push_back(feature.name);
+        for (const FeatureLine& feature : section.features) names.push_back(label(feature.name));
         sectionTable.Add({section.identity.name, section.identity.version, section.identity.title, Join(names, ", ")});
     }
     sectionTable.Print(out);

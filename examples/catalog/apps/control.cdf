@@ -1,0 +1,73 @@
+<?xml version="1.0"?>
+<?CDF VERSION="2.0"?>
+<INSTALLATION>
+<!-- The motion controller needs Nimbus 12.0 or later, and exactly version 1.4 of
+     the CAN driver. -->
+<SOFTPKG NAME="{7A2F9C64-D81B-4E57-93C0-B4E16A8F2D09}" VERSION="2.3" TYPE="VISIBLE">
+	<TITLE>Motion Controller</TITLE>
+	<ABSTRACT>Four-axis trajectory control over CAN.</ABSTRACT>
+	<IMPLEMENTATION>
+		<PROCESSOR VALUE="PPC4"/>
+		<PROCESSOR VALUE="ARM7"/>
+		<OS VALUE="Nimbus"><OSVERSION VALUE="12.0"/></OS>
+		<CODEBASE FILENAME="files/motion-2.3.app" TARGET="/vtx-rt/apps/motion.app" VERSION="2.3"/>
+		<DEPENDENCY TYPE="EXACT">
+			<SOFTPKG NAME="{C47F1B93-2E6D-4C88-A1F0-5B39E7D21604}" VERSION="1.4"><TITLE>CAN Bus Driver</TITLE></SOFTPKG>
+		</DEPENDENCY>
+		<DEPENDENCY>
+			<SOFTPKG NAME="{6F1C2A40-3B7E-4D21-9A55-0C8E2B1D7A01}" VERSION="3.2"><TITLE>Core Runtime</TITLE></SOFTPKG>
+		</DEPENDENCY>
+		<DEPENDENCY TYPE="STRICT">
+			<SOFTPKG NAME="{9B3E7C12-58A4-4F6B-8D2E-41C7A0F3B902}" VERSION="5.0"><TITLE>Math Library</TITLE></SOFTPKG>
+		</DEPENDENCY>
+		<MERGEINI TARGET="/vtx-rt.ini">
+[MOTION]
+Axes=4
+[STARTUP]
+Modules=motion;
+		</MERGEINI>
+	</IMPLEMENTATION>
+</SOFTPKG>
+<!-- Built for PPC4 only. -->
+<SOFTPKG NAME="{B93E0D15-4C7A-4F28-8E6B-1D5A92C7F30A}" VERSION="0.9" TYPE="VISIBLE">
+	<TITLE>Remote Console</TITLE>
+	<ABSTRACT>Service shell on the serial port.</ABSTRACT>
+	<IMPLEMENTATION>
+		<PROCESSOR VALUE="PPC4"/>
+		<OS VALUE="Nimbus"/>
+		<CODEBASE FILENAME="files/console-0.9.app" TARGET="/vtx-rt/apps/console.app" VERSION="0.9"/>
+		<DEPENDENCY>
+			<SOFTPKG NAME="{5E92D0A8-7B14-4E3C-9F67-A2C81B4E0D05}" VERSION="2.0"><TITLE>Serial Driver</TITLE></SOFTPKG>
+		</DEPENDENCY>
+	</IMPLEMENTATION>
+</SOFTPKG>
+<!-- For operator panels (device class PANEL2), whatever their processor. -->
+<SOFTPKG NAME="{4F07A8D3-E25C-4B91-A6D4-C83B1F9E720B}" VERSION="1.0" TYPE="VISIBLE">
+	<TITLE>Panel HMI</TITLE>
+	<ABSTRACT>Operator screens for panel devices.</ABSTRACT>
+	<IMPLEMENTATION>
+		<DEVICECLASS VALUE="PANEL2"/>
+		<OS VALUE="Nimbus"/>
+		<CODEBASE FILENAME="files/hmi-1.0.app" TARGET="/vtx-rt/apps/hmi.app" VERSION="1.0"/>
+		<DEPENDENCY>
+			<SOFTPKG NAME="{A1B6F4C9-0D3E-45A7-8B21-E96C7D5F3206}" VERSION="1.0"><TITLE>Panel Display Driver</TITLE></SOFTPKG>
+		</DEPENDENCY>
+	</IMPLEMENTATION>
+</SOFTPKG>
+<!-- Runs on every processor (it is a script package). -->
+<SOFTPKG NAME="{D26C5F8A-1B93-47E0-8C5D-6A4F0E2B913C}" VERSION="4.0" TYPE="VISIBLE">
+	<TITLE>Diagnostics</TITLE>
+	<ABSTRACT>Self tests and a health report.</ABSTRACT>
+	<IMPLEMENTATION>
+		<OS VALUE="Nimbus"/>
+		<CODEBASE FILENAME="files/diag-4.0.app" TARGET="/vtx-rt/apps/diag.app" VERSION="4.0"/>
+		<DEPENDENCY>
+			<SOFTPKG NAME="{6F1C2A40-3B7E-4D21-9A55-0C8E2B1D7A01}" VERSION="3.1"><TITLE>Core Runtime</TITLE></SOFTPKG>
+		</DEPENDENCY>
+		<MERGEINI TARGET="/vtx-rt.ini">
+[STARTUP]
+Modules=diag;
+		</MERGEINI>
+	</IMPLEMENTATION>
+</SOFTPKG>
+</INSTALLATION>

@@ -1,0 +1,1 @@
+example payload: console-0.9.app

@@ -1,0 +1,1 @@
+example payload: dashboard-1.2.app

@@ -1,0 +1,1 @@
+example payload: datalogger-1.0.app

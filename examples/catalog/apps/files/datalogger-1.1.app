@@ -1,0 +1,1 @@
+example payload: datalogger-1.1.app

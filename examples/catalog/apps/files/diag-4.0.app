@@ -1,0 +1,1 @@
+example payload: diag-4.0.app

@@ -1,0 +1,1 @@
+example payload: hmi-1.0.app

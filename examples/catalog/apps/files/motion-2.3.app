@@ -1,0 +1,1 @@
+example payload: motion-2.3.app

@@ -1,0 +1,219 @@
+// Stack listing: evaluates every catalogue stack for one target with trial
+// installs on a scratch configuration and records the stacks offered for it.
+#include "stacks/stack_listing.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "interface/configuration.h"
+#include "model/compare_no_case.h"
+#include "model/component.h"
+#include "model/component_base.h"
+#include "model/conflict_set.h"
+#include "model/constants.h"
+#include "model/dependency.h"
+#include "model/package.h"
+#include "model/result_code.h"
+#include "model/stack_item.h"
+#include "resolve/candidate_selection.h"
+#include "resolve/dependency_closure.h"
+#include "resolve/install_planning.h"
+#include "resolve/removal_check.h"
+
+namespace rtplan::stacks {
+
+namespace {
+
+using interface::Configuration;
+using model::SoftwareStack;
+using resolve::PackageList;
+
+void ClearFindings(SoftwareStack& stack) {
+    stack.required.clear();
+    stack.validAddons.clear();
+    stack.addonDeps.clear();
+    stack.addonNeeds.clear();
+    stack.missingRequired.clear();
+    stack.invalidAddons.clear();
+    stack.extraPackages.clear();
+    stack.unneededHidden.clear();
+}
+
+bool EqualsOneOf(const std::string& value, const std::vector<std::string>& list) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The configuration the trial installs of one stack change, and their target: a
+// copy of the listed configuration's target description, nothing installed.
+std::unique_ptr<Configuration> MakeScratch(const Configuration& listed) {
+    auto scratch = std::make_unique<Configuration>(listed.processor, "", "");
+    scratch->os = listed.os;
+    scratch->deviceGroup = listed.deviceGroup;
+    return scratch;
+}
+
+// Tries the stack's required packages and add-on dependencies together with
+// the add-ons, dropping the add-ons the install refuses until it succeeds or
+// drops nothing; returns the add-ons left. The refusals go to invalidAddons.
+PackageList SortAddons(SoftwareStack& stack, Configuration& scratch, PackageList addons) {
+    for (;;) {
+        PackageList request = stack.required;
+        request.insert(request.end(), stack.addonDeps.begin(), stack.addonDeps.end());
+        request.insert(request.end(), addons.begin(), addons.end());
+        scratch.ClearInstalled();
+        model::ConflictSet refusals;
+        const model::ResultCode r = resolve::PlanInstall(scratch, request, scratch, refusals);
+        const std::size_t before = addons.size();
+        for (const model::ConflictEntry& entry : refusals) {
+            // The scratch configuration holds no component while the request is
+            // resolved, so every reason names a catalogue package (or
+            // NullPackage); a component of the scratch configuration would not
+            // outlive this evaluation and is never recorded.
+            if (dynamic_cast<const model::Component*>(entry.item) != nullptr) continue;
+            addons.erase(std::remove_if(addons.begin(), addons.end(),
+                                        [&entry](const model::Package* addon) {
+                                            return static_cast<const model::ComponentBase*>(addon) ==
+                                                   entry.item;
+                                        }),
+                         addons.end());
+            stack.invalidAddons.Insert(entry);
+        }
+        if (r == model::ResultCode::Success || addons.size() == before) return addons;
+    }
+}
+
+// Pairs each valid add-on with the installed dependents that keep it from being
+// removed, on the scratch configuration as the last add-on trial left it.
+void CollectAddonNeeds(SoftwareStack& stack, const Configuration& scratch) {
+    const resolve::ComponentList nothingExcluded;
+    for (const model::Package* addon : stack.validAddons) {
+        const model::Component* installed = scratch.FindInstalled(addon->identity.name);
+        if (installed == nullptr) continue;
+        model::ConflictSet blockers;
+        if (resolve::FindBlockingDependents(scratch, *installed, nothingExcluded, blockers)) continue;
+        for (const model::ConflictEntry& blocker : blockers) {
+            for (const model::Package* needed : stack.validAddons) {
+                if (needed->identity.name == blocker.item->identity.name) {
+                    stack.addonNeeds.Insert(needed, blocker.identity);
+                }
+            }
+        }
+    }
+}
+
+// The trial installs of a stack whose Required items all have a package.
+// Returns false when the stack's group package is not among its required ones.
+bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const PackageList& addons,
+                      const PackageList& addonDeps) {
+    stack.addonDeps = addonDeps;
+
+    std::unique_ptr<Configuration> scratch = MakeScratch(listed);
+    // The results of the closure and of the first trial are not examined: what
+    // they bring along and leave behind is what the stack is judged by.
+    PackageList closure = stack.required;
+    model::ConflictSet ignored;
+    (void)resolve::ResolveInstallRequest(*scratch, closure, *scratch, /*reinstall=*/true, ignored);
+    stack.extraPackages.assign(closure.begin() + static_cast<std::ptrdiff_t>(stack.required.size()),
+                               closure.end());
+
+    ignored.clear();
+    (void)resolve::PlanInstall(*scratch, closure, *scratch, ignored);
+    for (const std::unique_ptr<model::Component>& component : scratch->installed) {
+        if (component->visibility == model::Visibility::Hidden && component->dependents.empty()) {
+            stack.unneededHidden.push_back(component->identity);
+        }
+    }
+
+    stack.valid = true;
+
+    bool offered = true;
+    if (!stack.group.empty()) {
+        offered = std::any_of(stack.required.begin(), stack.required.end(),
+                              [&stack](const model::Package* package) {
+                                  return model::EqualNoCase(package->identity.name, stack.group);
+                              });
+    }
+
+    stack.validAddons = SortAddons(stack, *scratch, addons);
+    CollectAddonNeeds(stack, *scratch);
+    return offered;
+}
+
+// Evaluates one stack for the listed configuration; true when it is offered.
+bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
+    ClearFindings(stack);
+    if (stack.name == model::EmptyStackGuid) return true;
+    if (stack.name == model::NullGuid || stack.title.empty() || stack.items.empty() ||
+        !StackMatchesTarget(stack, listed)) {
+        return false;
+    }
+
+    bool complete = true;
+    PackageList required;
+    PackageList addons;
+    PackageList addonDeps;
+    for (const model::StackItem& item : stack.items) {
+        const model::ExactVersionDependency dependency(item.identity);
+        const resolve::CandidateList candidates =
+            resolve::FindCandidates(listed, dependency, item.oldestCompatible);
+        if (!candidates.empty()) {
+            switch (item.kind) {
+                case model::StackItemKind::Addon: addons.push_back(candidates.front()); break;
+                case model::StackItemKind::AddonDep: addonDeps.push_back(candidates.front()); break;
+                case model::StackItemKind::Required: required.push_back(candidates.front()); break;
+            }
+            continue;
+        }
+        switch (item.kind) {
+            case model::StackItemKind::Required:
+                stack.missingRequired.push_back(item.identity);
+                complete = false;
+                break;
+            case model::StackItemKind::Addon:
+                stack.invalidAddons.Insert(&model::NullPackage(), item.identity);
+                break;
+            case model::StackItemKind::AddonDep: break;
+        }
+    }
+
+    stack.required = required;
+    if (!complete) return true;  // offered; verification reports the missing items
+    return EvaluateComplete(stack, listed, addons, addonDeps);
+}
+
+}  // namespace
+
+bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& entries) {
+    if (os.name.empty() && os.version.components().empty()) return true;
+    if (entries.empty()) return true;
+    return std::any_of(entries.begin(), entries.end(), [&os](const model::Identity& entry) {
+        return model::EqualNoCase(entry.name, os.name) && model::NotLower(os.version, entry.version);
+    });
+}
+
+bool StackMatchesTarget(const SoftwareStack& stack, const Configuration& configuration) {
+    if (!stack.osEntries.empty() && !OsMatches(configuration.os, stack.osEntries)) return false;
+    if (stack.processors.empty() && stack.deviceClasses.empty()) return true;
+    if (configuration.processor.empty() && configuration.deviceGroup.empty()) return true;
+    const std::string processor = model::ToUpperAscii(configuration.processor);
+    if (!processor.empty() && EqualsOneOf(processor, stack.processors)) return true;
+    const std::string deviceGroup = model::ToUpperAscii(configuration.deviceGroup);
+    return !deviceGroup.empty() && EqualsOneOf(deviceGroup, stack.deviceClasses);
+}
+
+void ComputeStackListing(Configuration& configuration) {
+    if (!configuration.listedStacks.empty()) return;
+    // Collected apart and stored at the end, so that a listing cut short (memory
+    // exhausted) leaves the list empty and runs again at the next call.
+    std::vector<SoftwareStack*> offered;
+    for (SoftwareStack& stack : catalogue::TheCatalogue().stacks) {
+        if (EvaluateStack(stack, configuration)) offered.push_back(&stack);
+    }
+    configuration.listedStacks = std::move(offered);
+    configuration.stacksListed = true;
+}
+
+}  // namespace rtplan::stacks
