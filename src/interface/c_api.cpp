@@ -6,6 +6,7 @@
 #include "interface/buffer_conventions.h"
 #include "interface/error_lookup.h"
 #include "interface/operations.h"
+#include "interface/startup.h"
 #include "model/component.h"
 #include "model/component_base.h"
 #include "model/handle_registry.h"
@@ -36,9 +37,11 @@ int32_t ToResult(int32_t value) { return value; }
 [[maybe_unused]] int32_t ToResult(ResultCode code) { return rtplan::model::ToInt(code); }
 
 // Runs the body of an export. Nothing thrown inside (memory exhaustion included) crosses
-// the interface: it becomes InternalError.
+// the interface: it becomes InternalError. The start-up conversion of stack images runs
+// first, once per process, so that it is complete before any export does its own work.
 template <typename Body>
 int32_t Guarded(Body&& body) {
+    rtplan::interface::EnsureStartupDone();
     try {
         return ToResult(body());
     } catch (...) {
@@ -170,6 +173,18 @@ bool CheckUpToFirstNull(RtComponent** array, int32_t count, Check&& check) {
 // A padded-text buffer: present with a size above 0.
 bool PaddedBufferOk(const char* buffer, int32_t size) { return buffer != nullptr && size > 0; }
 
+// A padded-text export: the handle and the buffer are checked, the handle resolved to its
+// object (null: rejected), then the body runs.
+template <typename Handle, typename Resolve, typename Body>
+int32_t PaddedTextExport(Handle* handle, char* buffer, int32_t size, Resolve resolve, Body body) {
+    return Guarded([&]() -> int32_t {
+        if (handle == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
+        const auto* item = resolve(handle);
+        if (item == nullptr) return kRejected;
+        return body(item, buffer, size);
+    });
+}
+
 // A raw-text script buffer: present, size not negative (0 simply never fits).
 bool ScriptBufferOk(const char* script, int32_t scriptSize) {
     return script != nullptr && scriptSize >= 0;
@@ -234,30 +249,18 @@ int32_t ListPackages(const char* processor, const char* os, RtComponent** result
 }
 
 int32_t GetComponentInfo(RtComponent* component, char* buffer, int32_t size) {
-    return Guarded([&]() -> int32_t {
-        if (component == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
-        const ComponentBase* item = AsAnyComponent(component);
-        if (item == nullptr) return kRejected;
-        return rtplan::catalogue::GetComponentInfoExport(item, buffer, size);
-    });
+    return PaddedTextExport(component, buffer, size, AsAnyComponent,
+                            rtplan::catalogue::GetComponentInfoExport);
 }
 
 int32_t ListDependencies(RtComponent* package, char* buffer, int32_t size) {
-    return Guarded([&]() -> int32_t {
-        if (package == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
-        const rtplan::model::Package* item = AsPackage(package);
-        if (item == nullptr) return kRejected;
-        return rtplan::catalogue::ListDependenciesExport(item, buffer, size);
-    });
+    return PaddedTextExport(package, buffer, size, AsPackage,
+                            rtplan::catalogue::ListDependenciesExport);
 }
 
 int32_t GetFeatures(RtComponent* component, char* buffer, int32_t size) {
-    return Guarded([&]() -> int32_t {
-        if (component == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
-        const ComponentBase* item = AsAnyComponent(component);
-        if (item == nullptr) return kRejected;
-        return rtplan::catalogue::GetFeaturesExport(item, buffer, size);
-    });
+    return PaddedTextExport(component, buffer, size, AsAnyComponent,
+                            rtplan::catalogue::GetFeaturesExport);
 }
 
 int32_t GetSections(RtConfiguration* configuration, RtSection** results, int32_t count) {
@@ -273,12 +276,8 @@ int32_t GetSections(RtConfiguration* configuration, RtSection** results, int32_t
 }
 
 int32_t GetSectionInfo(RtSection* section, char* buffer, int32_t size) {
-    return Guarded([&]() -> int32_t {
-        if (section == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
-        const rtplan::model::Section* item = AsSection(section);
-        if (item == nullptr) return kRejected;
-        return rtplan::catalogue::GetSectionInfoExport(item, buffer, size);
-    });
+    return PaddedTextExport(section, buffer, size, AsSection,
+                            rtplan::catalogue::GetSectionInfoExport);
 }
 
 int32_t GetLinkedComponents(RtComponent* component, int32_t direction, const char* processor,
@@ -319,6 +318,7 @@ int32_t FindLinkedComponents(RtComponent* component, RtConfiguration* configurat
 
 RtConfiguration* NewConfiguration(const char* processor, const char* osName,
                                   const char* osVersion) {
+    rtplan::interface::EnsureStartupDone();
     try {
         if (processor == nullptr || osName == nullptr || osVersion == nullptr) return nullptr;
         return rtplan::interface::ToHandle(
@@ -526,12 +526,8 @@ int32_t ListSoftwareStacks(RtConfiguration* configuration, RtStack** current, Rt
 }
 
 int32_t GetSoftwareStackInfo(RtStack* stack, char* buffer, int32_t size) {
-    return Guarded([&]() -> int32_t {
-        if (stack == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
-        const rtplan::model::SoftwareStack* item = AsAnyStack(stack);
-        if (item == nullptr) return kRejected;
-        return rtplan::stacks::GetSoftwareStackInfoExport(item, buffer, size);
-    });
+    return PaddedTextExport(stack, buffer, size, AsAnyStack,
+                            rtplan::stacks::GetSoftwareStackInfoExport);
 }
 
 int32_t GetAddonInformation(RtConfiguration* configuration, RtStack* stack, RtComponent** addons,
@@ -626,6 +622,7 @@ int32_t ApplySoftwareStack(RtConfiguration* configuration, RtStack* stack, char*
 // ==== Messages ==========================================================================
 
 void ErrorLookup(int32_t code, char* buffer, int32_t size) {
+    rtplan::interface::EnsureStartupDone();
     try {
         rtplan::interface::LookUpError(code, buffer, size);
     } catch (...) {

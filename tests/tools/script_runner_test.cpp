@@ -88,7 +88,9 @@ TEST(SplitTargetPathTest, NormalisesOrRefuses) {
         std::vector<std::string> components;
         std::string problem;
         EXPECT_EQ(SplitTargetPath(c.path, components, problem), c.ok) << c.path;
-        if (c.ok) EXPECT_EQ(components, c.components) << c.path;
+        if (c.ok) {
+            EXPECT_EQ(components, c.components) << c.path;
+        }
     }
 }
 

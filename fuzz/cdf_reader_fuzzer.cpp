@@ -1,0 +1,116 @@
+// Fuzz target for the CDF reader: the input is one CDF file, read by the internal reader and,
+// while the catalogue is below its cap, through AddPackages with the queries on what it adds.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "formats/cdf_reader.h"
+#include "fuzz_support.h"
+#include "interface/buffer_conventions.h"
+#include "model/component.h"
+#include "model/package.h"
+#include "model/section.h"
+#include "model/software_stack.h"
+#include "rtplan.h"
+
+namespace {
+
+using rtplan::catalogue::TheCatalogue;
+using rtplan::fuzz::Check;
+
+// The process-wide catalogue only grows; past these sizes inputs are read but not added,
+// so that a long run keeps its memory flat.
+constexpr std::size_t kMaxCataloguePackages = 4000;
+constexpr std::size_t kMaxCatalogueStacks = 1000;
+constexpr std::size_t kMaxCatalogueSections = 1000;
+
+bool CatalogueHasRoom() {
+    const auto& catalogue = TheCatalogue();
+    return catalogue.packages.size() < kMaxCataloguePackages &&
+           catalogue.stacks.size() < kMaxCatalogueStacks &&
+           catalogue.sections.size() < kMaxCatalogueSections;
+}
+
+// Padded-text exports with a small and a roomy buffer: the padding and terminator rules
+// hold whatever the text.
+template <typename Query>
+void QueryText(Query&& query) {
+    for (int32_t size : {1, 7, 4096}) {
+        std::vector<char> buffer(static_cast<std::size_t>(size) + 1, 'x');
+        const int32_t result = query(buffer.data(), size);
+        Check(result >= 0 || result == RTPLAN_BUFFER_OVERFLOW, "a text query returns a count or overflow");
+        Check(buffer[static_cast<std::size_t>(size)] == '\0', "padded text ends in NUL at buffer[size]");
+    }
+}
+
+void QueryPackage(RtComponent* handle) {
+    QueryText([&](char* b, int32_t s) { return GetComponentInfo(handle, b, s); });
+    QueryText([&](char* b, int32_t s) { return ListDependencies(handle, b, s); });
+    QueryText([&](char* b, int32_t s) { return GetFeatures(handle, b, s); });
+    RtComponent* linked[8];
+    for (int32_t direction = 0; direction < 3; ++direction) {
+        const int32_t n = GetLinkedComponents(handle, direction, "", linked, 8);
+        Check(n <= 8, "linked components fit the array");
+    }
+    char names[256] = {};
+    Check(ListINIFiles(&handle, 1, names, static_cast<int32_t>(sizeof(names) - 1)) <= 0,
+          "ListINIFiles returns 0 or a code");
+}
+
+void ReadInternally(const std::string& path) {
+    std::vector<rtplan::model::Package> packages;
+    std::vector<rtplan::model::SoftwareStack> stacks;
+    std::vector<rtplan::model::Section> sections;
+    const int result = rtplan::formats::ReadCdfFile(path, packages, stacks, sections);
+    Check(result == 0 || result == 1 || result == -8 || result == -11, "the reader returns a known code");
+    if (result < 0) {
+        Check(packages.empty() && stacks.empty() && sections.empty(), "a refused file adds nothing");
+    }
+    if (result == 0) {
+        Check(!packages.empty() || !stacks.empty() || !sections.empty(), "a read file adds something");
+    }
+    // Building components reads the INI files that MERGEINI entries name.
+    for (const rtplan::model::Package& package : packages) {
+        rtplan::model::Component component(package);
+        Check(component.links.size() == package.dependencies.size(), "one link per dependency");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    rtplan::fuzz::SetUpProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // A SOFTPKG naming a stack image that is gone deletes the file: write it afresh each time.
+    ReadInternally(rtplan::fuzz::WriteWorkFile("input.cdf", bytes));
+
+    if (CatalogueHasRoom()) {
+        auto& catalogue = TheCatalogue();
+        const std::size_t packagesBefore = catalogue.packages.size();
+        const std::size_t stacksBefore = catalogue.stacks.size();
+        const std::size_t sectionsBefore = catalogue.sections.size();
+        const std::string path = rtplan::fuzz::WriteWorkFile("input.cdf", bytes);
+        const int32_t added = AddPackages(path.c_str());
+        Check(added >= 0 && static_cast<std::size_t>(added) == catalogue.packages.size() - packagesBefore,
+              "AddPackages returns the number of packages gained");
+        for (std::size_t i = packagesBefore; i < catalogue.packages.size(); ++i) {
+            QueryPackage(rtplan::interface::ToHandle(&catalogue.packages[i]));
+        }
+        for (std::size_t i = stacksBefore; i < catalogue.stacks.size(); ++i) {
+            RtStack* stack = rtplan::interface::ToHandle(&catalogue.stacks[i]);
+            QueryText([&](char* b, int32_t s) { return GetSoftwareStackInfo(stack, b, s); });
+        }
+        for (std::size_t i = sectionsBefore; i < catalogue.sections.size(); ++i) {
+            RtSection* section = rtplan::interface::ToHandle(&catalogue.sections[i]);
+            QueryText([&](char* b, int32_t s) { return GetSectionInfo(section, b, s); });
+        }
+    }
+    rtplan::fuzz::EmptyWorkFolder();
+    return 0;
+}

@@ -1,0 +1,94 @@
+// Consistency checks of a configuration's in-memory model for the fuzz targets.
+#include "model_checks.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "formats/cdf_writer.h"
+#include "fuzz_support.h"
+#include "interface/configuration.h"
+#include "model/component.h"
+
+namespace rtplan::fuzz {
+
+std::string ModelProblem(const interface::Configuration& configuration) {
+    std::unordered_set<const model::Component*> installed;
+    for (const auto& component : configuration.installed) {
+        if (component == nullptr) return "a null entry in the installed list";
+        if (!installed.insert(component.get()).second) return "a component listed twice";
+    }
+    std::unordered_set<const interface::FileRecord*> files;
+    for (const auto& record : configuration.files) files.insert(record.get());
+
+    std::unordered_map<const interface::FileRecord*, int32_t> holders;
+    for (const auto& component : configuration.installed) {
+        const std::string& name = component->identity.name;
+        for (const model::DependencyLink& link : component->links) {
+            if (link.dependency == nullptr) return name + ": a link without its dependency";
+            if (link.satisfiedBy == nullptr) continue;
+            if (installed.count(link.satisfiedBy) == 0) return name + ": a link to a component not installed";
+            const auto& back = link.satisfiedBy->dependents;
+            if (std::find(back.begin(), back.end(), component.get()) == back.end()) {
+                return name + ": a link not mirrored in the dependents of " + link.satisfiedBy->identity.name;
+            }
+        }
+        for (const model::Component* dependent : component->dependents) {
+            if (installed.count(dependent) == 0) return name + ": a dependent not installed";
+        }
+        for (const interface::FileRecord* record : component->fileRecords) {
+            if (files.count(record) == 0) return name + ": a file record not in the file table";
+            ++holders[record];
+        }
+    }
+    for (const auto& record : configuration.files) {
+        if (record->owners < holders[record.get()] || record->owners <= 0) {
+            return "file " + record->targetPath + ": fewer owners than components holding it";
+        }
+    }
+    return std::string();
+}
+
+const interface::Configuration& ConfigurationOf(RtConfiguration* handle) {
+    return *reinterpret_cast<const interface::Configuration*>(handle);
+}
+
+std::string CurrentCdfText(RtConfiguration* handle) {
+    return formats::CdfFileText(ConfigurationOf(handle));
+}
+
+std::string WrittenOutputProblem(RtConfiguration* changed, const std::string& scriptPath) {
+    const std::optional<std::string> script = ReadWholeFile(scriptPath);
+    if (!script) return "the script file cannot be read: " + scriptPath;
+    std::string problem = ScriptProblem(*script);
+    if (!problem.empty()) return "action script: " + problem + "\n" + *script;
+    const std::string source = ConfigurationSource(*script);
+    if (source.empty()) return "the script sends no configuration file\n" + *script;
+    const std::optional<std::string> stored = ReadWholeFile(source);
+    if (!stored) return "the configuration file cannot be read: " + source;
+
+    const interface::Configuration& before = ConfigurationOf(changed);
+    const std::string osVersion = before.os.version.text();
+    RtConfiguration* reloaded = nullptr;
+    const int32_t loaded = LoadConfiguration(source.c_str(), before.processor.c_str(),
+                                             before.os.name.c_str(), osVersion.c_str(), 0, &reloaded);
+    std::string text;
+    for (std::size_t i = 0; i < stored->size(); ++i) {
+        if ((*stored)[i] == '\r' && i + 1 < stored->size() && (*stored)[i + 1] == '\n') continue;
+        text += (*stored)[i];
+    }
+    if (loaded != RTPLAN_OK) {
+        return "a written configuration file does not load (" + std::to_string(loaded) + ")\n" + text;
+    }
+    const std::string again = CurrentCdfText(reloaded);
+    problem = ModelProblem(ConfigurationOf(reloaded));
+    DestroyConfiguration(reloaded);
+    if (!problem.empty()) return "reloaded configuration: " + problem;
+    if (WithoutVersionLine(again) != WithoutVersionLine(text)) {
+        return "a written configuration file loads back differently\n--- written\n" + text +
+               "--- written again\n" + again;
+    }
+    return std::string();
+}
+
+}  // namespace rtplan::fuzz

@@ -1,0 +1,63 @@
+// Start-up conversion of stack images: the conversion utility is run once and its input
+// and output folders are scanned into the catalogue.
+#include "interface/startup.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "platform/host_services.h"
+
+namespace rtplan::interface {
+
+namespace {
+
+// Appends a path part with exactly one "/" between.
+std::string AppendPathPart(std::string folder, const char* part) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    folder += part;
+    return folder;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+void RunStartupConversion(catalogue::Catalogue& catalogue) {
+    platform::HostServices& host = platform::Host();
+    const std::optional<std::string> imageFolder = host.GetEnv(kImageFolderVariable);
+    if (!imageFolder || imageFolder->empty() || imageFolder->size() > kMaxImageFolderLength) {
+        return;
+    }
+
+    std::optional<std::string> dataFolder = host.GetEnv(kDataFolderVariable);
+    if (!dataFolder || dataFolder->empty()) dataFolder = kDefaultDataFolder;
+    const std::string outputFolder = AppendPathPart(*dataFolder, kOutputFolderPart);
+    // A folder that cannot be made is not fatal: the utility runs all the same and the
+    // scan of that folder finds nothing.
+    host.CreateFolders(outputFolder);
+
+    const std::string utility = AppendPathPart(*imageFolder, kUtilityPart);
+    // The quotes are part of the arguments: the utility expects them around both paths.
+    const std::vector<std::string> arguments{"kestrel", "-r", Quoted(*imageFolder),
+                                             Quoted(outputFolder)};
+    host.SpawnAndWait(utility, arguments);
+
+    catalogue.FindPackages(*imageFolder);
+    catalogue.FindPackages(outputFolder);
+}
+
+void EnsureStartupDone() noexcept {
+    static bool done = false;
+    if (done) return;
+    // Marked first: a failure below is not retried by later calls.
+    done = true;
+    try {
+        RunStartupConversion(catalogue::TheCatalogue());
+    } catch (...) {
+        // Whatever the conversion added stays; the call that triggered it goes on.
+    }
+}
+
+}  // namespace rtplan::interface

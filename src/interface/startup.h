@@ -1,0 +1,49 @@
+// Start-up conversion of stack images: once per process, the conversion utility below the
+// image folder is run and the image folder and the utility's output folder are scanned.
+#ifndef RTPLAN_INTERFACE_STARTUP_H
+#define RTPLAN_INTERFACE_STARTUP_H
+
+#include <cstddef>
+
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::interface {
+
+// Where the host says what to convert.
+inline constexpr char kImageFolderVariable[] = "RTPLAN_IMAGE_FOLDER";
+inline constexpr char kDataFolderVariable[] = "RTPLAN_DATA_FOLDER";
+inline constexpr char kDefaultDataFolder[] = "/var/lib";
+// An image folder longer than this is not used at all.
+inline constexpr std::size_t kMaxImageFolderLength = 255;
+// Below the data folder, and below the image folder.
+inline constexpr char kOutputFolderPart[] = "Vantorix/kestrel";
+inline constexpr char kUtilityPart[] = "Utilities/kestrel/kestrel";
+
+// The conversion itself, through the active host services (platform::Host()):
+// 1. The image folder is $RTPLAN_IMAGE_FOLDER; unset, empty or longer than 255 bytes:
+//    nothing is converted or scanned.
+// 2. The output folder is the data folder ($RTPLAN_DATA_FOLDER when set and not empty,
+//    else "/var/lib") with "/Vantorix/kestrel" appended (no "/" doubled); it is created
+//    with its parents, a failure ignored.
+// 3. The utility, the image folder plus "/" (unless it ends in one) plus
+//    "Utilities/kestrel/kestrel", is started with exactly the arguments "kestrel", "-r",
+//    the image folder as read in double quotes and the output folder in double quotes
+//    (no shell), and waited for; whether it starts and how it ends is ignored, so CDF
+//    files of earlier runs are loaded all the same.
+// 4. The image folder and then the output folder are scanned into catalogue as
+//    FindPackages scans, so the image folder's packages come first.
+// May throw std::bad_alloc; nothing else escapes.
+void RunStartupConversion(catalogue::Catalogue& catalogue);
+
+// Runs RunStartupConversion on the process's catalogue the first time it is called in
+// the process and does nothing afterwards. The C wrapper calls it at the start of every
+// export, so the work is complete before the first export does its own; a host that
+// loads the library without calling it starts no process. Any failure, memory exhaustion
+// included, is swallowed: the conversion never makes a call fail.
+void EnsureStartupDone() noexcept;
+
+}  // namespace rtplan::interface
+
+#endif  // RTPLAN_INTERFACE_STARTUP_H

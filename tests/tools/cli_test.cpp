@@ -1,0 +1,459 @@
+// End-to-end tests of the rtplan command-line tool: they run the built binary on the
+// example catalogue and target folders made from the examples, and check its output,
+// its JSON documents, its exit statuses and what it leaves in the target folder.
+#include <gtest/gtest.h>
+
+#ifdef RTPLAN_TOOL_PATH
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Runs the tool with args; stdout and stderr go to files of the test folder.
+Result RunTool(const fs::path& folder, const std::vector<std::string>& args) {
+    fs::path outFile = folder / "stdout.txt";
+    fs::path errFile = folder / "stderr.txt";
+    std::vector<std::string> argv = {RTPLAN_TOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& arg : argv) raw.push_back(arg.data());
+    raw.push_back(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+        int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile(outFile);
+    result.err = ReadFile(errFile);
+    // In a sanitizer build a report would otherwise hide behind an expected exit status 1.
+    EXPECT_FALSE(Contains(result.err, "Sanitizer")) << result.err;
+    return result;
+}
+
+json ParseJson(const Result& result) {
+    json doc = json::parse(result.out, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << result.out;
+    return doc;
+}
+
+// The value after "Action script: " in the text output of a change.
+std::string ScriptPath(const std::string& out) {
+    const std::string marker = "Action script: ";
+    std::size_t at = out.find(marker);
+    if (at == std::string::npos) return std::string();
+    std::size_t end = out.find('\n', at);
+    return out.substr(at + marker.size(), end - at - marker.size());
+}
+
+std::vector<std::string> Titles(const json& components) {
+    std::vector<std::string> titles;
+    for (const json& component : components) titles.push_back(component.value("title", ""));
+    std::sort(titles.begin(), titles.end());
+    return titles;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "rtplan-cli-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        base_ = name.data();
+        catalog_ = fs::path(RTPLAN_EXAMPLES_DIR) / "catalog";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+
+    Result Run(const std::vector<std::string>& args) { return RunTool(base_, args); }
+
+    // The common options for a target folder, with the output in the test folder.
+    std::vector<std::string> On(const fs::path& target, std::vector<std::string> args) {
+        std::vector<std::string> all = {"--catalog", catalog_.string(), "--target-root", target.string(), "--out",
+                                        (base_ / "out").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+
+    // A copy of the example target (ARM7, Nimbus 11.4, RACK9; Diagnostics and Core
+    // Runtime 3.1 installed), so the tests never change the examples.
+    fs::path ExampleTarget() {
+        fs::path copy = base_ / "example-target";
+        fs::copy(fs::path(RTPLAN_EXAMPLES_DIR) / "target", copy, fs::copy_options::recursive);
+        return copy;
+    }
+
+    fs::path FreshTarget(const std::string& processor) {
+        fs::path target = base_ / ("fresh-" + processor);
+        Result init = Run({"init-target", target.string(), "--processor", processor, "--os", "Nimbus",
+                           "--os-version", "11.4"});
+        EXPECT_EQ(init.status, 0) << init.err;
+        return target;
+    }
+
+    fs::path base_;
+    fs::path catalog_;
+};
+
+// Plan, run, load the result back: an install into a fresh target folder, its script run
+// with run-script, the status read from the folder; then the removal with --apply.
+TEST_F(CliTest, InstallRunScriptStatusRoundTrip) {
+    fs::path target = FreshTarget("PPC4");
+    // A setting of the target's own, in a file a Hidden dependency merges into.
+    WriteFile(target / "vtx-rt.ini", "[NETWORK]\r\nHostname=cell-07\r\n");
+
+    Result install = Run(On(target, {"install", "Data Logger"}));
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    std::string script = ScriptPath(install.out);
+    ASSERT_FALSE(script.empty()) << install.out;
+    EXPECT_EQ(fs::path(script).parent_path(), base_ / "out");
+    EXPECT_FALSE(fs::exists(target / "vtx-rt/system/config.cdf")) << "nothing happens before the script runs";
+
+    Result run = Run({"run-script", script, "--target-root", target.string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "Installing Data Logger")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "passed over")) << "a new target has no configuration file to rename";
+    EXPECT_TRUE(fs::is_regular_file(target / "vtx-rt/system/config.cdf"));
+    EXPECT_EQ(ReadFile(target / "vtx-rt/apps/datalogger.app"),
+              ReadFile(catalog_ / "apps/files/datalogger-1.1.app"));
+    EXPECT_EQ(ReadFile(target / "vtx-rt/bin/corert.so"), ReadFile(catalog_ / "runtime/files/corert-3.2-ppc4.so"));
+    std::string ini = ReadFile(target / "vtx-rt.ini");
+    EXPECT_TRUE(Contains(ini, "Hostname=cell-07")) << ini;
+    EXPECT_TRUE(Contains(ini, "Stack=vnet")) << ini;
+    EXPECT_TRUE(Contains(ini, "Modules=corert;vnet;datalogger;")) << ini;
+    // The script's ldel lines removed the planner's files, the script last.
+    EXPECT_TRUE(fs::is_empty(base_ / "out"));
+
+    Result status = Run(On(target, {"status", "--json"}));
+    ASSERT_EQ(status.status, 0) << status.err;
+    json doc = ParseJson(status);
+    EXPECT_EQ(Titles(doc["components"]),
+              (std::vector<std::string>{"Core Runtime", "Data Logger", "Math Library", "Network Stack"}));
+    for (const json& component : doc["components"]) {
+        EXPECT_EQ(component["visibility"], component["title"] == "Data Logger" ? "visible" : "hidden");
+    }
+    EXPECT_EQ(doc["target"]["processor"], "PPC4");
+    EXPECT_EQ(doc["configuration"], (target / "vtx-rt/system/config.cdf").string());
+
+    // Removing the application takes its Hidden dependencies along; --apply runs the
+    // script at once and the folder loses the files again.
+    Result removal = Run(On(target, {"uninstall", "data logger", "--apply"}));
+    ASSERT_EQ(removal.status, 0) << removal.out << removal.err;
+    EXPECT_FALSE(fs::exists(target / "vtx-rt/apps/datalogger.app"));
+    EXPECT_FALSE(fs::exists(target / "vtx-rt/bin/corert.so"));
+    EXPECT_TRUE(fs::is_regular_file(target / "vtx-rt/system/config.cdf"));
+    Result after = Run(On(target, {"status", "--json"}));
+    EXPECT_TRUE(ParseJson(after)["components"].empty()) << after.out;
+    EXPECT_TRUE(Contains(ReadFile(target / "vtx-rt.ini"), "Hostname=cell-07"));
+}
+
+// An OS update package raises the OS the folder's settings record, once its script ran.
+TEST_F(CliTest, OsUpdateIsRecordedWhenItsScriptHasRun) {
+    fs::path target = FreshTarget("PPC4");
+    Result refused = Run(On(target, {"install", "Motion Controller"}));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.out, "requires OS")) << refused.out;
+
+    Result update = Run(On(target, {"install", "Nimbus"}));
+    ASSERT_EQ(update.status, 0) << update.out << update.err;
+    EXPECT_TRUE(Contains(update.out, "becomes Nimbus 12.1")) << update.out;
+    json before = ParseJson(Run(On(target, {"status", "--json"})));
+    EXPECT_EQ(before["target"]["osVersion"], "11.4");
+    Result run = Run({"run-script", ScriptPath(update.out), "--target-root", target.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    json after = ParseJson(Run(On(target, {"status", "--json"})));
+    EXPECT_EQ(after["target"]["osVersion"], "12.1");
+    EXPECT_TRUE(fs::is_regular_file(target / "vtx-rt/system/nimbus.krn"));
+
+    Result motion = Run(On(target, {"install", "Motion Controller", "--apply"}));
+    EXPECT_EQ(motion.status, 0) << motion.out << motion.err;
+}
+
+// Refused requests: exit status 1, the library's code and message, the problem table.
+TEST_F(CliTest, RefusedRequestsReportCodeAndProblemTable) {
+    fs::path target = ExampleTarget();
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> expected;  // all must appear in stdout
+    };
+    const Case cases[] = {
+        {{"check", "install", "Web Dashboard"},
+         {"Refused: Can not install because other components are required.", "MissingRequired",
+          "Web Dashboard 1.2", "needs", "Data Logger 1.1"}},
+        {{"check", "install", "Motion Controller"},
+         {"OS update is required.", "OsUpdateRequired", "Motion Controller 2.3", "requires OS", "Nimbus 12.0"}},
+        {{"check", "uninstall", "Core Runtime"},
+         {"Can not uninstall because there are dependencies.", "HasDependents", "Diagnostics 4.0",
+          "blocks removal of", "Core Runtime 3.1"}},
+        {{"uninstall", "Core Runtime"}, {"HasDependents", "Diagnostics 4.0", "blocks removal of", "Core Runtime 3.1"}},
+        {{"install", "Remote Console"}, {"Component can not work on this device.", "WrongDevice"}},
+        {{"install", "Web Dashboard"}, {"MissingRequired", "Data Logger 1.1"}},
+    };
+    for (const Case& c : cases) {
+        Result result = Run(On(target, c.args));
+        EXPECT_EQ(result.status, 1) << c.args[1] << result.out << result.err;
+        for (const std::string& part : c.expected) {
+            EXPECT_TRUE(Contains(result.out, part)) << "missing \"" << part << "\" in:\n" << result.out;
+        }
+    }
+    // A refused request leaves the target folder and the output folder as they were.
+    EXPECT_EQ(ReadFile(target / "vtx-rt/system/config.cdf"),
+              ReadFile(fs::path(RTPLAN_EXAMPLES_DIR) / "target/vtx-rt/system/config.cdf"));
+    EXPECT_TRUE(!fs::exists(base_ / "out") || fs::is_empty(base_ / "out"));
+
+    // An accepted check exits 0.
+    Result accepted = Run(On(target, {"check", "install", "Data Logger"}));
+    EXPECT_EQ(accepted.status, 0) << accepted.out;
+    EXPECT_TRUE(Contains(accepted.out, "Accepted"));
+}
+
+TEST_F(CliTest, JsonDocumentsParseAndCarryTheFacts) {
+    fs::path target = ExampleTarget();
+
+    json packages = ParseJson(Run(On(target, {"packages", "--json"})));
+    EXPECT_EQ(packages["command"], "packages");
+    EXPECT_EQ(packages["ok"], true);
+    EXPECT_EQ(packages["target"]["processor"], "ARM7");
+    std::vector<std::string> titles = Titles(packages["packages"]);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Data Logger"), titles.end());
+    // Built for PPC4 only, or for another device class: not listed for this target.
+    EXPECT_EQ(std::find(titles.begin(), titles.end(), "Remote Console"), titles.end());
+    EXPECT_EQ(std::find(titles.begin(), titles.end(), "Panel HMI"), titles.end());
+
+    Result refusedRun = Run(On(target, {"check", "install", "Web Dashboard", "--json"}));
+    EXPECT_EQ(refusedRun.status, 1);
+    json refused = ParseJson(refusedRun);
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_EQ(refused["exitStatus"], 1);
+    EXPECT_EQ(refused["refusal"]["code"], -4);
+    EXPECT_EQ(refused["refusal"]["name"], "MissingRequired");
+    ASSERT_EQ(refused["refusal"]["problems"].size(), 1u);
+    EXPECT_EQ(refused["refusal"]["problems"][0]["who"]["title"], "Web Dashboard");
+    EXPECT_EQ(refused["refusal"]["problems"][0]["what"]["version"], "1.1");
+
+    json show = ParseJson(Run(On(target, {"show", "Data Logger@1.1", "--json"})));
+    EXPECT_EQ(show["package"]["version"], "1.1");
+    EXPECT_EQ(show["dependencies"].size(), 3u);
+    EXPECT_EQ(show["iniFiles"], (json{"/vtx-rt.ini", "/vtx-rt/config/logger.ini"}));
+
+    json installed = ParseJson(Run(On(target, {"install", "Data Logger", "--json"})));
+    EXPECT_EQ(installed["ok"], true);
+    EXPECT_TRUE(fs::is_regular_file(installed["script"].get<std::string>()));
+    EXPECT_EQ(Titles(installed["components"]),
+              (std::vector<std::string>{"Core Runtime", "Data Logger", "Diagnostics", "Math Library", "Network Stack"}));
+
+    // Usage errors and unknown names are JSON documents too, with exit status 2.
+    Result usage = Run({"install", "--json"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(ParseJson(usage)["error"]["kind"], "usage");
+    Result unknown = Run(On(target, {"install", "Data Lodger", "--json"}));
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(Contains(ParseJson(unknown)["error"]["message"].get<std::string>(), "unknown package"));
+}
+
+TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
+    fs::path target = ExampleTarget();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string expected;  // in stdout for 0, in stderr otherwise
+    };
+    const Case cases[] = {
+        {{"show", "DATA LOGGER"}, 0, "Data Logger 1.1"},
+        {{"show", "data logger@1.0"}, 0, "Data Logger 1.0"},
+        {{"show", "{3c5a8e02-91f7-4b6d-a4e8-0d27b6c1f907}"}, 0, "Data Logger 1.1"},
+        {{"show", "Data Logger@2.0"}, 2, "Data Logger 1.0"},   // unknown version: the others are offered
+        {{"show", "Logger"}, 2, "did you mean"},
+        {{"check", "uninstall", "Web Dashboard"}, 2, "unknown installed component"},
+    };
+    for (const Case& c : cases) {
+        Result result = Run(On(target, c.args));
+        EXPECT_EQ(result.status, c.status) << c.args[1] << result.out << result.err;
+        EXPECT_TRUE(Contains(c.status == 0 ? result.out : result.err, c.expected)) << result.out << result.err;
+    }
+
+    // Two different packages sharing one title.
+    WriteFile(base_ / "twins.cdf",
+              "<?CDF VERSION=\"2.0\"?>\n"
+              "<SOFTPKG NAME=\"{00000000-0000-0000-0000-0000000000A1}\" VERSION=\"1.0\">"
+              "<TITLE>Twin</TITLE><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n"
+              "<SOFTPKG NAME=\"{00000000-0000-0000-0000-0000000000A2}\" VERSION=\"1.0\">"
+              "<TITLE>Twin</TITLE><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n");
+    Result twins = Run({"--cdf", (base_ / "twins.cdf").string(), "show", "twin"});
+    EXPECT_EQ(twins.status, 2);
+    EXPECT_TRUE(Contains(twins.err, "more than one package")) << twins.err;
+    EXPECT_TRUE(Contains(twins.err, "0000000000A1") && Contains(twins.err, "0000000000A2")) << twins.err;
+}
+
+// run-script refuses a script whose target path leaves the folder, before doing anything.
+TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
+    fs::path target = base_ / "target";
+    fs::create_directories(target);
+    fs::create_directories(base_ / "outside");
+    fs::create_symlink(base_ / "outside", target / "link");
+    WriteFile(base_ / "payload.txt", "payload");
+    const std::string payload = (base_ / "payload.txt").string();
+    struct Case {
+        std::string line;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"send\t" + payload + "\t/vtx-rt/../../escaped.txt", "line 2"},
+        {"send\t" + payload + "\t/link/escaped.txt", "symbolic link"},
+        {"del\t/../outside/x", "leads out of the target folder"},
+        {"frobnicate\t/x", "unknown line kind"},
+        {"send\t" + (base_ / "missing.txt").string() + "\t/x", "does not exist"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(base_ / "script.txt", "mkdir\t/vtx-rt\n" + c.line + "\n");
+        Result result = Run({"run-script", (base_ / "script.txt").string(), "--target-root", target.string()});
+        EXPECT_EQ(result.status, 1) << c.line;
+        EXPECT_TRUE(Contains(result.out, c.expected)) << result.out;
+        EXPECT_FALSE(fs::exists(target / "vtx-rt")) << "the first line must not have run: " << c.line;
+    }
+    EXPECT_FALSE(fs::exists(base_ / "escaped.txt"));
+    EXPECT_TRUE(fs::is_empty(base_ / "outside"));
+
+    Result json = Run({"run-script", (base_ / "script.txt").string(), "--target-root", target.string(), "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(ParseJson(json)["run"]["error"]["line"], 2);
+
+    Result noTarget = Run({"run-script", (base_ / "script.txt").string()});
+    EXPECT_EQ(noTarget.status, 2);
+}
+
+// The catalogue graph of a small catalogue written here, as DOT.
+TEST_F(CliTest, GraphOfASmallCatalogueIsDot) {
+    WriteFile(base_ / "small.cdf",
+              "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"2.0\"?>\n"
+              "<SOFTPKG NAME=\"App\" VERSION=\"1.0\" TYPE=\"VISIBLE\"><TITLE>The App</TITLE><IMPLEMENTATION>\n"
+              "<DEPENDENCY><SOFTPKG NAME=\"Lib\" VERSION=\"2.0\"/></DEPENDENCY>\n"
+              "<DEPENDENCY TYPE=\"STRICT\"><SOFTPKG NAME=\"Gone\" VERSION=\"1.0\"/></DEPENDENCY>\n"
+              "</IMPLEMENTATION></SOFTPKG>\n"
+              "<SOFTPKG NAME=\"Lib\" VERSION=\"2.1\" TYPE=\"HIDDEN\"><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n");
+    Result graph = Run({"--cdf", (base_ / "small.cdf").string(), "graph"});
+    ASSERT_EQ(graph.status, 0) << graph.err;
+    const std::string& dot = graph.out;
+    EXPECT_EQ(dot.rfind("digraph \"catalogue\" {", 0), 0u) << dot;
+    EXPECT_TRUE(Contains(dot, "\"App\" [label=\"The App\\n1.0\"")) << dot;
+    EXPECT_TRUE(Contains(dot, "shape=box")) << dot;
+    EXPECT_TRUE(Contains(dot, "\"Lib\" [label=\"Lib\\n2.1\"")) << dot;
+    EXPECT_TRUE(Contains(dot, "shape=ellipse")) << dot;
+    EXPECT_TRUE(Contains(dot, "\"App\" -> \"Lib\" [label=\"2.0\"];")) << dot;
+    EXPECT_TRUE(Contains(dot, "\"App\" -> \"Gone\" [label=\"1.0\"];")) << dot;
+    EXPECT_TRUE(Contains(dot, "\"Gone\" [label=\"Gone\", tooltip=\"Gone\", shape=box, style=dashed, color=red];"))
+        << dot;
+    EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+
+    json doc = ParseJson(Run({"--cdf", (base_ / "small.cdf").string(), "graph", "--json"}));
+    EXPECT_EQ(doc["nodes"].size(), 3u);
+    EXPECT_EQ(doc["edges"].size(), 2u);
+}
+
+// The target graph: an edge from each installed component to what its dependencies
+// resolved to.
+TEST_F(CliTest, GraphOfATargetFollowsResolvedLinks) {
+    fs::path target = ExampleTarget();
+    Result graph = Run(On(target, {"graph"}));
+    ASSERT_EQ(graph.status, 0) << graph.err;
+    EXPECT_TRUE(Contains(graph.out, "digraph \"target\"")) << graph.out;
+    EXPECT_TRUE(Contains(graph.out,
+                         "\"{D26C5F8A-1B93-47E0-8C5D-6A4F0E2B913C}\" -> \"{6F1C2A40-3B7E-4D21-9A55-0C8E2B1D7A01}\""))
+        << graph.out;
+}
+
+TEST_F(CliTest, StacksAreListedVerifiedAndApplied) {
+    fs::path target = FreshTarget("ARM7");
+    json stacks = ParseJson(Run(On(target, {"stacks", "--all", "--json"})));
+    std::vector<std::string> offered;
+    for (const json& stack : stacks["stacks"]) {
+        if (stack["offered"] == true) offered.push_back(stack["title"]);
+    }
+    // The built-in empty stack is always offered; the motion cell needs Nimbus 12.0.
+    EXPECT_EQ(offered, (std::vector<std::string>{"", "Logging Station"}));
+
+    // Remote Console is built for PPC4 only: not a valid add-on on this ARM7 target.
+    Result verify = Run(On(target, {"stack", "verify", "Logging Station", "--addon", "Remote Console"}));
+    EXPECT_EQ(verify.status, 1) << verify.out << verify.err;
+    Result apply = Run(On(target, {"stack", "apply", "logging station", "--addon", "Web Dashboard", "--apply"}));
+    ASSERT_EQ(apply.status, 0) << apply.out << apply.err;
+    json status = ParseJson(Run(On(target, {"status", "--json"})));
+    EXPECT_EQ(status["currentStack"]["title"], "Logging Station");
+    EXPECT_EQ(Titles(status["components"]), (std::vector<std::string>{"Core Runtime", "Data Logger", "Math Library",
+                                                                       "Network Stack", "Web Dashboard"}));
+}
+
+TEST_F(CliTest, LinkedNamesWhatHangsTogether) {
+    fs::path target = ExampleTarget();
+    json dependents = ParseJson(Run(On(target, {"linked", "Core Runtime", "--json"})));
+    EXPECT_EQ(dependents["itemKind"], "component");
+    EXPECT_EQ(Titles(dependents["components"]), (std::vector<std::string>{"Diagnostics"}));
+
+    json needs = ParseJson(Run(On(target, {"linked", "Data Logger", "--requirements", "--json"})));
+    EXPECT_EQ(needs["itemKind"], "package");
+    std::vector<std::string> titles = Titles(needs["packages"]);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Network Stack"), titles.end()) << needs.dump();
+}
+
+TEST_F(CliTest, EveryCommandHasHelp) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"packages"}, {"show"}, {"status"}, {"check", "install"}, {"check", "uninstall"}, {"check", "change"},
+        {"install"}, {"uninstall"}, {"change"}, {"uninstall-all"}, {"stacks"}, {"stack", "show"},
+        {"stack", "verify"}, {"stack", "apply"}, {"linked"}, {"graph"}, {"run-script"}, {"init-target"}};
+    for (std::vector<std::string> command : commands) {
+        command.push_back("--help");
+        Result result = Run(command);
+        EXPECT_EQ(result.status, 0) << command[0];
+        EXPECT_TRUE(Contains(result.out, "Usage: rtplan")) << result.out;
+    }
+    EXPECT_EQ(Run({"no-such-command"}).status, 2);
+    EXPECT_EQ(Run({}).status, 2);
+}
+
+}  // namespace
+
+#else
+
+TEST(CliTest, NeedsTheTool) { GTEST_SKIP() << "the rtplan tool is not part of this build"; }
+
+#endif
