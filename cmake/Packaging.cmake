@@ -6,6 +6,8 @@ include(CMakePackageConfigHelpers)
 
 set(RTPLAN_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/rtplan")
 set(RTPLAN_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+# Where the Debian package installs.
+set(RTPLAN_PACKAGE_PREFIX "/usr")
 
 # Relative path from an install folder to another one (both relative to the prefix), so that
 # what is installed can be moved to another prefix as a whole; an absolute `to` stays as it is.
@@ -15,6 +17,7 @@ function(rtplan_relative_install_path out from to)
         return()
     endif()
     file(RELATIVE_PATH relative "/prefix/${from}" "/prefix/${to}")
+    string(REGEX REPLACE "/+$" "" relative "${relative}")
     if(relative STREQUAL "")
         set(relative ".")
     endif()
@@ -73,7 +76,13 @@ if(TARGET rtplan_cli)
     endif()
     install(TARGETS rtplan_cli RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-    # The page is a roff template that receives the version; Debian keeps man pages gzipped.
+    # The page is a roff template that receives the version and the examples folder (as the
+    # Debian package places it); Debian keeps man pages gzipped.
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+        set(RTPLAN_MAN_EXAMPLES_DIR "${CMAKE_INSTALL_DOCDIR}/examples")
+    else()
+        set(RTPLAN_MAN_EXAMPLES_DIR "${RTPLAN_PACKAGE_PREFIX}/${CMAKE_INSTALL_DOCDIR}/examples")
+    endif()
     configure_file("${PROJECT_SOURCE_DIR}/doc/rtplan.1.in" "${PROJECT_BINARY_DIR}/rtplan.1" @ONLY)
     find_program(RTPLAN_GZIP gzip)
     mark_as_advanced(RTPLAN_GZIP)
@@ -105,17 +114,21 @@ if(NOT CPACK_PACKAGE_CONTACT)
     set(CPACK_PACKAGE_CONTACT "rtplan developers <rtplan@example.org>")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plans software installations on remote real-time targets")
+# Debian shows the description lines as written, so the text is broken into lines here.
 set(CPACK_PACKAGE_DESCRIPTION
-    "rtplan keeps a catalogue of packages read from CDF files, models the software installed "
-    "on a real-time target, validates install, removal and software-stack requests by "
-    "resolving dependencies, and for an accepted change writes the new target configuration, "
-    "the changed INI files and an action script for the caller to run against the target.\n"
+    "rtplan keeps a catalogue of packages read from CDF files, models the\n"
+    "software installed on a real-time target, validates install, removal and\n"
+    "software-stack requests by resolving dependencies, and for an accepted\n"
+    "change writes the new target configuration, the changed INI files and an\n"
+    "action script for the caller to run against the target.\n"
     "\n"
-    "This package holds the shared library librtplan with its C header, CMake package and "
-    "pkg-config file, the rtplan command-line tool with its manual page, and examples.")
+    "This package holds the shared library librtplan with its C header, CMake\n"
+    "package and pkg-config file, the rtplan command-line tool with its manual\n"
+    "page, and examples.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGING_INSTALL_PREFIX "${RTPLAN_PACKAGE_PREFIX}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "devel")
@@ -128,3 +141,50 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # A source package is not made from here; keep build folders out should someone ask for one.
 set(CPACK_SOURCE_IGNORE_FILES "/build[^/]*/" "/\\\\.git/")
 include(CPack)
+
+# ---------------------------------------------------------------------------------------------
+# Tests of the installation: cmake --install into a prefix below the build folder, a caller
+# built against it with find_package and with pkg-config, and the Debian package. A sanitizer
+# build is left out: its library cannot be loaded by callers built without the sanitizers.
+if(RTPLAN_BUILD_TESTS AND NOT RTPLAN_SANITIZE)
+    if(RTPLAN_GZIP)
+        set(RTPLAN_MAN_PAGE_FILE "rtplan.1.gz")
+    else()
+        set(RTPLAN_MAN_PAGE_FILE "rtplan.1")
+    endif()
+    if(TARGET rtplan_cli)
+        set(RTPLAN_WITH_TOOL ON)
+    else()
+        set(RTPLAN_WITH_TOOL OFF)
+    endif()
+    set(RTPLAN_PACKAGING_WORK_DIR "${PROJECT_BINARY_DIR}/packaging-test")
+    file(MAKE_DIRECTORY "${RTPLAN_PACKAGING_WORK_DIR}")
+    set(RTPLAN_PACKAGING_CHECK
+        "-DBUILD_DIR=${PROJECT_BINARY_DIR}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        "-DWORK_DIR=${RTPLAN_PACKAGING_WORK_DIR}" "-DPREFIX=${RTPLAN_PACKAGING_WORK_DIR}/prefix"
+        "-DVERSION=${PROJECT_VERSION}" "-DWITH_TOOL=${RTPLAN_WITH_TOOL}"
+        "-DMAN_PAGE=${RTPLAN_MAN_PAGE_FILE}" "-DBINDIR=${CMAKE_INSTALL_BINDIR}"
+        "-DLIBDIR=${CMAKE_INSTALL_LIBDIR}" "-DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}"
+        "-DMANDIR=${CMAKE_INSTALL_MANDIR}" "-DDOCDIR=${CMAKE_INSTALL_DOCDIR}"
+        "-DGENERATOR=${CMAKE_GENERATOR}" "-DC_COMPILER=${CMAKE_C_COMPILER}"
+        "-DCPACK=${CMAKE_CPACK_COMMAND}")
+    set(RTPLAN_PACKAGING_SCRIPT "${PROJECT_SOURCE_DIR}/tests/consumer/packaging_check.cmake")
+
+    add_test(NAME packaging_install
+             COMMAND "${CMAKE_COMMAND}" -DCHECK=install ${RTPLAN_PACKAGING_CHECK}
+                     -P "${RTPLAN_PACKAGING_SCRIPT}")
+    set_tests_properties(packaging_install PROPERTIES
+        FIXTURES_SETUP rtplan_installed LABELS packaging)
+    foreach(check IN ITEMS find_package pkg_config)
+        add_test(NAME packaging_${check}
+                 COMMAND "${CMAKE_COMMAND}" -DCHECK=${check} ${RTPLAN_PACKAGING_CHECK}
+                         -P "${RTPLAN_PACKAGING_SCRIPT}")
+        set_tests_properties(packaging_${check} PROPERTIES
+            FIXTURES_REQUIRED rtplan_installed LABELS packaging SKIP_REGULAR_EXPRESSION "SKIPPED:")
+    endforeach()
+    add_test(NAME packaging_debian_package
+             COMMAND "${CMAKE_COMMAND}" -DCHECK=deb ${RTPLAN_PACKAGING_CHECK}
+                     -P "${RTPLAN_PACKAGING_SCRIPT}")
+    set_tests_properties(packaging_debian_package PROPERTIES
+        LABELS packaging SKIP_REGULAR_EXPRESSION "SKIPPED:")
+endif()

@@ -2,13 +2,17 @@
 #include "model_checks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "formats/cdf_writer.h"
 #include "fuzz_support.h"
 #include "interface/configuration.h"
+#include "formats/ini_data.h"
 #include "model/component.h"
+#include "model/section.h"
+#include "model/software_stack.h"
 
 namespace rtplan::fuzz {
 
@@ -47,6 +51,36 @@ std::string ModelProblem(const interface::Configuration& configuration) {
         }
     }
     return std::string();
+}
+
+std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
+    const interface::Configuration& configuration = ConfigurationOf(handle);
+    std::string out;
+    for (const auto& component : configuration.installed) {
+        out += "component " + component->identity.name + " " + component->identity.version.text() + " @" +
+               std::to_string(reinterpret_cast<std::uintptr_t>(component.get())) + "\n";
+        for (const model::DependencyLink& link : component->links) {
+            out += " link " + link.dependency->name() + " -> " +
+                   (link.satisfiedBy ? link.satisfiedBy->identity.name : std::string("(none)")) + "\n";
+        }
+        out += " dependents " + std::to_string(component->dependents.size()) + "\n";
+        for (const interface::FileRecord* record : component->fileRecords) out += " file " + record->targetPath + "\n";
+    }
+    for (const auto& record : configuration.files) {
+        out += "record " + record->targetPath + " " + record->version.text() + " " +
+               std::to_string(record->owners) + "\n";
+    }
+    for (const std::string& line : configuration.pendingActions.Lines()) out += "action " + line + "\n";
+    for (const formats::IniEntry& entry : configuration.iniFiles) {
+        out += "ini " + entry.name + (entry.changed ? " changed\n" : "\n") + formats::WriteIni(entry.content);
+    }
+    for (const model::Section& section : configuration.sections) out += "section " + section.identity.name + "\n";
+    out += "os " + configuration.os.name + " " + configuration.os.version.text() + "\n";
+    if (includeStack) {
+        const model::SoftwareStack* stack = configuration.CurrentStack();
+        out += "stack " + (stack ? stack->name : std::string("(none)")) + "\n";
+    }
+    return out;
 }
 
 const interface::Configuration& ConfigurationOf(RtConfiguration* handle) {

@@ -19,6 +19,11 @@ namespace rtplan::fuzz {
 // holds is in the file table with at least as many owners as components hold it.
 std::string ModelProblem(const interface::Configuration& configuration);
 
+// A text that changes whenever anything a change may touch changes: the installed components
+// (identity, links, dependents, files), the file table, the queued actions, the INI
+// documents, the sections, the OS identity and, when includeStack, the current stack.
+std::string Fingerprint(RtConfiguration* handle, bool includeStack);
+
 // The configuration behind a handle the library issued.
 const interface::Configuration& ConfigurationOf(RtConfiguration* handle);
 

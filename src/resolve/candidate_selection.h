@@ -19,7 +19,8 @@ class Configuration;
 namespace rtplan::resolve {
 
 // Packages of the catalogue (not owned), best first. The callers need front
-// access, iteration in order and removal while iterating.
+// access, iteration in order and removal while iterating; a vector serves all
+// three (the lists are short: the packages of one name).
 using CandidateList = std::vector<const model::Package*>;
 
 // True when entry names osName (ignoring case) and either the entry gives no

@@ -122,6 +122,15 @@ model::Component* InstallSinglePackage(interface::Configuration& configuration,
 // dependents. False, changing nothing, when there is no such link: a
 // dependency written in another letter case than the name of what satisfies
 // it stays unresolved.
+//
+// How the rest of the subsystem treats such an unresolved link: walks along
+// links (InstalledStaysConsistent, CopyConfiguration, the removal) have no
+// component to follow and pass it over; walks along dependents lists (the
+// removal check, the replacement check, the chains of dependents) never meet
+// it, since the component that would satisfy it does not list the dependent;
+// lookups of a dependency by name (the replacement check, the upgrade retry)
+// still see the dependency itself. So the dependent neither blocks the removal
+// of that component nor is protected by it, as the plain rules imply.
 bool LinkDependency(model::Component& component, std::string_view name,
                     model::Component& satisfier);
 

@@ -52,7 +52,10 @@ model::ResultCode ValidateRequest(const interface::Configuration& configuration,
 // the copy of each entry of uninstall, in order. Returns InvalidArguments when
 // an entry of uninstall is not one of source's installed components, else
 // Success. copy's file table, actions, INI documents, sections and stack stay
-// empty.
+// empty. The copy shares nothing with source: every component and dependency
+// is a new object, so what is done to the copy cannot reach the caller's
+// configuration (the price is one copy of the installed list per change
+// validated).
 model::ResultCode CopyConfiguration(const interface::Configuration& source,
                                     interface::Configuration& copy, const ComponentList& uninstall,
                                     ComponentList& mapped);

@@ -75,8 +75,8 @@ PackageList SortAddons(SoftwareStack& stack, Configuration& scratch, PackageList
             if (dynamic_cast<const model::Component*>(entry.item) != nullptr) continue;
             addons.erase(std::remove_if(addons.begin(), addons.end(),
                                         [&entry](const model::Package* addon) {
-                                            return static_cast<const model::ComponentBase*>(addon) ==
-                                                   entry.item;
+                                            return static_cast<const model::ComponentBase*>(
+                                                       addon) == entry.item;
                                         }),
                          addons.end());
             stack.invalidAddons.Insert(entry);
@@ -93,7 +93,8 @@ void CollectAddonNeeds(SoftwareStack& stack, const Configuration& scratch) {
         const model::Component* installed = scratch.FindInstalled(addon->identity.name);
         if (installed == nullptr) continue;
         model::ConflictSet blockers;
-        if (resolve::FindBlockingDependents(scratch, *installed, nothingExcluded, blockers)) continue;
+        if (resolve::FindBlockingDependents(scratch, *installed, nothingExcluded, blockers))
+            continue;
         for (const model::ConflictEntry& blocker : blockers) {
             for (const model::Package* needed : stack.validAddons) {
                 if (needed->identity.name == blocker.item->identity.name) {
@@ -116,8 +117,11 @@ bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const P
     PackageList closure = stack.required;
     model::ConflictSet ignored;
     (void)resolve::ResolveInstallRequest(*scratch, closure, *scratch, /*reinstall=*/true, ignored);
-    stack.extraPackages.assign(closure.begin() + static_cast<std::ptrdiff_t>(stack.required.size()),
-                               closure.end());
+    // The closure starts with the required packages and appends what they bring along.
+    if (closure.size() > stack.required.size()) {
+        stack.extraPackages.assign(
+            closure.begin() + static_cast<std::ptrdiff_t>(stack.required.size()), closure.end());
+    }
 
     ignored.clear();
     (void)resolve::PlanInstall(*scratch, closure, *scratch, ignored);
@@ -161,9 +165,15 @@ bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
             resolve::FindCandidates(listed, dependency, item.oldestCompatible);
         if (!candidates.empty()) {
             switch (item.kind) {
-                case model::StackItemKind::Addon: addons.push_back(candidates.front()); break;
-                case model::StackItemKind::AddonDep: addonDeps.push_back(candidates.front()); break;
-                case model::StackItemKind::Required: required.push_back(candidates.front()); break;
+                case model::StackItemKind::Addon:
+                    addons.push_back(candidates.front());
+                    break;
+                case model::StackItemKind::AddonDep:
+                    addonDeps.push_back(candidates.front());
+                    break;
+                case model::StackItemKind::Required:
+                    required.push_back(candidates.front());
+                    break;
             }
             continue;
         }
@@ -175,7 +185,8 @@ bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
             case model::StackItemKind::Addon:
                 stack.invalidAddons.Insert(&model::NullPackage(), item.identity);
                 break;
-            case model::StackItemKind::AddonDep: break;
+            case model::StackItemKind::AddonDep:
+                break;
         }
     }
 
@@ -190,7 +201,8 @@ bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& en
     if (os.name.empty() && os.version.components().empty()) return true;
     if (entries.empty()) return true;
     return std::any_of(entries.begin(), entries.end(), [&os](const model::Identity& entry) {
-        return model::EqualNoCase(entry.name, os.name) && model::NotLower(os.version, entry.version);
+        return model::EqualNoCase(entry.name, os.name) &&
+               model::NotLower(os.version, entry.version);
     });
 }
 

@@ -21,18 +21,24 @@ namespace {
 
 const char* TypeWord(model::StackType type) {
     switch (type) {
-        case model::StackType::Predefined: return "PREDEFINED";
-        case model::StackType::UserDefined: return "USERDEFINED";
-        case model::StackType::Gold: break;
+        case model::StackType::Predefined:
+            return "PREDEFINED";
+        case model::StackType::UserDefined:
+            return "USERDEFINED";
+        case model::StackType::Gold:
+            break;
     }
     return "GOLD";
 }
 
 const char* KindWord(model::StackItemKind kind) {
     switch (kind) {
-        case model::StackItemKind::Addon: return "ADDON";
-        case model::StackItemKind::AddonDep: return "ADDONDEP";
-        case model::StackItemKind::Required: break;
+        case model::StackItemKind::Addon:
+            return "ADDON";
+        case model::StackItemKind::AddonDep:
+            return "ADDONDEP";
+        case model::StackItemKind::Required:
+            break;
     }
     return "REQUIRED";
 }
@@ -82,9 +88,10 @@ int32_t GetSoftwareStackInfoExport(const model::SoftwareStack* stack, char* buff
     return model::ToInt(interface::WritePaddedText(text, buffer, size));
 }
 
-int32_t GetAddonInformationExport(const interface::Configuration*, const model::SoftwareStack* stack,
-                                  RtComponent** addons, int32_t addonCount, char* text1,
-                                  int32_t size1, char* text2, int32_t size2) {
+int32_t GetAddonInformationExport(const interface::Configuration*,
+                                  const model::SoftwareStack* stack, RtComponent** addons,
+                                  int32_t addonCount, char* text1, int32_t size1, char* text2,
+                                  int32_t size2) {
     // The answer comes from the stack's findings alone (the latest listing).
     WriteOptionalHandles(stack->validAddons, addons, addonCount);
     WriteOptionalPairs(stack->invalidAddons, text1, size1);
@@ -100,8 +107,7 @@ int32_t VerifySoftwareStackExport(interface::Configuration* configuration,
     resolve::ComponentList removals;
     resolve::PackageList required;
     model::ConflictSet conflicts;
-    const ResultCode r =
-        VerifyStack(*configuration, stack, removals, required, addons, conflicts);
+    const ResultCode r = VerifyStack(*configuration, stack, removals, required, addons, conflicts);
     WriteOptionalHandles(removals, first, firstCount);
     WriteOptionalHandles(required, second, secondCount);
     WriteOptionalPairs(conflicts, problems, problemsSize);

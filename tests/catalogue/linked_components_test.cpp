@@ -301,8 +301,11 @@ void RunFind(const FindCase& c, int row) {
     auto slots = [](int32_t count, std::size_t given) {
         return std::max(static_cast<std::size_t>(count), given) + 1;
     };
+    // Unused slots within the count are null (reading stops there), beyond it a sentinel.
     std::vector<RtComponent*> packages(slots(c.packageCount, c.packages.size()), sentinel);
     std::vector<RtComponent*> components(slots(c.componentCount, c.components.size()), sentinel);
+    std::fill_n(packages.begin(), c.packageCount, nullptr);
+    std::fill_n(components.begin(), c.componentCount, nullptr);
     for (std::size_t i = 0; i < c.packages.size(); ++i) {
         packages[i] = c.packages[i].empty() ? nullptr : interface::ToHandle(cat.Find(c.packages[i]));
     }

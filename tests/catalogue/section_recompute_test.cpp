@@ -16,17 +16,17 @@
 namespace rtplan::catalogue {
 namespace {
 
-struct SectionSpec {
+struct SectionDesc {
     const char* name;
     const char* version;
     std::vector<const char*> features;
     const char* title = "";
 };
 
-model::Section MakeSection(const SectionSpec& spec) {
+model::Section MakeSection(const SectionDesc& pkg) {
     model::Section section;
-    section.identity = model::Identity{spec.name, model::Version(spec.version), spec.title};
-    for (const char* feature : spec.features) {
+    section.identity = model::Identity{pkg.name, model::Version(pkg.version), pkg.title};
+    for (const char* feature : pkg.features) {
         section.features.push_back(
             model::Feature{model::Identity{feature, model::Version("1.0"), ""}, model::FeatureSelect::Yes});
     }
@@ -46,8 +46,8 @@ TEST(RecomputeSectionsTest, NewestPerNameThenSelection) {
     struct Case {
         const char* label;
         std::vector<const char*> installed;
-        std::vector<SectionSpec> configurationSections;
-        std::vector<SectionSpec> catalogueSections;
+        std::vector<SectionDesc> configurationSections;
+        std::vector<SectionDesc> catalogueSections;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
@@ -104,11 +104,11 @@ TEST(RecomputeSectionsTest, NewestPerNameThenSelection) {
                 model::Identity{name, model::Version("1.0"), ""}));
         }
         std::vector<model::Section> current;
-        for (const SectionSpec& spec : c.configurationSections) current.push_back(MakeSection(spec));
+        for (const SectionDesc& pkg : c.configurationSections) current.push_back(MakeSection(pkg));
         configuration.SetSections(current);
         std::deque<model::Section> catalogueSections;
-        for (const SectionSpec& spec : c.catalogueSections) {
-            catalogueSections.push_back(MakeSection(spec));
+        for (const SectionDesc& pkg : c.catalogueSections) {
+            catalogueSections.push_back(MakeSection(pkg));
         }
         std::vector<model::Section> result = RecomputeSections(configuration, catalogueSections);
         EXPECT_EQ(Describe(result), c.expected) << c.label;

@@ -78,9 +78,9 @@ TEST(FindCandidatesTest, OrderIsBestThenDisplacedBestsThenTheRest) {
         std::string name = "order." + std::to_string(row++);
         int position = 0;
         for (const char* version : c.versions) {
-            Spec spec{name, version};
-            spec.title = std::to_string(position++);
-            AddToCatalogue(spec);
+            Pkg pkg{name, version};
+            pkg.title = std::to_string(position++);
+            AddToCatalogue(pkg);
         }
         auto target = NewConfiguration();
         std::vector<std::string> expected(c.expected.begin(), c.expected.end());
@@ -91,7 +91,7 @@ TEST(FindCandidatesTest, OrderIsBestThenDisplacedBestsThenTheRest) {
 TEST(FindCandidatesTest, EmptyWhenNothingMatches) {
     auto target = NewConfiguration();
     EXPECT_TRUE(Find(*target, "nothing.of.this.name").empty());
-    AddToCatalogue(Spec{"too.old", "1.0"});
+    AddToCatalogue(Pkg{"too.old", "1.0"});
     EXPECT_TRUE(Find(*target, "too.old", "2.0").empty());
 }
 
@@ -108,10 +108,10 @@ TEST(FindCandidatesTest, OldestCompatibleVersionDecidesBetweenEqualVersions) {
     int row = 0;
     for (const Case& c : cases) {
         std::string name = "oldest." + std::to_string(row++);
-        Spec first{name, "3.0"};
+        Pkg first{name, "3.0"};
         first.title = "first";
         first.oldest = c.first;
-        Spec second{name, "3.0"};
+        Pkg second{name, "3.0"};
         second.title = "second";
         second.oldest = c.second;
         AddToCatalogue(first);
@@ -142,14 +142,14 @@ TEST(FindCandidatesTest, DependencyScoresDecideBetweenOtherwiseEqualPackages) {
         {{"score.z", "1.0"}, {"score.installed", "1.0"}, "second"},
         {{"score.installed", "9.0"}, {"score.z", "1.0"}, "first"},  // both unmet: pair score
     };
-    auto target = Installed({Spec{"score.installed", "1.0"}});
+    auto target = Installed({Pkg{"score.installed", "1.0"}});
     int row = 0;
     for (const Case& c : cases) {
         std::string name = "score." + std::to_string(row++);
-        Spec first{name, "1.0"};
+        Pkg first{name, "1.0"};
         first.title = "first";
         first.deps = {c.first};
-        Spec second{name, "1.0"};
+        Pkg second{name, "1.0"};
         second.title = "second";
         second.deps = {c.second};
         AddToCatalogue(first);
@@ -161,13 +161,13 @@ TEST(FindCandidatesTest, DependencyScoresDecideBetweenOtherwiseEqualPackages) {
 }
 
 TEST(FindCandidatesTest, HardwareFilter) {
-    Spec ppc{"hw.ppc"};
+    Pkg ppc{"hw.ppc"};
     ppc.processors = "ARMV7,PPC603";
     AddToCatalogue(ppc);
-    Spec rack{"hw.rack"};
+    Pkg rack{"hw.rack"};
     rack.deviceClasses = {"RACK9"};
     AddToCatalogue(rack);
-    Spec both{"hw.both"};
+    Pkg both{"hw.both"};
     both.processors = "ARM";
     both.deviceClasses = {"BOX"};
     AddToCatalogue(both);
@@ -193,16 +193,16 @@ TEST(FindCandidatesTest, HardwareFilter) {
 }
 
 TEST(FindCandidatesTest, OsNameFilterAndOsVersionPruning) {
-    Spec twelve{"os.pkg", "1.0"};
+    Pkg twelve{"os.pkg", "1.0"};
     twelve.title = "needs 12";
     twelve.oses = {{"RTOS", "12.0"}};
-    Spec any{"os.pkg", "1.0"};
+    Pkg any{"os.pkg", "1.0"};
     any.title = "any version";
     any.oses = {{"RTOS", ""}};
-    Spec other{"os.pkg", "1.0"};
+    Pkg other{"os.pkg", "1.0"};
     other.title = "other os";
     other.oses = {{"OtherOS", ""}};
-    Spec plain{"os.pkg", "1.0"};
+    Pkg plain{"os.pkg", "1.0"};
     plain.title = "no os";
     AddToCatalogue(twelve);
     AddToCatalogue(any);
@@ -230,9 +230,9 @@ TEST(FindCandidatesTest, OsNameFilterAndOsVersionPruning) {
 }
 
 TEST(FindCandidatesTest, OldestCompatibleFilterIsOffOnlyForTheTextZero) {
-    Spec none{"filter.pkg", "2.0"};
+    Pkg none{"filter.pkg", "2.0"};
     none.title = "none";
-    Spec fifteen{"filter.pkg", "2.0"};
+    Pkg fifteen{"filter.pkg", "2.0"};
     fifteen.title = "1.5";
     fifteen.oldest = "1.5";
     AddToCatalogue(none);
@@ -271,9 +271,9 @@ TEST(IsBetterCandidateTest, VersionsThenOldestCompatible) {
     };
     auto configuration = NewConfiguration();
     for (const Case& c : cases) {
-        Spec a{"better", c.challengerVersion};
+        Pkg a{"better", c.challengerVersion};
         a.oldest = c.challengerOldest;
-        Spec b{"better", c.incumbentVersion};
+        Pkg b{"better", c.incumbentVersion};
         b.oldest = c.incumbentOldest;
         EXPECT_EQ(IsBetterCandidate(*configuration, MakePackage(a), MakePackage(b)), c.better)
             << c.challengerVersion << "/" << c.challengerOldest << " vs " << c.incumbentVersion

@@ -18,17 +18,13 @@ using namespace rtplan::resolve::testing;
 using model::ResultCode;
 using model::Visibility;
 
-constexpr Visibility kVisible = Visibility::Visible;
-constexpr Visibility kHidden = Visibility::Hidden;
-constexpr Visibility kSystem = Visibility::System;
-
 // One closure scenario. Names are given short; each row gets a prefix of its
 // own so that rows do not see each other's packages in the shared catalogue.
 struct Scenario {
     const char* label;
-    std::vector<Spec> catalogue;
-    std::vector<Spec> installed;
-    std::vector<std::string> requests;  // "name version" of catalogue specs
+    std::vector<Pkg> catalogue;
+    std::vector<Pkg> installed;
+    std::vector<std::string> requests;  // "name version" of catalogue packages
     ResultCode result;
     std::vector<std::string> working;    // the request list afterwards
     std::vector<std::string> conflicts;  // Pairs() form
@@ -36,10 +32,10 @@ struct Scenario {
     std::string osVersion = "";
 };
 
-Spec Prefixed(Spec spec, const std::string& prefix) {
-    spec.name = prefix + spec.name;
-    for (Dep& dep : spec.deps) dep.name = prefix + dep.name;
-    return spec;
+Pkg Prefixed(Pkg pkg, const std::string& prefix) {
+    pkg.name = prefix + pkg.name;
+    for (Dep& dep : pkg.deps) dep.name = prefix + dep.name;
+    return pkg;
 }
 
 std::string Strip(std::string text, const std::string& prefix) {
@@ -57,9 +53,9 @@ std::vector<std::string> Strip(std::vector<std::string> texts, const std::string
 void Run(const Scenario& s, int row) {
     const std::string prefix = "c" + std::to_string(row) + ".";
     std::vector<const model::Package*> added;
-    for (const Spec& spec : s.catalogue) added.push_back(AddToCatalogue(Prefixed(spec, prefix)));
-    std::vector<Spec> installed;
-    for (const Spec& spec : s.installed) installed.push_back(Prefixed(spec, prefix));
+    for (const Pkg& pkg : s.catalogue) added.push_back(AddToCatalogue(Prefixed(pkg, prefix)));
+    std::vector<Pkg> installed;
+    for (const Pkg& pkg : s.installed) installed.push_back(Prefixed(pkg, prefix));
     auto configuration = Installed(installed, "", s.osName, s.osVersion);
 
     PackageList requests;
@@ -87,80 +83,80 @@ void RunAll(const std::vector<Scenario>& scenarios, int firstRow) {
 TEST(ResolveInstallRequestTest, PreferenceOrderOfWhatMeetsADependency) {
     RunAll({
         {"a hidden dependency comes from the newest catalogue version, after its own needs",
-         {Spec("A", "1.0", kVisible, {{"H", "1.0"}}), Spec("H", "1.0"),
-          Spec("H", "2.0", kHidden, {{"G", "1.0"}}), Spec("G", "1.0")},
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0"),
+          Pkg("H", "2.0", kHidden, {{"G", "1.0"}}), Pkg("G", "1.0")},
          {},
          {"A 1.0"},
          ResultCode::Success,
          {"A 1.0", "G 1.0", "H 2.0"},
          {}},
         {"a requested package is never replaced, even when it does not satisfy",
-         {Spec("A", "1.0", kVisible, {{"B", "2.0"}}), Spec("B", "1.0"), Spec("B", "2.0")},
+         {Pkg("A", "1.0", kVisible, {{"B", "2.0"}}), Pkg("B", "1.0"), Pkg("B", "2.0")},
          {},
          {"A 1.0", "B 1.0"},
          ResultCode::MissingRequired,
          {"A 1.0", "B 1.0"},
          {"A 1.0 / B 2.0"}},
         {"a Visible dependency is never brought along",
-         {Spec("A", "1.0", kVisible, {{"V", "1.0"}}), Spec("V", "1.0", kVisible)},
+         {Pkg("A", "1.0", kVisible, {{"V", "1.0"}}), Pkg("V", "1.0", kVisible)},
          {},
          {"A 1.0"},
          ResultCode::MissingRequired,
          {"A 1.0"},
          {"A 1.0 / V 1.0"}},
         {"... unless it is requested too",
-         {Spec("A", "1.0", kVisible, {{"V", "1.0"}}), Spec("V", "1.0", kVisible)},
+         {Pkg("A", "1.0", kVisible, {{"V", "1.0"}}), Pkg("V", "1.0", kVisible)},
          {},
          {"A 1.0", "V 1.0"},
          ResultCode::Success,
          {"A 1.0", "V 1.0"},
          {}},
         {"an installed Visible dependency stays, newer catalogue versions or not",
-         {Spec("A", "1.0", kVisible, {{"V", "1.0"}}), Spec("V", "2.0", kVisible)},
-         {Spec("V", "1.0", kVisible)},
+         {Pkg("A", "1.0", kVisible, {{"V", "1.0"}}), Pkg("V", "2.0", kVisible)},
+         {Pkg("V", "1.0", kVisible)},
          {"A 1.0"},
          ResultCode::Success,
          {"A 1.0"},
          {}},
         {"an installed Hidden dependency is upgraded to a newer resolvable version",
-         {Spec("A", "1.0", kVisible, {{"H", "1.0"}}), Spec("H", "2.0")},
-         {Spec("H", "1.0")},
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "2.0")},
+         {Pkg("H", "1.0")},
          {"A 1.0"},
          ResultCode::Success,
          {"A 1.0", "H 2.0"},
          {}},
         {"... and stays, without a conflict, when the newer one cannot be resolved",
-         {Spec("A", "1.0", kVisible, {{"H", "1.0"}}), Spec("H", "2.0", kHidden, {{"M", "1.0"}})},
-         {Spec("H", "1.0")},
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "2.0", kHidden, {{"M", "1.0"}})},
+         {Pkg("H", "1.0")},
          {"A 1.0"},
          ResultCode::Success,
          {"A 1.0"},
          {}},
         {"an installed System dependency is upgraded like a Hidden one",
-         {Spec("A", "1.0", kVisible, {{"S", "1.0"}}), Spec("S", "1.5", kSystem)},
-         {Spec("S", "1.0", kSystem)},
+         {Pkg("A", "1.0", kVisible, {{"S", "1.0"}}), Pkg("S", "1.5", kSystem)},
+         {Pkg("S", "1.0", kSystem)},
          {"A 1.0"},
          ResultCode::Success,
          {"A 1.0", "S 1.5"},
          {}},
         {"an installed component that does not satisfy is replaced from the catalogue",
-         {Spec("A", "1.0", kVisible, {{"H", "2.0"}}), Spec("H", "2.0")},
-         {Spec("H", "1.0")},
+         {Pkg("A", "1.0", kVisible, {{"H", "2.0"}}), Pkg("H", "2.0")},
+         {Pkg("H", "1.0")},
          {"A 1.0"},
          ResultCode::Success,
          {"A 1.0", "H 2.0"},
          {}},
         {"a dependency on the path ends a cycle of Hidden packages",
-         {Spec("R", "1.0", kVisible, {{"A", "1.0"}}), Spec("A", "1.0", kHidden, {{"B", "1.0"}}),
-          Spec("B", "1.0", kHidden, {{"A", "1.0"}})},
+         {Pkg("R", "1.0", kVisible, {{"A", "1.0"}}), Pkg("A", "1.0", kHidden, {{"B", "1.0"}}),
+          Pkg("B", "1.0", kHidden, {{"A", "1.0"}})},
          {},
          {"R 1.0"},
          ResultCode::Success,
          {"R 1.0", "B 1.0", "A 1.0"},
          {}},
         {"a package on the path that does not satisfy fails the dependency",
-         {Spec("R", "1.0", kVisible, {{"A", "1.0"}}), Spec("A", "1.0", kHidden, {{"B", "1.0"}}),
-          Spec("B", "1.0", kHidden, {{"A", "2.0"}})},
+         {Pkg("R", "1.0", kVisible, {{"A", "1.0"}}), Pkg("A", "1.0", kHidden, {{"B", "1.0"}}),
+          Pkg("B", "1.0", kHidden, {{"A", "2.0"}})},
          {},
          {"R 1.0"},
          ResultCode::MissingRequired,
@@ -182,26 +178,26 @@ TEST(ResolveInstallRequestTest, PreferenceOrderOfWhatMeetsADependency) {
 TEST(ResolveInstallRequestTest, FailedCandidatesLeaveNothingBehind) {
     RunAll({
         {"the second candidate succeeds",
-         {Spec("R", "1.0", kVisible, {{"D", "1.0"}}),
-          Spec("D", "2.0", kHidden, {{"X", "1.0"}, {"Y", "1.0"}}), Spec("X", "1.0"),
-          Spec("D", "1.0", kHidden, {{"Z", "1.0"}}), Spec("Z", "1.0")},
+         {Pkg("R", "1.0", kVisible, {{"D", "1.0"}}),
+          Pkg("D", "2.0", kHidden, {{"X", "1.0"}, {"Y", "1.0"}}), Pkg("X", "1.0"),
+          Pkg("D", "1.0", kHidden, {{"Z", "1.0"}}), Pkg("Z", "1.0")},
          {},
          {"R 1.0"},
          ResultCode::Success,
          {"R 1.0", "Z 1.0", "D 1.0"},
          {}},
         {"every candidate fails: the first failure is reported",
-         {Spec("R", "1.0", kVisible, {{"D", "1.0"}}),
-          Spec("D", "2.0", kHidden, {{"X", "1.0"}, {"Y", "1.0"}}), Spec("X", "1.0"),
-          Spec("D", "1.0", kHidden, {{"Q", "1.0"}})},
+         {Pkg("R", "1.0", kVisible, {{"D", "1.0"}}),
+          Pkg("D", "2.0", kHidden, {{"X", "1.0"}, {"Y", "1.0"}}), Pkg("X", "1.0"),
+          Pkg("D", "1.0", kHidden, {{"Q", "1.0"}})},
          {},
          {"R 1.0"},
          ResultCode::MissingRequired,
          {"R 1.0"},
          {"D 2.0 / Y 1.0"}},
         {"a later request sees what an earlier one brought along",
-         {Spec("R1", "1.0", kVisible, {{"H", "1.0"}}), Spec("R2", "1.0", kVisible, {{"H", "2.0"}}),
-          Spec("H", "1.5"), Spec("H", "2.0"), Spec("H", "3.0", kHidden, {{"Q", "1.0"}})},
+         {Pkg("R1", "1.0", kVisible, {{"H", "1.0"}}), Pkg("R2", "1.0", kVisible, {{"H", "2.0"}}),
+          Pkg("H", "1.5"), Pkg("H", "2.0"), Pkg("H", "3.0", kHidden, {{"Q", "1.0"}})},
          {},
          {"R1 1.0", "R2 1.0"},
          ResultCode::Success,
@@ -213,23 +209,23 @@ TEST(ResolveInstallRequestTest, FailedCandidatesLeaveNothingBehind) {
 TEST(ResolveInstallRequestTest, ReinstallResolvesHiddenDependenciesAgain) {
     RunAll({
         {"no reinstall: the installed Hidden dependency stays",
-         {Spec("X", "1.0", kVisible, {{"H", "1.0"}}), Spec("H", "1.0", kHidden, {{"M", "1.0"}})},
-         {Spec("A", "1.0", kVisible, {{"H", "1.0"}}), Spec("H", "1.0")},
+         {Pkg("X", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0", kHidden, {{"M", "1.0"}})},
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0")},
          {"X 1.0"},
          ResultCode::Success,
          {"X 1.0"},
          {}},
         {"reinstall: it is resolved from the catalogue again",
-         {Spec("A", "1.0", kVisible, {{"H", "1.0"}}), Spec("H", "1.0", kHidden, {{"M", "1.0"}})},
-         {Spec("A", "1.0", kVisible, {{"H", "1.0"}}), Spec("H", "1.0")},
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0", kHidden, {{"M", "1.0"}})},
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0")},
          {"A 1.0"},
          ResultCode::MissingRequired,
          {"A 1.0"},
          {"H 1.0 / M 1.0"}},
         {"reinstall: a Visible one may stay",
-         {Spec("A", "1.0", kVisible, {{"W", "1.0"}}),
-          Spec("W", "1.0", kVisible, {{"M", "1.0"}})},
-         {Spec("A", "1.0", kVisible, {{"W", "1.0"}}), Spec("W", "1.0", kVisible)},
+         {Pkg("A", "1.0", kVisible, {{"W", "1.0"}}),
+          Pkg("W", "1.0", kVisible, {{"M", "1.0"}})},
+         {Pkg("A", "1.0", kVisible, {{"W", "1.0"}}), Pkg("W", "1.0", kVisible)},
          {"A 1.0"},
          ResultCode::Success,
          {"A 1.0"},
@@ -242,24 +238,24 @@ TEST(ResolveInstallRequestTest, ReinstallResolvesHiddenDependenciesAgain) {
 TEST(ResolveInstallRequestTest, InstalledComponentStaysOnlyWhenItsLinksHold) {
     RunAll({
         {"H's link to K breaks: H comes from the catalogue",
-         {Spec("K", "2.0"), Spec("R", "1.0", kVisible, {{"H", "1.0"}}),
-          Spec("H", "1.0", kHidden, {{"K", "2.0"}})},
-         {Spec("K", "1.0"), Spec("H", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}})},
+         {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}}),
+          Pkg("H", "1.0", kHidden, {{"K", "2.0"}})},
+         {Pkg("K", "1.0"), Pkg("H", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}})},
          {"K 2.0", "R 1.0"},
          ResultCode::Success,
          {"K 2.0", "R 1.0", "H 1.0"},
          {}},
         {"... and without a catalogue H the dependency fails",
-         {Spec("K", "2.0"), Spec("R", "1.0", kVisible, {{"H", "1.0"}})},
-         {Spec("K", "1.0"), Spec("H", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}})},
+         {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}})},
+         {Pkg("K", "1.0"), Pkg("H", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}})},
          {"K 2.0", "R 1.0"},
          ResultCode::MissingRequired,
          {"K 2.0", "R 1.0"},
          {"R 1.0 / H 1.0"}},
         {"a link two levels down counts too",
-         {Spec("K", "2.0"), Spec("R", "1.0", kVisible, {{"H", "1.0"}})},
-         {Spec("K", "1.0"), Spec("J", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}}),
-          Spec("H", "1.0", kHidden, {{"J", "1.0"}})},
+         {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}})},
+         {Pkg("K", "1.0"), Pkg("J", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}}),
+          Pkg("H", "1.0", kHidden, {{"J", "1.0"}})},
          {"K 2.0", "R 1.0"},
          ResultCode::MissingRequired,
          {"K 2.0", "R 1.0"},
@@ -275,69 +271,69 @@ TEST(ResolveInstallRequestTest, ReplacementCheckAndUpgradeRetry) {
     const Dep needsL1{"L", "1.0", DepKind::Strict};
     RunAll({
         {"a Visible dependent that the new version breaks, no upgrade",
-         {Spec("L", "2.0")},
-         {Spec("L", "1.0"), Spec("V", "1.0", kVisible, {needsL1})},
+         {Pkg("L", "2.0")},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
          {"L 2.0"},
          ResultCode::MissingRequired,
          {"L 2.0"},
          {"V 1.0 / L 1.0"}},
         {"a dependent that accepts the new version is no problem",
-         {Spec("L", "2.0")},
-         {Spec("L", "1.0"), Spec("V", "1.0", kVisible, {{"L", "1.0"}})},
+         {Pkg("L", "2.0")},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {{"L", "1.0"}})},
          {"L 2.0"},
          ResultCode::Success,
          {"L 2.0"},
          {}},
         {"the dependent is upgraded by a package compatible with its version",
-         {Spec("L", "2.0"),
+         {Pkg("L", "2.0"),
           [] {
-              Spec v("V", "1.1", kVisible, {{"L", "2.0"}});
+              Pkg v("V", "1.1", kVisible, {{"L", "2.0"}});
               v.compatibility = "1.0";
               return v;
           }()},
-         {Spec("L", "1.0"), Spec("V", "1.0", kVisible, {needsL1})},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
          {"L 2.0"},
          ResultCode::Success,
          {"L 2.0", "V 1.1"},
          {"V 1.0 / L 1.0"}},
         {"the upgrade must itself accept the new version",
-         {Spec("L", "2.0"), Spec("V", "1.0", kVisible, {needsL1})},
-         {Spec("L", "1.0"), Spec("V", "1.0", kVisible, {needsL1})},
+         {Pkg("L", "2.0"), Pkg("V", "1.0", kVisible, {needsL1})},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
          {"L 2.0"},
          ResultCode::MissingRequired,
          {"L 2.0", "V 1.0"},
          {"V 1.0 / L 1.0"}},
         {"through a Hidden component: the Visible dependent above it is named",
-         {Spec("L", "2.0")},
-         {Spec("L", "1.0"), Spec("H", "1.0", kHidden, {needsL1}),
-          Spec("V", "1.0", kVisible, {{"H", "1.0"}})},
+         {Pkg("L", "2.0")},
+         {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1}),
+          Pkg("V", "1.0", kVisible, {{"H", "1.0"}})},
          {"L 2.0"},
          ResultCode::MissingRequired,
          {"L 2.0"},
          {"V 1.0 / L 1.0"}},
         {"a Hidden dependent with nothing above it needs nothing",
-         {Spec("L", "2.0")},
-         {Spec("L", "1.0"), Spec("H", "1.0", kHidden, {needsL1})},
+         {Pkg("L", "2.0")},
+         {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1})},
          {"L 2.0"},
          ResultCode::Success,
          {"L 2.0"},
          {}},
         {"no upgrade of the dependent: the component between is upgraded",
-         {Spec("L", "2.0"), Spec("H", "1.1", kHidden, {{"L", "2.0"}})},
-         {Spec("L", "1.0"), Spec("H", "1.0", kHidden, {needsL1}),
-          Spec("V", "1.0", kVisible, {{"H", "1.0"}})},
+         {Pkg("L", "2.0"), Pkg("H", "1.1", kHidden, {{"L", "2.0"}})},
+         {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1}),
+          Pkg("V", "1.0", kVisible, {{"H", "1.0"}})},
          {"L 2.0"},
          ResultCode::Success,
          {"L 2.0", "H 1.1"},
          {"V 1.0 / L 1.0"}},
         {"a requested dependent is not replaced by the retry",
-         {Spec("L", "2.0"), Spec("V", "2.0", kVisible, {needsL1}),
+         {Pkg("L", "2.0"), Pkg("V", "2.0", kVisible, {needsL1}),
           [] {
-              Spec v("V", "1.1", kVisible, {{"L", "2.0"}});
+              Pkg v("V", "1.1", kVisible, {{"L", "2.0"}});
               v.compatibility = "1.0";
               return v;
           }()},
-         {Spec("L", "1.0"), Spec("V", "1.0", kVisible, {needsL1})},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
          {"L 2.0", "V 2.0"},
          ResultCode::MissingRequired,
          {"L 2.0", "V 2.0"},
@@ -346,14 +342,14 @@ TEST(ResolveInstallRequestTest, ReplacementCheckAndUpgradeRetry) {
 }
 
 TEST(ResolveInstallRequestTest, OperatingSystemRequirementNamesTheLastPackageThatRaisedIt) {
-    auto spec = [](const char* name, std::vector<std::pair<std::string, std::string>> oses) {
-        Spec s(name, "1.0", kVisible);
+    auto pkg = [](const char* name, std::vector<std::pair<std::string, std::string>> oses) {
+        Pkg s(name, "1.0", kVisible);
         s.oses = std::move(oses);
         return s;
     };
-    std::vector<Spec> catalogue = {
-        spec("A1", {{"RTOS", "11.0"}}), spec("A2", {{"RTOS", "12.0"}}), spec("A3", {{"RTOS", "12"}}),
-        spec("A4", {{"OtherOS", "99"}, {"RTOS", "11.0"}}), spec("N", {}), spec("A5", {{"RTOS", ""}}),
+    std::vector<Pkg> catalogue = {
+        pkg("A1", {{"RTOS", "11.0"}}), pkg("A2", {{"RTOS", "12.0"}}), pkg("A3", {{"RTOS", "12"}}),
+        pkg("A4", {{"OtherOS", "99"}, {"RTOS", "11.0"}}), pkg("N", {}), pkg("A5", {{"RTOS", ""}}),
     };
     auto os = [&](const char* label, std::vector<std::string> requests, ResultCode result,
                   std::vector<std::string> conflicts, const char* osVersion = "10") {
@@ -378,20 +374,20 @@ TEST(ResolveInstallRequestTest, OperatingSystemRequirementNamesTheLastPackageTha
 }
 
 TEST(IsReinstallTest, SameNameIgnoringCaseAndEqualVersion) {
-    auto configuration = Installed({Spec("re.a", "1.0"), Spec("re.b", "2.0")});
+    auto configuration = Installed({Pkg("re.a", "1.0"), Pkg("re.b", "2.0")});
     struct Case {
-        std::vector<Spec> requests;
+        std::vector<Pkg> requests;
         bool reinstall;
     };
     const std::vector<Case> cases = {
-        {{Spec("RE.A", "1")}, true},
-        {{Spec("re.a", "1.1")}, false},
-        {{Spec("re.c", "1.0"), Spec("re.b", "2.0.0")}, true},
+        {{Pkg("RE.A", "1")}, true},
+        {{Pkg("re.a", "1.1")}, false},
+        {{Pkg("re.c", "1.0"), Pkg("re.b", "2.0.0")}, true},
         {{}, false},
     };
     for (const Case& c : cases) {
         std::vector<model::Package> packages;
-        for (const Spec& s : c.requests) packages.push_back(MakePackage(s));
+        for (const Pkg& s : c.requests) packages.push_back(MakePackage(s));
         PackageList requests;
         for (const model::Package& p : packages) requests.push_back(&p);
         EXPECT_EQ(IsReinstall(*configuration, requests), c.reinstall);
@@ -402,10 +398,10 @@ TEST(CollectAffectedDependentsTest, VisibleDependentsAboveHiddenOnesAreAffected)
     // B is depended on by Hidden H1 (by Visible V1 and Hidden H2 without
     // dependents) and by Visible V2.
     auto configuration = Installed({
-        Spec("ca.B"), Spec("ca.H1", "1.0", kHidden, {{"ca.B", "1.0"}}),
-        Spec("ca.V1", "1.0", kVisible, {{"ca.H1", "1.0"}}),
-        Spec("ca.H2", "1.0", kHidden, {{"ca.H1", "1.0"}}),
-        Spec("ca.V2", "1.0", kVisible, {{"ca.B", "1.0"}}),
+        Pkg("ca.B"), Pkg("ca.H1", "1.0", kHidden, {{"ca.B", "1.0"}}),
+        Pkg("ca.V1", "1.0", kVisible, {{"ca.H1", "1.0"}}),
+        Pkg("ca.H2", "1.0", kHidden, {{"ca.H1", "1.0"}}),
+        Pkg("ca.V2", "1.0", kVisible, {{"ca.B", "1.0"}}),
     });
     const model::Component* h1 = configuration->FindInstalled("ca.H1");
     const model::Component* v2 = configuration->FindInstalled("ca.V2");
@@ -418,7 +414,7 @@ TEST(CollectAffectedDependentsTest, VisibleDependentsAboveHiddenOnesAreAffected)
     EXPECT_EQ(visited[1]->identity.name, "ca.H2");
 
     // Being replaced itself, it needs nothing.
-    model::Package replacement = MakePackage(Spec("CA.H1", "2.0"));
+    model::Package replacement = MakePackage(Pkg("CA.H1", "2.0"));
     affected.clear();
     visited.clear();
     EXPECT_TRUE(CollectAffectedDependents(*configuration, *h1, {&replacement}, affected, visited));
@@ -434,12 +430,7 @@ TEST(CollectAffectedDependentsTest, VisibleDependentsAboveHiddenOnesAreAffected)
 TEST(DeepChainTest, TenThousandLevelsResolve) {
     constexpr int kLength = 10000;
     auto name = [](int i) { return "deep.c" + std::to_string(i); };
-    std::vector<const model::Package*> chain;
-    for (int i = 0; i < kLength; ++i) {
-        Spec spec(name(i), "1.0", i == 0 ? kVisible : kHidden);
-        if (i + 1 < kLength) spec.deps = {{name(i + 1), "1.0"}};
-        chain.push_back(AddToCatalogue(spec));
-    }
+    std::vector<const model::Package*> chain = AddChainToCatalogue("deep.c", kLength);
     auto configuration = NewConfiguration();
     PackageList requests{chain[0]};
     model::ConflictSet conflicts;
@@ -451,19 +442,13 @@ TEST(DeepChainTest, TenThousandLevelsResolve) {
     EXPECT_EQ(requests[kLength - 1], chain[1]);
 
     // The same chain installed: the walks over installed components.
-    std::vector<Spec> specs;
-    for (int i = 0; i < kLength; ++i) {
-        Spec spec(name(i), "1.0", i == 0 ? kVisible : kHidden);
-        if (i + 1 < kLength) spec.deps = {{name(i + 1), "1.0"}};
-        specs.push_back(spec);
-    }
-    auto installed = Installed(specs);
+    auto installed = Installed(ChainPkgs("deep.c", kLength));
     const model::Component* top = installed->FindInstalled(name(0));
     const model::Component* bottom = installed->FindInstalled(name(kLength - 1));
     ConstComponentList visited;
     EXPECT_TRUE(InstalledStaysConsistent(*installed, *top, {}, visited));
     EXPECT_EQ(visited.size(), static_cast<std::size_t>(kLength - 1));
-    model::Package breaks = MakePackage(Spec(name(kLength - 1), "0.5"));
+    model::Package breaks = MakePackage(Pkg(name(kLength - 1), "0.5"));
     visited.clear();
     EXPECT_FALSE(InstalledStaysConsistent(*installed, *top, {&breaks}, visited));
 
@@ -474,7 +459,7 @@ TEST(DeepChainTest, TenThousandLevelsResolve) {
     EXPECT_EQ(affected, ConstComponentList{top});
 
     // Replacing the bottom by a version the chain rejects fails at the top.
-    model::Package replacement = MakePackage(Spec(name(kLength - 1), "0.5"));
+    model::Package replacement = MakePackage(Pkg(name(kLength - 1), "0.5"));
     PackageList working{&replacement};
     PackageList path;
     conflicts.clear();

@@ -22,10 +22,6 @@ using model::CodebaseKind;
 using model::ResultCode;
 using model::Visibility;
 
-constexpr Visibility kVisible = Visibility::Visible;
-constexpr Visibility kHidden = Visibility::Hidden;
-constexpr Visibility kSystem = Visibility::System;
-
 std::vector<std::string> Actions(const interface::Configuration& configuration) {
     return configuration.pendingActions.Lines();
 }
@@ -83,10 +79,10 @@ std::string LinkTarget(const interface::Configuration& configuration, const std:
 }
 
 TEST(PlanInstallTest, DependenciesAreSentFirstAndInstalledInPlanningOrder) {
-    Spec b("pi1.B", "1.0", kHidden);
+    Pkg b("pi1.B", "1.0", kHidden);
     b.title = "Bee";
     b.codebases = {File("bin\\b.out", "/rt/bin/b.out")};
-    Spec a("pi1.A", "1.0", kVisible, {{"pi1.B", "1.0"}});
+    Pkg a("pi1.A", "1.0", kVisible, {{"pi1.B", "1.0"}});
     a.title = "Ay";
     a.codebases = {File("a.out", "/rt/bin/a.out"), File("/abs/a.cfg", "/rt/a.cfg")};
     a.folder = "/host/pkgs";
@@ -119,16 +115,16 @@ TEST(PlanInstallTest, DependenciesAreSentFirstAndInstalledInPlanningOrder) {
 }
 
 TEST(PlanInstallTest, ReplacingAComponentRelinksDependentsAndFreesItsFiles) {
-    Spec h("pi2.H", "1.0", kHidden);
+    Pkg h("pi2.H", "1.0", kHidden);
     h.codebases = {File("h", "/rt/h")};
-    Spec keepV("pi2.KV", "1.0", kVisible);
-    Spec keepS("pi2.KS", "1.0", kSystem);
-    Spec a1("pi2.A", "1.0", kVisible, {{"pi2.H", "1.0"}, {"pi2.KV", "1.0"}, {"pi2.KS", "1.0"}});
+    Pkg keepV("pi2.KV", "1.0", kVisible);
+    Pkg keepS("pi2.KS", "1.0", kSystem);
+    Pkg a1("pi2.A", "1.0", kVisible, {{"pi2.H", "1.0"}, {"pi2.KV", "1.0"}, {"pi2.KS", "1.0"}});
     a1.codebases = {File("shared", "/rt/shared"), File("old", "/rt/old")};
-    Spec v("pi2.V", "1.0", kVisible, {{"pi2.A", "1.0"}});
+    Pkg v("pi2.V", "1.0", kVisible, {{"pi2.A", "1.0"}});
     auto configuration = Installed({h, keepV, keepS, a1, v});
 
-    Spec a2("pi2.A", "2.0", kVisible);
+    Pkg a2("pi2.A", "2.0", kVisible);
     a2.title = "A two";
     a2.codebases = {File("shared", "/rt/shared"), File("new", "/rt/new")};
     const model::Package* pa2 = AddToCatalogue(a2);
@@ -151,9 +147,9 @@ TEST(PlanInstallTest, ReplacingAComponentRelinksDependentsAndFreesItsFiles) {
 }
 
 TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
-    Spec a("pi3.A", "1.0", kVisible);
+    Pkg a("pi3.A", "1.0", kVisible);
     a.codebases = {File("lib", "/rt/lib", "2.0"), File("boot", "/rt/boot", "1.0", CodebaseKind::System)};
-    Spec b("pi3.B", "1.0", kVisible);
+    Pkg b("pi3.B", "1.0", kVisible);
     b.codebases = {File("lib", "/rt/lib", "1.5"), File("boot", "/rt/boot", "1.0", CodebaseKind::System)};
     const model::Package* pa = AddToCatalogue(a);
     const model::Package* pb = AddToCatalogue(b);
@@ -182,7 +178,7 @@ TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
 }
 
 TEST(PlanInstallTest, SystemPackageNamedLikeTheOsRecordsTheNewOsVersion) {
-    Spec os("pi4.RTOS", "12.0", kSystem);
+    Pkg os("pi4.RTOS", "12.0", kSystem);
     os.title = "RT OS";
     os.codebases = {File("image", "/rt/image")};
     const model::Package* pos = AddToCatalogue(os);
@@ -203,11 +199,11 @@ TEST(PlanInstallTest, SystemPackageNamedLikeTheOsRecordsTheNewOsVersion) {
 // the address sanitizer).
 TEST(PlanInstallTest, SystemComponentsLeaveNoPointersBehind) {
     auto configuration = Installed({
-        Spec("pi5.S", "1.0", kSystem),
-        Spec("pi5.D", "1.0", kVisible, {{"pi5.S", "1.0"}}),
-        Spec("pi5.T", "1.0", kVisible),
+        Pkg("pi5.S", "1.0", kSystem),
+        Pkg("pi5.D", "1.0", kVisible, {{"pi5.S", "1.0"}}),
+        Pkg("pi5.T", "1.0", kVisible),
     });
-    const model::Package* s2 = AddToCatalogue(Spec("pi5.S", "2.0", kSystem, {{"pi5.T", "1.0"}}));
+    const model::Package* s2 = AddToCatalogue(Pkg("pi5.S", "2.0", kSystem, {{"pi5.T", "1.0"}}));
     model::ConflictSet conflicts;
     ASSERT_EQ(InstallPackages(*configuration, {s2}, conflicts), ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pi5.D 1.0", "pi5.T 1.0"}));
@@ -224,11 +220,11 @@ TEST(PlanInstallTest, SystemComponentsLeaveNoPointersBehind) {
 
 TEST(PlanInstallTest, LetterCaseDifferencesLeaveLinksUnresolved) {
     // D's dependency is written "pi6.b", the component is named "pi6.B".
-    auto configuration = Installed({Spec("pi6.B", "1.0", kVisible),
-                                    Spec("pi6.D", "1.0", kVisible, {{"pi6.b", "1.0"}})});
+    auto configuration = Installed({Pkg("pi6.B", "1.0", kVisible),
+                                    Pkg("pi6.D", "1.0", kVisible, {{"pi6.b", "1.0"}})});
     ASSERT_EQ(LinkTarget(*configuration, "pi6.D"), "pi6.B 1.0");
-    const model::Package* b2 = AddToCatalogue(Spec("pi6.B", "2.0", kVisible));
-    const model::Package* e = AddToCatalogue(Spec("pi6.E", "1.0", kVisible, {{"pi6.b", "1.0"}}));
+    const model::Package* b2 = AddToCatalogue(Pkg("pi6.B", "2.0", kVisible));
+    const model::Package* e = AddToCatalogue(Pkg("pi6.E", "1.0", kVisible, {{"pi6.b", "1.0"}}));
     model::ConflictSet conflicts;
     ASSERT_EQ(InstallPackages(*configuration, {b2}, conflicts), ResultCode::Success);
     // LinkDependency looks for "pi6.B" with case significant and finds no link.
@@ -240,16 +236,16 @@ TEST(PlanInstallTest, LetterCaseDifferencesLeaveLinksUnresolved) {
 }
 
 TEST(PlanInstallTest, RefusedRequestsChangeNothing) {
-    Spec arm("pi7.ARM", "1.0", kVisible);
+    Pkg arm("pi7.ARM", "1.0", kVisible);
     arm.processors = "ARM";
-    Spec other("pi7.OTHER", "1.0", kVisible);
+    Pkg other("pi7.OTHER", "1.0", kVisible);
     other.oses = {{"OtherOS", ""}};
     const model::Package* parm = AddToCatalogue(arm);
     const model::Package* pother = AddToCatalogue(other);
-    const model::Package* p1 = AddToCatalogue(Spec("pi7.P", "1.0", kVisible));
-    const model::Package* p2 = AddToCatalogue(Spec("PI7.p", "1.0", kVisible));
+    const model::Package* p1 = AddToCatalogue(Pkg("pi7.P", "1.0", kVisible));
+    const model::Package* p2 = AddToCatalogue(Pkg("PI7.p", "1.0", kVisible));
     const model::Package* missing =
-        AddToCatalogue(Spec("pi7.M", "1.0", kVisible, {{"pi7.absent", "1.0"}}));
+        AddToCatalogue(Pkg("pi7.M", "1.0", kVisible, {{"pi7.absent", "1.0"}}));
     struct Case {
         PackageList install;
         ResultCode result;
@@ -265,7 +261,7 @@ TEST(PlanInstallTest, RefusedRequestsChangeNothing) {
     };
     for (const Case& c : cases) {
         auto configuration = NewConfiguration("PPC", "rtos", "1");
-        model::Package pre = MakePackage(Spec("pre", "1.0"));
+        model::Package pre = MakePackage(Pkg("pre", "1.0"));
         model::ConflictSet preset;
         preset.Insert(&pre, model::Identity{"x", model::Version("1.0"), ""});
         EXPECT_EQ(InstallPackages(*configuration, c.install, preset), c.result);
@@ -279,9 +275,9 @@ TEST(PlanInstallTest, RefusedRequestsChangeNothing) {
 }
 
 TEST(PlanUninstallTest, BlockedRemovalChangesNothing) {
-    Spec a("pu1.A", "1.0", kVisible);
+    Pkg a("pu1.A", "1.0", kVisible);
     a.codebases = {File("a", "/rt/a")};
-    auto configuration = Installed({a, Spec("pu1.V", "1.0", kVisible, {{"pu1.A", "1.0"}})});
+    auto configuration = Installed({a, Pkg("pu1.V", "1.0", kVisible, {{"pu1.A", "1.0"}})});
     model::ConflictSet conflicts;
     EXPECT_EQ(UninstallComponents(*configuration, {configuration->FindInstalled("pu1.A")},
                                   conflicts),
@@ -293,14 +289,14 @@ TEST(PlanUninstallTest, BlockedRemovalChangesNothing) {
 }
 
 TEST(PlanUninstallTest, HiddenComponentsCascadeAndTheirFilesGo) {
-    Spec h1("pu2.H1", "1.0", kHidden);
+    Pkg h1("pu2.H1", "1.0", kHidden);
     h1.codebases = {File("h1", "/rt/h1")};
-    Spec h2("pu2.H2", "1.0", kHidden, {{"pu2.H1", "1.0"}});
+    Pkg h2("pu2.H2", "1.0", kHidden, {{"pu2.H1", "1.0"}});
     h2.codebases = {File("h2", "/rt/h2")};
-    Spec v("pu2.V", "1.0", kVisible, {{"pu2.H2", "1.0"}, {"pu2.W", "1.0"}});
+    Pkg v("pu2.V", "1.0", kVisible, {{"pu2.H2", "1.0"}, {"pu2.W", "1.0"}});
     v.codebases = {File("v", "/rt/v")};
-    Spec other("pu2.O", "1.0", kVisible, {{"pu2.H1", "1.0"}});
-    auto configuration = Installed({h1, h2, Spec("pu2.W", "1.0", kVisible), v});
+    Pkg other("pu2.O", "1.0", kVisible, {{"pu2.H1", "1.0"}});
+    auto configuration = Installed({h1, h2, Pkg("pu2.W", "1.0", kVisible), v});
     model::ConflictSet conflicts;
     ASSERT_EQ(UninstallComponents(*configuration, {configuration->FindInstalled("pu2.V")},
                                   conflicts),
@@ -312,7 +308,7 @@ TEST(PlanUninstallTest, HiddenComponentsCascadeAndTheirFilesGo) {
     EXPECT_TRUE(configuration->FindInstalled("pu2.W")->dependents.empty());
 
     // A Hidden component that something else still needs stays.
-    auto kept = Installed({h1, h2, Spec("pu2.W", "1.0", kVisible), v, other});
+    auto kept = Installed({h1, h2, Pkg("pu2.W", "1.0", kVisible), v, other});
     ASSERT_EQ(UninstallComponents(*kept, {kept->FindInstalled("pu2.V")}, conflicts),
               ResultCode::Success);
     EXPECT_EQ(InstalledNames(*kept),
@@ -321,9 +317,9 @@ TEST(PlanUninstallTest, HiddenComponentsCascadeAndTheirFilesGo) {
 }
 
 TEST(PlanningIniTest, InstallMergesAndUninstallRebuildsTheDocuments) {
-    Spec a("pn1.A", "1.0", kVisible);
+    Pkg a("pn1.A", "1.0", kVisible);
     a.ini = {{"c:\\vtx-rt.ini", "[net]\nhosts=a;\n"}};
-    Spec b("pn1.B", "1.0", kVisible);
+    Pkg b("pn1.B", "1.0", kVisible);
     b.ini = {{"/vtx-rt.ini", "[net]\nhosts=b;\n[b]\nk=1\n"}, {"/b.ini", "[x]\ny=2\n"}};
     const model::Package* pa = AddToCatalogue(a);
     const model::Package* pb = AddToCatalogue(b);
@@ -371,7 +367,7 @@ TEST(PlanningSectionsTest, SectionsFollowTheInstalledComponents) {
     catalogue.sections.push_back(section("ps.X", "1.0", {"ps.Y"}));
     catalogue.sections.push_back(section("ps.Y", "1.0", {"PS.A"}));
     catalogue.sections.push_back(section("ps.Z", "1.0", {"ps.nothing"}));
-    const model::Package* pa = AddToCatalogue(Spec("ps.a", "1.0", kVisible));
+    const model::Package* pa = AddToCatalogue(Pkg("ps.a", "1.0", kVisible));
 
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
@@ -392,7 +388,7 @@ TEST(PlanningSectionsTest, SectionsFollowTheInstalledComponents) {
 // The same package twice in one planning call (the stack listing can ask for
 // that): the second replaces the first, whose INI data is then not merged.
 TEST(PlanInstallTest, APackageListedTwiceReplacesItsOwnFirstComponent) {
-    Spec a("pi8.A", "1.0", kVisible);
+    Pkg a("pi8.A", "1.0", kVisible);
     a.ini = {{"/a.ini", "[s]\nk=v;\n"}};
     a.codebases = {File("a", "/rt/a")};
     const model::Package* pa = AddToCatalogue(a);
@@ -408,12 +404,7 @@ TEST(PlanInstallTest, APackageListedTwiceReplacesItsOwnFirstComponent) {
 TEST(PlanInstallTest, TenThousandLevelsInstall) {
     constexpr int kLength = 10000;
     auto name = [](int i) { return "pi9.c" + std::to_string(i); };
-    std::vector<const model::Package*> chain;
-    for (int i = 0; i < kLength; ++i) {
-        Spec spec(name(i), "1.0", i == 0 ? kVisible : kHidden);
-        if (i + 1 < kLength) spec.deps = {{name(i + 1), "1.0"}};
-        chain.push_back(AddToCatalogue(spec));
-    }
+    std::vector<const model::Package*> chain = AddChainToCatalogue("pi9.c", kLength);
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
     ASSERT_EQ(InstallPackages(*configuration, {chain[0]}, conflicts), ResultCode::Success);

@@ -17,17 +17,6 @@ namespace {
 using namespace rtplan::resolve::testing;
 using model::Visibility;
 
-constexpr Visibility kVisible = Visibility::Visible;
-constexpr Visibility kHidden = Visibility::Hidden;
-constexpr Visibility kSystem = Visibility::System;
-
-ComponentList Lookup(interface::Configuration& configuration,
-                     const std::vector<std::string>& names) {
-    ComponentList found;
-    for (const std::string& name : names) found.push_back(configuration.FindInstalled(name));
-    return found;
-}
-
 std::vector<std::string> ComponentNames(const ComponentList& components) {
     std::vector<std::string> names;
     for (const model::Component* c : components) names.push_back(c->identity.name);
@@ -40,25 +29,25 @@ std::vector<std::string> ComponentNames(const ComponentList& components) {
 //   S2 -> S1 -> M, nothing on S2 (System chain).
 std::unique_ptr<interface::Configuration> BlockingFixture() {
     return Installed({
-        Spec("A", "1.0", kVisible),
-        Spec("VA", "1.0", kVisible, {{"A", "1.0"}}),
-        Spec("B", "1.0", kVisible),
-        Spec("HB", "1.0", kHidden, {{"B", "1.0"}}),
-        Spec("C", "1.0", kVisible),
-        Spec("HC", "1.0", kHidden, {{"C", "1.0"}}),
-        Spec("VC", "1.0", kVisible, {{"HC", "1.0"}}),
-        Spec("D", "1.0", kVisible),
-        Spec("SD", "1.0", kSystem, {{"D", "1.0"}}),
-        Spec("E", "1.0", kVisible),
-        Spec("SE", "1.0", kSystem, {{"E", "1.0"}}),
-        Spec("VE", "1.0", kVisible, {{"SE", "1.0"}}),
-        Spec("L", "1.0", kVisible),
-        Spec("H1", "1.0", kHidden, {{"L", "1.0"}, {"H2", "1.0"}}),
-        Spec("H2", "1.0", kHidden, {{"H1", "1.0"}}),
-        Spec("V", "1.0", kVisible, {{"H2", "1.0"}}),
-        Spec("M", "1.0", kVisible),
-        Spec("S1", "1.0", kSystem, {{"M", "1.0"}}),
-        Spec("S2", "1.0", kSystem, {{"S1", "1.0"}}),
+        Pkg("A", "1.0", kVisible),
+        Pkg("VA", "1.0", kVisible, {{"A", "1.0"}}),
+        Pkg("B", "1.0", kVisible),
+        Pkg("HB", "1.0", kHidden, {{"B", "1.0"}}),
+        Pkg("C", "1.0", kVisible),
+        Pkg("HC", "1.0", kHidden, {{"C", "1.0"}}),
+        Pkg("VC", "1.0", kVisible, {{"HC", "1.0"}}),
+        Pkg("D", "1.0", kVisible),
+        Pkg("SD", "1.0", kSystem, {{"D", "1.0"}}),
+        Pkg("E", "1.0", kVisible),
+        Pkg("SE", "1.0", kSystem, {{"E", "1.0"}}),
+        Pkg("VE", "1.0", kVisible, {{"SE", "1.0"}}),
+        Pkg("L", "1.0", kVisible),
+        Pkg("H1", "1.0", kHidden, {{"L", "1.0"}, {"H2", "1.0"}}),
+        Pkg("H2", "1.0", kHidden, {{"H1", "1.0"}}),
+        Pkg("V", "1.0", kVisible, {{"H2", "1.0"}}),
+        Pkg("M", "1.0", kVisible),
+        Pkg("S1", "1.0", kSystem, {{"M", "1.0"}}),
+        Pkg("S2", "1.0", kSystem, {{"S1", "1.0"}}),
     });
 }
 
@@ -123,14 +112,14 @@ TEST(SplitRemovableTest, BlockedMembersAreMovedOneAtATimeAndTheWalkRestarts) {
     // B -> A, Visible C -> B (C outside the request), U unrelated; X -> W with
     // X Visible and also requested; Y -> Z where the Hidden Y is not requested.
     auto configuration = Installed({
-        Spec("A", "1.0", kVisible),
-        Spec("B", "1.0", kVisible, {{"A", "1.0"}}),
-        Spec("C", "1.0", kVisible, {{"B", "1.0"}}),
-        Spec("U", "1.0", kVisible),
-        Spec("W", "1.0", kVisible),
-        Spec("X", "1.0", kVisible, {{"W", "1.0"}}),
-        Spec("Z", "1.0", kVisible),
-        Spec("Y", "1.0", kHidden, {{"Z", "1.0"}}),
+        Pkg("A", "1.0", kVisible),
+        Pkg("B", "1.0", kVisible, {{"A", "1.0"}}),
+        Pkg("C", "1.0", kVisible, {{"B", "1.0"}}),
+        Pkg("U", "1.0", kVisible),
+        Pkg("W", "1.0", kVisible),
+        Pkg("X", "1.0", kVisible, {{"W", "1.0"}}),
+        Pkg("Z", "1.0", kVisible),
+        Pkg("Y", "1.0", kHidden, {{"Z", "1.0"}}),
     });
     struct Case {
         std::vector<std::string> request;
@@ -156,13 +145,7 @@ TEST(SplitRemovableTest, BlockedMembersAreMovedOneAtATimeAndTheWalkRestarts) {
 TEST(RemovalCheckDeepChainTest, TenThousandHiddenLevels) {
     constexpr int kLength = 10000;
     auto name = [](int i) { return "rc.deep" + std::to_string(i); };
-    std::vector<Spec> specs;
-    for (int i = 0; i < kLength; ++i) {
-        Spec spec(name(i), "1.0", i == 0 ? kVisible : kHidden);
-        if (i + 1 < kLength) spec.deps = {{name(i + 1), "1.0"}};
-        specs.push_back(spec);
-    }
-    auto configuration = Installed(specs);
+    auto configuration = Installed(ChainPkgs("rc.deep", kLength));
     model::Component* bottom = configuration->FindInstalled(name(kLength - 1));
     model::ConflictSet blockers;
     EXPECT_FALSE(FindBlockingDependents(*configuration, *bottom, {}, blockers));

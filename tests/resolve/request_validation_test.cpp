@@ -18,9 +18,6 @@ using namespace rtplan::resolve::testing;
 using model::ResultCode;
 using model::Visibility;
 
-constexpr Visibility kVisible = Visibility::Visible;
-constexpr Visibility kHidden = Visibility::Hidden;
-
 // Everything a validation must leave as it was, in text form.
 std::vector<std::string> Snapshot(const interface::Configuration& configuration) {
     std::vector<std::string> lines;
@@ -47,17 +44,40 @@ std::vector<std::string> Snapshot(const interface::Configuration& configuration)
     return lines;
 }
 
-ComponentList Lookup(interface::Configuration& configuration,
-                     const std::vector<std::string>& names) {
-    ComponentList found;
-    for (const std::string& name : names) found.push_back(configuration.FindInstalled(name));
-    return found;
+// One request and what ValidateRequest gives for it.
+struct RequestCase {
+    const char* label;
+    std::vector<std::string> uninstall;
+    PackageList install;
+    ResultCode result;
+    std::vector<std::string> uninstallConflicts;
+    std::vector<std::string> installConflicts;
+};
+
+// Validates the case's request; conflicts start with the given pair, if any.
+// The configuration must be exactly as it was afterwards.
+void Check(interface::Configuration& configuration, const RequestCase& c,
+           const model::Package* preset = nullptr) {
+    model::ConflictSet uninstallConflicts;
+    model::ConflictSet installConflicts;
+    if (preset != nullptr) {
+        uninstallConflicts.Insert(preset, preset->identity);
+        installConflicts.Insert(preset, preset->identity);
+    }
+    std::vector<std::string> before = Snapshot(configuration);
+    EXPECT_EQ(ValidateRequest(configuration, Lookup(configuration, c.uninstall), c.install,
+                              uninstallConflicts, installConflicts),
+              c.result)
+        << c.label;
+    EXPECT_EQ(Pairs(uninstallConflicts), c.uninstallConflicts) << c.label;
+    EXPECT_EQ(Pairs(installConflicts), c.installConflicts) << c.label;
+    EXPECT_EQ(Snapshot(configuration), before) << c.label;
 }
 
 TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
-    auto source = Installed({Spec("cc.A", "1.0", kVisible),
-                             Spec("cc.B", "1.0", kHidden, {{"cc.A", "1.0"}, {"cc.absent", "1.0"}}),
-                             Spec("cc.C", "1.0", kVisible, {{"cc.B", "1.0"}, {"cc.A", "1.0"}})},
+    auto source = Installed({Pkg("cc.A", "1.0", kVisible),
+                             Pkg("cc.B", "1.0", kHidden, {{"cc.A", "1.0"}, {"cc.absent", "1.0"}}),
+                             Pkg("cc.C", "1.0", kVisible, {{"cc.B", "1.0"}, {"cc.A", "1.0"}})},
                             "PPC", "rtos", "11");
     source->deviceGroup = "RACK";
     source->os.title = "the os";
@@ -95,34 +115,26 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
     EXPECT_EQ(mapped, (ComponentList{copy.FindInstalled("cc.C"), copy.FindInstalled("cc.A")}));
 
     // A component of another configuration has no copy.
-    auto other = Installed({Spec("cc.A", "1.0", kVisible)});
+    auto other = Installed({Pkg("cc.A", "1.0", kVisible)});
     interface::Configuration second("", "", "");
     EXPECT_EQ(CopyConfiguration(*source, second, {other->FindInstalled("cc.A")}, mapped),
               ResultCode::InvalidArguments);
 }
 
 TEST(ValidateRequestTest, UninstallOnlyAndInstallOnlyPaths) {
-    auto configuration = Installed({Spec("vr1.A", "1.0", kVisible),
-                                    Spec("vr1.V", "1.0", kVisible, {{"vr1.A", "1.0"}})},
+    auto configuration = Installed({Pkg("vr1.A", "1.0", kVisible),
+                                    Pkg("vr1.V", "1.0", kVisible, {{"vr1.A", "1.0"}})},
                                    "PPC", "rtos", "10");
-    Spec wrongDevice("vr1.WD", "1.0", kVisible);
+    Pkg wrongDevice("vr1.WD", "1.0", kVisible);
     wrongDevice.processors = "ARM";
     wrongDevice.oses = {{"OtherOS", ""}};
     const model::Package* wd = AddToCatalogue(wrongDevice);
-    const model::Package* p1 = AddToCatalogue(Spec("vr1.P", "1.0", kVisible));
-    const model::Package* p2 = AddToCatalogue(Spec("VR1.p", "1.0", kVisible));
+    const model::Package* p1 = AddToCatalogue(Pkg("vr1.P", "1.0", kVisible));
+    const model::Package* p2 = AddToCatalogue(Pkg("VR1.p", "1.0", kVisible));
     const model::Package* needs =
-        AddToCatalogue(Spec("vr1.N", "1.0", kVisible, {{"vr1.gone", "2.0"}}));
+        AddToCatalogue(Pkg("vr1.N", "1.0", kVisible, {{"vr1.gone", "2.0"}}));
 
-    struct Case {
-        const char* label;
-        std::vector<std::string> uninstall;
-        PackageList install;
-        ResultCode result;
-        std::vector<std::string> uninstallConflicts;
-        std::vector<std::string> installConflicts;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RequestCase> cases = {
         {"nothing at all", {}, {}, ResultCode::Success, {}, {"keep 1 / keep 1"}},
         {"a blocked removal", {"vr1.A"}, {}, ResultCode::HasDependents, {"vr1.V 1.0 / vr1.A 1.0"},
          {"keep 1 / keep 1"}},
@@ -135,53 +147,32 @@ TEST(ValidateRequestTest, UninstallOnlyAndInstallOnlyPaths) {
         {"unmet dependency", {}, {needs}, ResultCode::MissingRequired, {"keep 1 / keep 1"},
          {"vr1.N 1.0 / vr1.gone 2.0"}},
     };
-    model::Package keep = MakePackage(Spec("keep", "1"));
-    for (const Case& c : cases) {
-        model::ConflictSet uninstallConflicts;
-        model::ConflictSet installConflicts;
-        uninstallConflicts.Insert(&keep, keep.identity);
-        installConflicts.Insert(&keep, keep.identity);
-        std::vector<std::string> before = Snapshot(*configuration);
-        EXPECT_EQ(ValidateRequest(*configuration, Lookup(*configuration, c.uninstall), c.install,
-                                  uninstallConflicts, installConflicts),
-                  c.result)
-            << c.label;
-        EXPECT_EQ(Pairs(uninstallConflicts), c.uninstallConflicts) << c.label;
-        EXPECT_EQ(Pairs(installConflicts), c.installConflicts) << c.label;
-        EXPECT_EQ(Snapshot(*configuration), before) << c.label;
-    }
+    model::Package keep = MakePackage(Pkg("keep", "1"));
+    for (const RequestCase& c : cases) Check(*configuration, c, &keep);
 }
 
 // A change is tried on a working copy: removals first, then the install, then
 // the removals that were blocked. The caller's configuration stays as it was.
 TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
     auto fixture = [] {
-        Spec a("vr2.A", "1.0", kVisible);
+        Pkg a("vr2.A", "1.0", kVisible);
         a.codebases = {File("a", "/rt/a")};
-        return Installed({a, Spec("vr2.B", "1.0", kVisible, {{"vr2.A", "1.0"}}),
-                          Spec("vr2.C", "1.0", kVisible, {{"vr2.B", "1.0"}}),
-                          Spec("vr2.U", "1.0", kVisible)},
+        return Installed({a, Pkg("vr2.B", "1.0", kVisible, {{"vr2.A", "1.0"}}),
+                          Pkg("vr2.C", "1.0", kVisible, {{"vr2.B", "1.0"}}),
+                          Pkg("vr2.U", "1.0", kVisible)},
                          "PPC", "rtos", "10");
     };
-    const model::Package* c3 = AddToCatalogue(Spec("vr2.C", "3.0", kVisible));
+    const model::Package* c3 = AddToCatalogue(Pkg("vr2.C", "3.0", kVisible));
     const model::Package* c2 =
-        AddToCatalogue(Spec("vr2.C", "2.0", kVisible, {{"vr2.B", "1.0"}}));
-    const model::Package* b2 = AddToCatalogue(Spec("vr2.B", "2.0", kVisible));
-    Spec arm("vr2.ARM", "1.0", kVisible);
+        AddToCatalogue(Pkg("vr2.C", "2.0", kVisible, {{"vr2.B", "1.0"}}));
+    const model::Package* b2 = AddToCatalogue(Pkg("vr2.B", "2.0", kVisible));
+    Pkg arm("vr2.ARM", "1.0", kVisible);
     arm.processors = "ARM";
     const model::Package* wd = AddToCatalogue(arm);
-    const model::Package* p1 = AddToCatalogue(Spec("vr2.P", "1.0", kVisible));
-    const model::Package* p2 = AddToCatalogue(Spec("VR2.p", "1.0", kVisible));
+    const model::Package* p1 = AddToCatalogue(Pkg("vr2.P", "1.0", kVisible));
+    const model::Package* p2 = AddToCatalogue(Pkg("VR2.p", "1.0", kVisible));
 
-    struct Case {
-        const char* label;
-        std::vector<std::string> uninstall;
-        PackageList install;
-        ResultCode result;
-        std::vector<std::string> uninstallConflicts;
-        std::vector<std::string> installConflicts;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RequestCase> cases = {
         {"blocked at first, removable after the install", {"vr2.A", "vr2.B"}, {c3},
          ResultCode::Success, {}, {}},
         {"still blocked after the install: the new package is named", {"vr2.A", "vr2.B"}, {c2},
@@ -192,19 +183,7 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
         {"so does the duplicate check", {"vr2.U"}, {p1, p2}, ResultCode::DuplicateComponent, {},
          {}},
     };
-    for (const Case& c : cases) {
-        auto configuration = fixture();
-        std::vector<std::string> before = Snapshot(*configuration);
-        model::ConflictSet uninstallConflicts;
-        model::ConflictSet installConflicts;
-        EXPECT_EQ(ValidateRequest(*configuration, Lookup(*configuration, c.uninstall), c.install,
-                                  uninstallConflicts, installConflicts),
-                  c.result)
-            << c.label;
-        EXPECT_EQ(Pairs(uninstallConflicts), c.uninstallConflicts) << c.label;
-        EXPECT_EQ(Pairs(installConflicts), c.installConflicts) << c.label;
-        EXPECT_EQ(Snapshot(*configuration), before) << c.label;
-    }
+    for (const RequestCase& c : cases) Check(*fixture(), c);
 
     // The subject of a translated blocker is the catalogue package requested.
     auto configuration = fixture();
@@ -226,16 +205,16 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
 // caller's installed components or catalogue packages, never the copy's.
 TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
     const Dep needsL1{"vr3.L", "1.0", DepKind::Strict};
-    auto configuration = Installed({Spec("vr3.L", "1.0"), Spec("vr3.V", "1.0", kVisible, {needsL1}),
-                                    Spec("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}),
-                                    Spec("vr3.K", "1.0"), Spec("vr3.U", "1.0", kVisible)});
-    const model::Package* l2 = AddToCatalogue(Spec("vr3.L", "2.0"));
+    auto configuration = Installed({Pkg("vr3.L", "1.0"), Pkg("vr3.V", "1.0", kVisible, {needsL1}),
+                                    Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}),
+                                    Pkg("vr3.K", "1.0"), Pkg("vr3.U", "1.0", kVisible)});
+    const model::Package* l2 = AddToCatalogue(Pkg("vr3.L", "2.0"));
     // A catalogue package of W's name and version (which would not help).
     const model::Package* w1 =
-        AddToCatalogue(Spec("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}));
-    const model::Package* k2 = AddToCatalogue(Spec("vr3.K", "2.0"));
+        AddToCatalogue(Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}));
+    const model::Package* k2 = AddToCatalogue(Pkg("vr3.K", "2.0"));
     const model::Package* m =
-        AddToCatalogue(Spec("vr3.M", "1.0", kVisible, {{"vr3.nothing", "1.0"}}));
+        AddToCatalogue(Pkg("vr3.M", "1.0", kVisible, {{"vr3.nothing", "1.0"}}));
 
     struct Expected {
         const model::ComponentBase* item;

@@ -1,4 +1,4 @@
-// Helpers for the resolution tests: packages written as short specs, added to
+// Helpers for the resolution tests: packages written as short descriptions, added to
 // the process-wide catalogue, and configurations whose components are linked
 // the way a loaded configuration file links them.
 #ifndef RTPLAN_TESTS_RESOLVE_RESOLVE_FIXTURE_H
@@ -23,6 +23,10 @@ namespace rtplan::resolve::testing {
 
 using model::Visibility;
 
+constexpr Visibility kVisible = Visibility::Visible;
+constexpr Visibility kHidden = Visibility::Hidden;
+constexpr Visibility kSystem = Visibility::System;
+
 enum class DepKind { Loose, Strict, Exact };
 
 struct Dep {
@@ -37,8 +41,8 @@ struct Dep {
     std::string title;
 };
 
-struct Spec {
-    explicit Spec(std::string packageName, std::string packageVersion = "1.0",
+struct Pkg {
+    explicit Pkg(std::string packageName, std::string packageVersion = "1.0",
                   Visibility packageVisibility = Visibility::Hidden, std::vector<Dep> packageDeps = {})
         : name(std::move(packageName)),
           version(std::move(packageVersion)),
@@ -60,6 +64,10 @@ struct Spec {
     std::string folder = "/cat";
 };
 
+// The former name of Pkg, kept for the tests that include this fixture from
+// other folders.
+using Spec = Pkg;
+
 inline model::Codebase File(std::string fileName, std::string target, std::string version = "1.0",
                             model::CodebaseKind kind = model::CodebaseKind::Normal) {
     return model::Codebase{std::move(fileName), std::move(target), model::Version(version), kind};
@@ -75,34 +83,34 @@ inline std::unique_ptr<model::BaseDependency> MakeDependency(const Dep& dep) {
     return std::make_unique<model::LooseDependency>(identity);
 }
 
-inline model::Package MakePackage(const Spec& spec) {
-    model::Package package(spec.name, spec.version, spec.visibility, "", 0);
-    package.identity.title = spec.title;
-    package.oldestCompatibleVersion = model::Version(spec.oldest);
+inline model::Package MakePackage(const Pkg& pkg) {
+    model::Package package(pkg.name, pkg.version, pkg.visibility, "", 0);
+    package.identity.title = pkg.title;
+    package.oldestCompatibleVersion = model::Version(pkg.oldest);
     package.compatibility =
-        model::Version(spec.compatibility.empty() ? spec.version : spec.compatibility);
-    for (const Dep& dep : spec.deps) package.dependencies.push_back(MakeDependency(dep));
-    for (const auto& os : spec.oses) {
+        model::Version(pkg.compatibility.empty() ? pkg.version : pkg.compatibility);
+    for (const Dep& dep : pkg.deps) package.dependencies.push_back(MakeDependency(dep));
+    for (const auto& os : pkg.oses) {
         package.osEntries.push_back(model::Identity{os.first, model::Version(os.second), ""});
     }
-    package.processors = spec.processors;
-    package.deviceClasses = spec.deviceClasses;
-    package.codebases = spec.codebases;
-    for (const auto& [target, text] : spec.ini) {
+    package.processors = pkg.processors;
+    package.deviceClasses = pkg.deviceClasses;
+    package.codebases = pkg.codebases;
+    for (const auto& [target, text] : pkg.ini) {
         formats::IniData content;
         formats::ParseIni(content, text);
         formats::IniEntryList recorded;
         formats::RecordIni(recorded, target, content);
         formats::MergeIniLists(package.mergedIni, recorded);
     }
-    package.folder = spec.folder;
+    package.folder = pkg.folder;
     return package;
 }
 
 // Appends the package to the catalogue (entries never move) and returns it.
-inline const model::Package* AddToCatalogue(const Spec& spec) {
+inline const model::Package* AddToCatalogue(const Pkg& pkg) {
     catalogue::Catalogue& catalogue = catalogue::TheCatalogue();
-    catalogue.packages.push_back(MakePackage(spec));
+    catalogue.packages.push_back(MakePackage(pkg));
     return &catalogue.packages.back();
 }
 
@@ -112,11 +120,11 @@ inline std::unique_ptr<interface::Configuration> NewConfiguration(std::string pr
     return std::make_unique<interface::Configuration>(processor, osName, osVersion);
 }
 
-// Adds an installed component made from the spec, without linking it.
-inline model::Component* AddInstalled(interface::Configuration& configuration, const Spec& spec) {
+// Adds an installed component made from the description, without linking it.
+inline model::Component* AddInstalled(interface::Configuration& configuration, const Pkg& pkg) {
     model::Component* component =
-        configuration.AddComponent(std::make_unique<model::Component>(MakePackage(spec)));
-    for (const model::Codebase& codebase : spec.codebases) {
+        configuration.AddComponent(std::make_unique<model::Component>(MakePackage(pkg)));
+    for (const model::Codebase& codebase : pkg.codebases) {
         if (codebase.kind == model::CodebaseKind::System) continue;
         component->fileRecords.push_back(configuration.RecordFile(codebase).record);
     }
@@ -144,15 +152,42 @@ inline void LinkInstalled(interface::Configuration& configuration) {
     }
 }
 
-// A configuration holding the specs, linked.
-inline std::unique_ptr<interface::Configuration> Installed(const std::vector<Spec>& specs,
+// A configuration holding the packages, linked.
+inline std::unique_ptr<interface::Configuration> Installed(const std::vector<Pkg>& pkgs,
                                                             std::string processor = "",
                                                             std::string osName = "",
                                                             std::string osVersion = "") {
     auto configuration = NewConfiguration(processor, osName, osVersion);
-    for (const Spec& spec : specs) AddInstalled(*configuration, spec);
+    for (const Pkg& pkg : pkgs) AddInstalled(*configuration, pkg);
     LinkInstalled(*configuration);
     return configuration;
+}
+
+// A chain of `length` packages named prefix + index: the first Visible, the
+// rest Hidden, each depending on the next one.
+inline std::vector<Pkg> ChainPkgs(const std::string& prefix, int length) {
+    std::vector<Pkg> pkgs;
+    for (int i = 0; i < length; ++i) {
+        Pkg pkg(prefix + std::to_string(i), "1.0", i == 0 ? kVisible : kHidden);
+        if (i + 1 < length) pkg.deps = {{prefix + std::to_string(i + 1), "1.0"}};
+        pkgs.push_back(pkg);
+    }
+    return pkgs;
+}
+
+inline std::vector<const model::Package*> AddChainToCatalogue(const std::string& prefix,
+                                                              int length) {
+    std::vector<const model::Package*> chain;
+    for (const Pkg& pkg : ChainPkgs(prefix, length)) chain.push_back(AddToCatalogue(pkg));
+    return chain;
+}
+
+// The installed components of these names, in this order.
+inline std::vector<model::Component*> Lookup(interface::Configuration& configuration,
+                                             const std::vector<std::string>& names) {
+    std::vector<model::Component*> found;
+    for (const std::string& name : names) found.push_back(configuration.FindInstalled(name));
+    return found;
 }
 
 inline std::vector<std::string> Names(const std::vector<const model::Package*>& packages) {

@@ -18,9 +18,6 @@ using namespace rtplan::resolve::testing;
 using model::ResultCode;
 using model::Visibility;
 
-constexpr Visibility kVisible = Visibility::Visible;
-constexpr Visibility kHidden = Visibility::Hidden;
-
 RtComponent* const kSentinel = reinterpret_cast<RtComponent*>(0x5A5A5A50);
 
 std::string Line(const std::string& depName, const std::string& depVersion,
@@ -33,9 +30,9 @@ std::string Line(const std::string& depName, const std::string& depVersion,
 class ProblemsTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Spec zed("vo.Zed", "1.0", kVisible, {{"vo.M1", "1.0", DepKind::Loose, "m one"}});
+        Pkg zed("vo.Zed", "1.0", kVisible, {{"vo.M1", "1.0", DepKind::Loose, "m one"}});
         zed.title = "TZed";
-        Spec abe("vo.abe", "1.0", kVisible, {{"vo.M2", "2.0"}});
+        Pkg abe("vo.abe", "1.0", kVisible, {{"vo.M2", "2.0"}});
         abe.title = "Tabe";
         packages_ = {AddToCatalogue(abe), AddToCatalogue(zed)};
     }
@@ -101,15 +98,15 @@ TEST_F(ProblemsTextTest, NoBufferStillGivesTheResult) {
 // L <- H1 <-> H2 <- V (a Hidden cycle) and A <- V1, A <- V2, A <- V3.
 std::unique_ptr<interface::Configuration> BlockerFixture() {
     return Installed({
-        Spec("vb.L", "1.0", kVisible),
-        Spec("vb.H1", "1.0", kHidden, {{"vb.L", "1.0"}, {"vb.H2", "1.0"}}),
-        Spec("vb.H2", "1.0", kHidden, {{"vb.H1", "1.0"}}),
-        Spec("vb.V", "1.0", kVisible, {{"vb.H2", "1.0"}}),
-        Spec("vb.A", "1.0", kVisible),
-        Spec("vb.V1", "1.0", kVisible, {{"vb.A", "1.0"}}),
-        Spec("vb.V2", "1.0", kVisible, {{"vb.A", "1.0"}}),
-        Spec("vb.V3", "1.0", kVisible, {{"vb.A", "1.0"}}),
-        Spec("vb.U", "1.0", kVisible),
+        Pkg("vb.L", "1.0", kVisible),
+        Pkg("vb.H1", "1.0", kHidden, {{"vb.L", "1.0"}, {"vb.H2", "1.0"}}),
+        Pkg("vb.H2", "1.0", kHidden, {{"vb.H1", "1.0"}}),
+        Pkg("vb.V", "1.0", kVisible, {{"vb.H2", "1.0"}}),
+        Pkg("vb.A", "1.0", kVisible),
+        Pkg("vb.V1", "1.0", kVisible, {{"vb.A", "1.0"}}),
+        Pkg("vb.V2", "1.0", kVisible, {{"vb.A", "1.0"}}),
+        Pkg("vb.V3", "1.0", kVisible, {{"vb.A", "1.0"}}),
+        Pkg("vb.U", "1.0", kVisible),
     });
 }
 
@@ -148,7 +145,7 @@ TEST(ValidateChangeExportTest, BlockersAfterTheInstallCountAndListedInTheProblem
     // A new V that still needs H2: L stays blocked after the install, and the
     // blocking pair concerns a requested package, so it is reported.
     const model::Package* other =
-        AddToCatalogue(Spec("vb.V", "2.0", kVisible, {{"vb.H2", "1.0"}}));
+        AddToCatalogue(Pkg("vb.V", "2.0", kVisible, {{"vb.H2", "1.0"}}));
     const std::string blockedL = Line("vb.L", "1.0", "", "vb.L", "1.0", "");
     struct Case {
         int32_t installCount;

@@ -42,8 +42,7 @@ inline std::string Softpkg(const std::string& name, const std::string& version,
 }
 
 inline std::string Dep(const std::string& name, const std::string& version) {
-    return "<DEPENDENCY><SOFTPKG NAME=\"" + name + "\" VERSION=\"" + version +
-           "\"/></DEPENDENCY>";
+    return "<DEPENDENCY><SOFTPKG NAME=\"" + name + "\" VERSION=\"" + version + "\"/></DEPENDENCY>";
 }
 
 inline std::string Codebase(const std::string& file, const std::string& target) {
@@ -175,7 +174,8 @@ protected:
     // The pair-list text of a set, one line each (prefix shown as "@").
     std::string Lines(const model::ConflictSet& set) const {
         std::string text;
-        for (const model::ConflictEntry& entry : set) text += Unprefixed(interface::PairLine(entry)) + "\n";
+        for (const model::ConflictEntry& entry : set)
+            text += Unprefixed(interface::PairLine(entry)) + "\n";
         return text;
     }
 
@@ -198,7 +198,8 @@ protected:
     }
 
     std::string Unprefixed(std::string text) const {
-        for (std::size_t at = text.find(prefix_); at != std::string::npos; at = text.find(prefix_, at)) {
+        for (std::size_t at = text.find(prefix_); at != std::string::npos;
+             at = text.find(prefix_, at)) {
             text.replace(at, prefix_.size(), "@");
             ++at;
         }

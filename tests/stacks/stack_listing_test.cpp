@@ -60,14 +60,15 @@ TEST_F(StackListingTest, OffersStacksThatFitTheTargetAndHaveTitleItemsAndName) {
         {"processor substring", "@S", "T", a, "", ppc603, "PPC", "", "", "", false},
         {"processor upper-cased", "@S", "T", a, "", ppc603, "Ppc603", "", "", "", true},
         {"no processor, no group", "@S", "T", a, "", ppc603, "", "", "", "", true},
-        {"only a group, stack lists processors", "@S", "T", a, "", ppc603, "", "", "", "RACK9", false},
+        {"only a group, stack lists processors", "@S", "T", a, "", ppc603, "", "", "", "RACK9",
+         false},
         {"device class", "@S", "T", a, "", rack9, "ARM", "", "", "rack9", true},
         {"device class part", "@S", "T", a, "", rack9, "ARM", "", "", "rack", false},
         {"group among required", "@S", "T", a, "GROUP=\"@a\"", "", "", "", "", "", true},
         {"group only an add-on", "@S", "T", a + Item("@X", "1.0", "ADDON"), "GROUP=\"@X\"", "", "",
          "", "", "", false},
-        {"group unknown, incomplete", "@S", "T", a + Item("@M", "1.0"), "GROUP=\"@X\"", "", "",
-         "", "", "", true},
+        {"group unknown, incomplete", "@S", "T", a + Item("@M", "1.0"), "GROUP=\"@X\"", "", "", "",
+         "", "", true},
     };
     for (const OfferCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -113,10 +114,10 @@ TEST_F(StackListingTest, EmptyStackIsAlwaysOfferedFirstAndValid) {
 
 TEST_F(StackListingTest, RequiredItemWithoutPackageIsOfferedIncomplete) {
     Add(Softpkg("@A", "1.0", "", "Alpha") + Softpkg("@X", "1.0", "", "Ex"));
-    model::SoftwareStack* stack = Add(Stack(
-        "@S", "T",
-        Item("@A", "1.0") + Item("@M", "2.0", "", "Emm") + Item("@A", "9.0") +
-            Item("@X", "1.0", "ADDON") + Item("@D", "1.0", "ADDONDEP")))[0];
+    model::SoftwareStack* stack =
+        Add(Stack("@S", "T",
+                  Item("@A", "1.0") + Item("@M", "2.0", "", "Emm") + Item("@A", "9.0") +
+                      Item("@X", "1.0", "ADDON") + Item("@D", "1.0", "ADDONDEP")))[0];
     auto configuration = NewConfig();
     ComputeStackListing(*configuration);
     EXPECT_TRUE(Listed(*configuration, stack));
@@ -131,8 +132,9 @@ TEST_F(StackListingTest, RequiredItemWithoutPackageIsOfferedIncomplete) {
 }
 
 TEST_F(StackListingTest, ItemsTakeTheExactVersionAndOldestCompatibleVersion) {
-    Add(Softpkg("@A", "1.0") + Softpkg("@A", "2.0") + Softpkg("@A", "2.0", "", "", "OLDESTCOMPATIBLEVERSION=\"1.5\"") +
-        Softpkg("@B", "1.0") + Softpkg("@B", "1.0", "", "", "OLDESTCOMPATIBLEVERSION=\"1.0\""));
+    Add(Softpkg("@A", "1.0") + Softpkg("@A", "2.0") +
+        Softpkg("@A", "2.0", "", "", "OLDESTCOMPATIBLEVERSION=\"1.5\"") + Softpkg("@B", "1.0") +
+        Softpkg("@B", "1.0", "", "", "OLDESTCOMPATIBLEVERSION=\"1.0\""));
     model::SoftwareStack* stack =
         Add(Stack("@S", "T",
                   Item("@A", "1.0") +
@@ -152,7 +154,8 @@ TEST_F(StackListingTest, PackagesBroughtAlongAndUnneededHiddenComponents) {
         Softpkg("@U", "1.0", "", "Unused", "TYPE=\"HIDDEN\""));
     std::vector<model::SoftwareStack*> stacks =
         Add(Stack("@Extra", "T", Item("@A", "1.0")) +
-            Stack("@Hid", "T", Item("@A", "1.0") + Item("@H", "1.0") + Item("@L", "1.0") + Item("@U", "1.0")));
+            Stack("@Hid", "T",
+                  Item("@A", "1.0") + Item("@H", "1.0") + Item("@L", "1.0") + Item("@U", "1.0")));
     auto configuration = NewConfig();
     ComputeStackListing(*configuration);
     EXPECT_EQ(Names(stacks[0]->extraPackages), Strings({"@L 1.0", "@H 1.0"}));
@@ -170,7 +173,8 @@ TEST_F(StackListingTest, AddonsAreSortedByRepeatedTrialsWithTheirReasons) {
         Softpkg("@Y", "1.0", Dep("@Zed", "1.0"), "Why") + Softpkg("@Zed", "1.0", "", "Zed") +
         // P needs the add-on Q, which itself cannot be installed: P is refused
         // only by the second trial, once Q has gone.
-        Softpkg("@P", "1.0", Dep("@Q", "1.0"), "Pe") + Softpkg("@Q", "1.0", Dep("@R", "1.0"), "Qu") +
+        Softpkg("@P", "1.0", Dep("@Q", "1.0"), "Pe") +
+        Softpkg("@Q", "1.0", Dep("@R", "1.0"), "Qu") +
         // N asks for a newer OS: the OS is only checked by a trial whose
         // dependencies all resolve, the third one here.
         Softpkg("@N", "1.0", Os("RTOS", "13") + Os("RTOS", "10"), "En") +
@@ -214,8 +218,9 @@ TEST_F(StackListingTest, AddonTrialsStopWhenAnAttemptRemovesNoAddon) {
 
 TEST_F(StackListingTest, RunsOncePerConfigurationAndTheLatestEvaluationWins) {
     Add(Softpkg("@A", "1.0", "", "Alpha") + Softpkg("@X", "1.0", "", "Ex"));
-    model::SoftwareStack* stack = Add(Stack("@S", "T", Item("@A", "1.0") + Item("@X", "1.0", "ADDON"),
-                                            "", "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
+    model::SoftwareStack* stack =
+        Add(Stack("@S", "T", Item("@A", "1.0") + Item("@X", "1.0", "ADDON"), "",
+                  "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
     auto first = NewConfig("PPC4");
     ComputeStackListing(*first);
     EXPECT_TRUE(Listed(*first, stack));
@@ -236,16 +241,19 @@ TEST_F(StackListingTest, RunsOncePerConfigurationAndTheLatestEvaluationWins) {
 }
 
 TEST_F(StackListingTest, ListedConfigurationChangesOnlyInItsListedStacks) {
-    Add(Softpkg("@A", "1.0", testing::Codebase("a.bin", "/vtx-rt/a.bin") + Dep("@H", "1.0"), "Alpha") +
-        Softpkg("@H", "1.0", testing::Codebase("h.bin", "/vtx-rt/h.bin") +
-                                 "<MERGEINI TARGET=\"/vtx-rt.ini\">[h]\nk=1\n</MERGEINI>",
+    Add(Softpkg("@A", "1.0", testing::Codebase("a.bin", "/vtx-rt/a.bin") + Dep("@H", "1.0"),
+                "Alpha") +
+        Softpkg("@H", "1.0",
+                testing::Codebase("h.bin", "/vtx-rt/h.bin") +
+                    "<MERGEINI TARGET=\"/vtx-rt.ini\">[h]\nk=1\n</MERGEINI>",
                 "Helper", "TYPE=\"HIDDEN\"") +
         // A System package named like the OS raises the OS version of its target.
-        Softpkg("@OS", "13.0", testing::Codebase("os.bin", "/vtx-rt/os.bin"), "Os", "TYPE=\"SYSTEM\"") +
+        Softpkg("@OS", "13.0", testing::Codebase("os.bin", "/vtx-rt/os.bin"), "Os",
+                "TYPE=\"SYSTEM\"") +
         Softpkg("@V", "1.0", testing::Codebase("v.bin", "/vtx-rt/v.bin"), "Vee"));
     std::vector<model::SoftwareStack*> stacks =
         Add(Stack("@S", "T", Item("@A", "1.0") + Item("@H", "1.0") + Item("@OS", "13.0")) +
-        Stack("@S2", "T", Item("@V", "1.0") + Item("@A", "1.0", "ADDON")));
+            Stack("@S2", "T", Item("@V", "1.0") + Item("@A", "1.0", "ADDON")));
     auto configuration = NewConfig("", P("@OS"), "12.0");
     InstallInto(*configuration, {"@V"});
     configuration->pendingActions.Clear();

@@ -31,9 +31,10 @@ protected:
             Softpkg("@X", "1.0", "", "Ex") + Softpkg("@W", "1.0", Dep("@X", "1.0"), "Dub") +
             Softpkg("@Z", "1.0", "", "Zee") + Softpkg("@Y", "1.0", Dep("@Zed", "1.0"), "Why"));
         std::vector<model::SoftwareStack*> added =
-            Add(Stack("@Ok", "Okay", Item("@A", "1.0", "", "Item A") + Item("@X", "1.0", "ADDON") +
-                                         Item("@W", "1.0", "ADDON") + Item("@Z", "1.0", "ADDON") +
-                                         Item("@Y", "1.0", "ADDON"),
+            Add(Stack("@Ok", "Okay",
+                      Item("@A", "1.0", "", "Item A") + Item("@X", "1.0", "ADDON") +
+                          Item("@W", "1.0", "ADDON") + Item("@Z", "1.0", "ADDON") +
+                          Item("@Y", "1.0", "ADDON"),
                       "TYPE=\"PREDEFINED\"") +
                 Stack("@Missing", "Miss", Item("@A", "1.0") + Item("@M", "1.0", "", "Emm")) +
                 Stack("@Ppc", "Ppc", Item("@A", "1.0"), "", "<PROCESSOR VALUE=\"PPC4\"/>"));
@@ -104,7 +105,8 @@ TEST_F(StackOperationsTest, ListingReportsOfferedOrAllStacksAndTheCurrentOne) {
     EXPECT_EQ(List(0, 1), std::vector<RtStack*>({H(EmptyStack())}));
     RtStack* slot = nullptr;
     RtStack* currentOut = nullptr;
-    EXPECT_EQ(ListSoftwareStacks(configuration_, &currentOut, &slot, 0, 0), RTPLAN_INVALID_ARGUMENTS);
+    EXPECT_EQ(ListSoftwareStacks(configuration_, &currentOut, &slot, 0, 0),
+              RTPLAN_INVALID_ARGUMENTS);
 }
 
 TEST_F(StackOperationsTest, StackInfoListsHeaderAndItems) {
@@ -144,20 +146,21 @@ TEST_F(StackOperationsTest, VerifyFillsTruncatedArraysAndProblems) {
     RtComponent* second[1] = {nullptr};
     std::vector<char> problems(101, ' ');
     problems[100] = '\0';
-    EXPECT_EQ(VerifySoftwareStack(configuration_, H(missing_), first, 2, second, 1, problems.data(), 100),
-              RTPLAN_STACK_MISSING_PACKAGES);
+    EXPECT_EQ(
+        VerifySoftwareStack(configuration_, H(missing_), first, 2, second, 1, problems.data(), 100),
+        RTPLAN_STACK_MISSING_PACKAGES);
     EXPECT_EQ(second[0], H(Pkg("@A")));
     EXPECT_EQ(first[0], nullptr);
     EXPECT_EQ(Unprefixed(Padded(problems)), "@M\t1.0\tEmm\t\t\t\n");
 
     // Null entries are skipped and only the first addonCount entries are read.
     RtComponent* requested[3] = {nullptr, H(Pkg("@X")), H(Pkg("@Y"))};
-    EXPECT_EQ(VerifySoftwareStackWithAddons(configuration_, H(ok_), nullptr, 0, nullptr, 0, requested, 2,
-                                            nullptr, 0),
+    EXPECT_EQ(VerifySoftwareStackWithAddons(configuration_, H(ok_), nullptr, 0, nullptr, 0,
+                                            requested, 2, nullptr, 0),
               RTPLAN_OK);
     std::fill(problems.begin(), problems.end() - 1, ' ');
-    EXPECT_EQ(VerifySoftwareStackWithAddons(configuration_, H(ok_), nullptr, 0, nullptr, 0, requested, 3,
-                                            problems.data(), 100),
+    EXPECT_EQ(VerifySoftwareStackWithAddons(configuration_, H(ok_), nullptr, 0, nullptr, 0,
+                                            requested, 3, problems.data(), 100),
               RTPLAN_ADDON_NOT_IN_STACK);
     EXPECT_EQ(Padded(problems), "");
 }
@@ -170,8 +173,8 @@ TEST_F(StackOperationsTest, ApplyWritesTheScriptAndRecordsACopyOfTheStack) {
     std::vector<char> script(4096, '\0');
     std::vector<char> problems(101, ' ');
     problems[100] = '\0';
-    EXPECT_EQ(ApplySoftwareStackWithAddons(configuration_, H(ok_), requested, 1, problems.data(), 100,
-                                           script.data(), 4096),
+    EXPECT_EQ(ApplySoftwareStackWithAddons(configuration_, H(ok_), requested, 1, problems.data(),
+                                           100, script.data(), 4096),
               RTPLAN_MISSING_REQUIRED);
     EXPECT_EQ(Unprefixed(Padded(problems)), "@X\t1.0\t\t@W\t1.0\tDub\n");
     EXPECT_EQ(std::string(script.data()), "");
@@ -219,8 +222,9 @@ TEST_F(StackOperationsTest, RefusedApplyWritesItsProblems) {
     std::vector<char> problems(101, ' ');
     problems[100] = '\0';
     std::vector<char> script(64, '\0');
-    EXPECT_EQ(ApplySoftwareStack(configuration_, H(missing_), problems.data(), 100, script.data(), 64),
-              RTPLAN_STACK_MISSING_PACKAGES);
+    EXPECT_EQ(
+        ApplySoftwareStack(configuration_, H(missing_), problems.data(), 100, script.data(), 64),
+        RTPLAN_STACK_MISSING_PACKAGES);
     EXPECT_EQ(Unprefixed(Padded(problems)), "@M\t1.0\tEmm\t\t\t\n");
     EXPECT_EQ(std::string(script.data()), "");
 }

@@ -49,11 +49,12 @@ protected:
             Softpkg("@DUP", "1.0") + Softpkg("@dup", "2.0"));
         const std::string ahb = Item("@A", "1.0") + Item("@H", "1.0") + Item("@B", "2.0");
         const std::string ahu = Item("@A", "1.0") + Item("@H", "1.0") + Item("@U", "1.0");
-        const char* names[] = {"@Ok", "@Missing", "@Extra", "@Hidden", kExempt, "@OtherOs",
-                               nullptr, "@Os13", "@Lib13", "@Dup"};
+        const char* names[] = {"@Ok",      "@Missing", "@Extra", "@Hidden", kExempt,
+                               "@OtherOs", nullptr,    "@Os13",  "@Lib13",  "@Dup"};
         std::vector<model::SoftwareStack*> added = Add(
             Stack("@Ok", "T", ahb + Item("@X", "1.0", "ADDON") + Item("@Y", "1.0", "ADDON")) +
-            Stack("@Missing", "T", Item("@A", "1.0") + Item("@H", "1.0") + Item("@M", "1.0", "", "Emm")) +
+            Stack("@Missing", "T",
+                  Item("@A", "1.0") + Item("@H", "1.0") + Item("@M", "1.0", "", "Emm")) +
             Stack("@Extra", "T", Item("@A", "1.0")) + Stack("@Hidden", "T", ahu) +
             Stack(kExempt, "T", ahu) + Stack("@OtherOs", "T", Item("@A", "1.0"), "", Os("Other")) +
             Stack(nullptr, "T", Item("@A", "1.0")) + Stack("@Os13", "T", Item("@NewOs", "1.0")) +
@@ -81,8 +82,8 @@ protected:
         model::ConflictSet problems;
     };
 
-    Verified Verify(const interface::Configuration& configuration, const model::SoftwareStack* stack,
-                    const Strings& addons = {}) {
+    Verified Verify(const interface::Configuration& configuration,
+                    const model::SoftwareStack* stack, const Strings& addons = {}) {
         Verified v;
         resolve::PackageList requested;
         for (const std::string& name : addons) {
@@ -130,9 +131,17 @@ TEST_F(StackVerificationTest, ChecksComeInOrderWithTheirProblems) {
         {"@OtherOs", {}, ResultCode::InvalidStack, "", {}},
         {"null", {}, ResultCode::InvalidStack, "", {}},
         // Missing items come before an add-on that is not valid.
-        {"@Missing", {"@Y"}, ResultCode::StackMissingPackages, "@M\t1.0\tEmm\t\t\t\n", {"@A 1.0", "@H 1.0"}},
+        {"@Missing",
+         {"@Y"},
+         ResultCode::StackMissingPackages,
+         "@M\t1.0\tEmm\t\t\t\n",
+         {"@A 1.0", "@H 1.0"}},
         {"@Extra", {"@Y"}, ResultCode::IncompleteStack, "\t\t\t@H\t1.0\tHelper\n", {"@A 1.0"}},
-        {"@Hidden", {"@Y"}, ResultCode::AddonNotValid, "@U\t1.0\tUnused\t\t\t\n", {"@A 1.0", "@H 1.0", "@U 1.0"}},
+        {"@Hidden",
+         {"@Y"},
+         ResultCode::AddonNotValid,
+         "@U\t1.0\tUnused\t\t\t\n",
+         {"@A 1.0", "@H 1.0", "@U 1.0"}},
         {kExempt, {}, ResultCode::Success, "", {"@A 1.0", "@H 1.0", "@U 1.0"}},
         {"@Ok", {"@Y"}, ResultCode::AddonNotInStack, "", ahb},
         {"@Ok", {"@A"}, ResultCode::AddonNotInStack, "", ahb},
@@ -148,7 +157,8 @@ TEST_F(StackVerificationTest, ChecksComeInOrderWithTheirProblems) {
     for (const VerifyCase& c : cases) {
         SCOPED_TRACE(std::string(c.stack == nullptr ? "(none)" : c.stack) + " with " +
                      std::to_string(c.addons.size()) + " add-ons");
-        const Verified v = Verify(*configuration, c.stack == nullptr ? nullptr : S(c.stack), c.addons);
+        const Verified v =
+            Verify(*configuration, c.stack == nullptr ? nullptr : S(c.stack), c.addons);
         EXPECT_EQ(v.code, c.code);
         EXPECT_EQ(Lines(v.problems), c.problems);
         EXPECT_EQ(Names(v.required), c.required);
@@ -174,15 +184,16 @@ TEST_F(StackVerificationTest, EveryStackIsInvalidForAConfigurationNeverListed) {
         EXPECT_EQ(Verify(*configuration, S(name)).code, ResultCode::InvalidStack);
         std::string path;
         model::ConflictSet problems;
-        EXPECT_EQ(ApplyStack(*configuration, S(name), {}, problems, path), ResultCode::InvalidArguments);
+        EXPECT_EQ(ApplyStack(*configuration, S(name), {}, problems, path),
+                  ResultCode::InvalidArguments);
     }
 }
 
 TEST_F(StackVerificationTest, StackNeverFoundCompleteGivesCorruptConfiguration) {
     // Offered incomplete to the first target, then skipped by the listing of a
     // second one: its findings are emptied, but it was never valid.
-    model::SoftwareStack* stack =
-        Add(Stack("@Ppc", "T", Item("@A", "1.0") + Item("@M", "1.0"), "", "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
+    model::SoftwareStack* stack = Add(Stack("@Ppc", "T", Item("@A", "1.0") + Item("@M", "1.0"), "",
+                                            "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
     auto first = NewConfig("PPC4", "RTOS", "12");
     ComputeStackListing(*first);
     EXPECT_EQ(Verify(*first, stack).code, ResultCode::StackMissingPackages);
@@ -235,7 +246,8 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAndTheEmptyStackRemovesEveryth
 
     std::string path;
     model::ConflictSet problems;
-    ASSERT_EQ(ApplyStack(*configuration, S("@Ok"), {Pkg("@X")}, problems, path), ResultCode::Success)
+    ASSERT_EQ(ApplyStack(*configuration, S("@Ok"), {Pkg("@X")}, problems, path),
+              ResultCode::Success)
         << Lines(problems);
     std::vector<std::string> names = Installed(*configuration);
     std::sort(names.begin(), names.end());

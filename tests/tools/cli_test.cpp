@@ -362,6 +362,38 @@ TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
     EXPECT_EQ(noTarget.status, 2);
 }
 
+// Without a target folder: the configuration file and the INI files come from options,
+// and the target description from the command line.
+TEST_F(CliTest, ConfigurationFileAndIniOptionsStandForTheTarget) {
+    fs::path example = fs::path(RTPLAN_EXAMPLES_DIR) / "target";
+    std::vector<std::string> target = {"--catalog", catalog_.string(), "--config",
+                                       (example / "vtx-rt/system/config.cdf").string(), "--processor", "ARM7",
+                                       "--os", "Nimbus", "--os-version", "11.4", "--out", (base_ / "out").string()};
+    std::vector<std::string> status = target;
+    status.insert(status.end(), {"status", "--json"});
+    json doc = ParseJson(Run(status));
+    EXPECT_EQ(Titles(doc["components"]), (std::vector<std::string>{"Core Runtime", "Diagnostics"}));
+
+    std::vector<std::string> install = target;
+    install.insert(install.end(), {"--ini", "/vtx-rt.ini=" + (example / "vtx-rt.ini").string(), "install",
+                                   "Data Logger"});
+    Result result = Run(install);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    // The INI file the script sends to /vtx-rt.ini keeps the target's own setting.
+    std::string script = ReadFile(ScriptPath(result.out));
+    std::size_t end = script.find("\t/vtx-rt.ini");
+    ASSERT_NE(end, std::string::npos) << script;
+    std::size_t start = script.rfind("send\t", end) + 5;
+    std::string ini = ReadFile(script.substr(start, end - start));
+    EXPECT_TRUE(Contains(ini, "Hostname=cell-07")) << ini;
+    EXPECT_TRUE(Contains(ini, "Modules=diag;corert;vnet;datalogger;")) << ini;
+
+    Result apply = Run({"--config", (example / "vtx-rt/system/config.cdf").string(), "uninstall-all", "--apply"});
+    EXPECT_EQ(apply.status, 2) << "--apply needs a target folder";
+    Result both = Run({"--config", "x.cdf", "--target-root", base_.string(), "status"});
+    EXPECT_EQ(both.status, 2);
+}
+
 // The catalogue graph of a small catalogue written here, as DOT.
 TEST_F(CliTest, GraphOfASmallCatalogueIsDot) {
     WriteFile(base_ / "small.cdf",
@@ -446,6 +478,9 @@ TEST_F(CliTest, EveryCommandHasHelp) {
         EXPECT_EQ(result.status, 0) << command[0];
         EXPECT_TRUE(Contains(result.out, "Usage: rtplan")) << result.out;
     }
+    Result version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("rtplan ", 0), 0u) << version.out;
     EXPECT_EQ(Run({"no-such-command"}).status, 2);
     EXPECT_EQ(Run({}).status, 2);
 }

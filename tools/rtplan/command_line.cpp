@@ -206,6 +206,7 @@ int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     // Common options may stand before or after the command words.
     d.app.fallthrough();
     d.app.require_subcommand(1);
+    d.app.set_version_flag("--version", std::string("rtplan ") + RTPLAN_TOOL_VERSION);
     AddCommonOptions(d, invocation);
     AddCommands(d, invocation);
 
@@ -215,13 +216,15 @@ int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
         return d.app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return d.app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return d.app.exit(e);
     } catch (const CLI::ParseError& e) {
         if (WantsJson(argc, argv)) {
             nlohmann::ordered_json doc = {{"command", nullptr},
                                           {"ok", false},
                                           {"exitStatus", kExitUsage},
                                           {"error", {{"kind", "usage"}, {"message", e.what()}}}};
-            std::cout << doc.dump(2) << '\n';
+            std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         } else {
             std::cerr << "rtplan: " << e.what() << "\nRun with --help for more information.\n";
         }

@@ -109,7 +109,9 @@ int RunCommand(const Invocation& invocation) {
         for (auto& [key, value] : context.doc.items()) {
             if (key != "command") doc[key] = value;
         }
-        context.out << doc.dump(2) << '\n';
+        // Texts from CDF files are 8-bit bytes of the host's code page; bytes that are not
+        // UTF-8 come out as U+FFFD rather than failing the whole document.
+        context.out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
     return status;
 }
