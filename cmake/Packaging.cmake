@@ -10,10 +10,16 @@ set(RTPLAN_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 set(RTPLAN_PACKAGE_PREFIX "/usr")
 
 # Relative path from an install folder to another one (both relative to the prefix), so that
-# what is installed can be moved to another prefix as a whole; an absolute `to` stays as it is.
+# what is installed can be moved to another prefix as a whole. An absolute `to` stays as it is;
+# from an absolute `from` there is no relative way, so the result is absolute too.
 function(rtplan_relative_install_path out from to)
     if(IS_ABSOLUTE "${to}")
         set(${out} "${to}" PARENT_SCOPE)
+        return()
+    endif()
+    if(IS_ABSOLUTE "${from}")
+        string(REGEX REPLACE "/+$" "" absolute "${CMAKE_INSTALL_PREFIX}/${to}")
+        set(${out} "${absolute}" PARENT_SCOPE)
         return()
     endif()
     file(RELATIVE_PATH relative "/prefix/${from}" "/prefix/${to}")
@@ -28,7 +34,9 @@ endfunction()
 # Library and header, with the exported target rtplan::rtplan
 install(TARGETS rtplan
     EXPORT rtplanTargets
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
     INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/include/rtplan.h" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 
@@ -127,7 +135,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "page, and examples.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_GENERATOR "DEB")
+if(UNIX AND NOT APPLE)
+    set(CPACK_GENERATOR "DEB")
+else()
+    set(CPACK_GENERATOR "ZIP")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX "${RTPLAN_PACKAGE_PREFIX}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
@@ -145,8 +157,9 @@ include(CPack)
 # ---------------------------------------------------------------------------------------------
 # Tests of the installation: cmake --install into a prefix below the build folder, a caller
 # built against it with find_package and with pkg-config, and the Debian package. A sanitizer
-# build is left out: its library cannot be loaded by callers built without the sanitizers.
-if(RTPLAN_BUILD_TESTS AND NOT RTPLAN_SANITIZE)
+# build is left out (its library cannot be loaded by callers built without the sanitizers), and
+# so is a cross build (its programs do not run here).
+if(RTPLAN_BUILD_TESTS AND NOT RTPLAN_SANITIZE AND NOT CMAKE_CROSSCOMPILING AND UNIX AND NOT APPLE)
     if(RTPLAN_GZIP)
         set(RTPLAN_MAN_PAGE_FILE "rtplan.1.gz")
     else()

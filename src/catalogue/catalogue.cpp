@@ -11,6 +11,7 @@
 #include "model/compare_no_case.h"
 #include "model/constants.h"
 #include "model/result_code.h"
+#include "platform/host_paths.h"
 #include "platform/host_services.h"
 
 namespace rtplan::catalogue {
@@ -126,7 +127,7 @@ Catalogue& TheCatalogue() {
 }
 
 std::string FolderOf(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
+    std::string::size_type slash = path.find_last_of(platform::kPathSeparators);
     std::string folderPart =
         slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     std::optional<std::string> resolved = platform::Host().RealPath(folderPart);
@@ -154,7 +155,7 @@ void ScanFolder(const std::string& folder, std::string_view pattern,
         std::sort(entries->begin(), entries->end(), EntryBefore);
 
         std::string dir = current;
-        if (dir.back() != '/') dir += '/';
+        if (!platform::IsPathSeparator(dir.back())) dir += platform::kPathSeparator;
         std::vector<std::string> subfolders;
         for (const platform::FolderEntry& entry : *entries) {
             if (!entry.isDirectory) {

@@ -64,15 +64,17 @@ public:
 // it gone; the memory goes back with the process.
 Catalogue& TheCatalogue();
 
-// The absolute folder of the file at path: the part up to its last "/" ("." when
-// there is none), resolved to an absolute, link-free path (without a trailing
-// "/" except for the root). The process's current directory is not changed.
-// When the folder cannot be resolved, path is returned as given.
+// The absolute folder of the file at path: the part up to its last separator
+// ("/"; on Windows "\" or "/") or "." when there is none, resolved to an absolute
+// path (on POSIX link-free) without a trailing separator except for the root. The
+// process's current directory is not changed. When the folder cannot be resolved,
+// path is returned as given.
 std::string FolderOf(const std::string& path);
 
 // Appends to list the files below folder whose names match pattern (wildcards
-// "*" and "?", letters matched ignoring case), each as folder + "/" + name (no
-// "/" is added when folder ends in one), depth first: the files of a folder, and
+// "*" and "?", letters matched ignoring case), each as folder + the host's
+// separator + name (none is added when folder ends in a separator; on Windows "\"
+// and "/" both count), depth first: the files of a folder, and
 // then its subfolders, each in ascending CompareNoCase order of the names (ties
 // by plain byte order); so the files of a folder come before the files of its
 // subfolders. Folders whose names begin with "." are not entered, and a folder

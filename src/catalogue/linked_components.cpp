@@ -59,8 +59,7 @@ int32_t LinkedOfComponent(const model::Component& component, int32_t direction,
 }
 
 int32_t CandidatesOfDependencies(const model::Package& package, const std::string& processor,
-                                 std::vector<const model::ComponentBase*>& results,
-                                 int32_t count) {
+                                 std::vector<const model::ComponentBase*>& results, int32_t count) {
     if (!processor.empty() && processor.size() != kProcessorLength) {
         return model::ToInt(ResultCode::InvalidArguments);
     }
@@ -89,11 +88,11 @@ int32_t DependentsInCatalogue(const model::Package& package, const std::string& 
             continue;
         }
         // Only the first dependency of the package's name decides.
-        const auto named = std::find_if(
-            other.dependencies.begin(), other.dependencies.end(),
-            [&](const std::unique_ptr<model::BaseDependency>& dependency) {
-                return model::EqualNoCase(dependency->name(), package.identity.name);
-            });
+        const auto named =
+            std::find_if(other.dependencies.begin(), other.dependencies.end(),
+                         [&](const std::unique_ptr<model::BaseDependency>& dependency) {
+                             return model::EqualNoCase(dependency->name(), package.identity.name);
+                         });
         if (named == other.dependencies.end() || !(*named)->IsSatisfiedBy(package)) continue;
         if (results.size() >= limit) return model::ToInt(ResultCode::BufferOverflow);
         results.push_back(&other);
@@ -155,7 +154,7 @@ struct Question {
     bool all;
     std::string processor;
     std::string deviceGroup;
-    std::vector<model::Component*> removed;      // A: components treated as gone
+    std::vector<model::Component*> removed;       // A: components treated as gone
     std::vector<const model::Package*> selected;  // B: packages about to be installed
 };
 
@@ -164,13 +163,11 @@ bool Resolve(const Question& question, const model::Package& package,
              model::ConflictSet& conflicts) {
     resolve::PackageList path;
     return resolve::ResolvePackage(question.configuration, package, workingList, path,
-                                   question.configuration, reinstall, autoSelectVisible,
-                                   conflicts);
+                                   question.configuration, reinstall, autoSelectVisible, conflicts);
 }
 
 // Which selected packages need the installed component, and what it is linked with.
-void LinkedOfSelectedComponent(Question& question, model::Component& component,
-                               Findings& found) {
+void LinkedOfSelectedComponent(Question& question, model::Component& component, Findings& found) {
     if (!question.requirements) {
         for (const model::Package* package : question.selected) {
             if (found.PackagesFull()) break;
@@ -240,9 +237,12 @@ void RequirementsOfPackage(Question& question, const model::Package& package, Fi
     }
 }
 
-bool MatchesAny(const std::set<model::Identity, bool (*)(const model::Identity&,
-                                                          const model::Identity&)>& reach,
-                const model::Identity& identity) {
+// Identities ordered by LowerIdentity.
+using IdentitySet =
+    std::set<model::Identity, bool (*)(const model::Identity&, const model::Identity&)>;
+
+// Whether identity names a member of reach: name equal ignoring case, version equal.
+bool MatchesAny(const IdentitySet& reach, const model::Identity& identity) {
     return std::any_of(reach.begin(), reach.end(), [&](const model::Identity& reached) {
         return model::EqualNoCase(reached.name, identity.name) &&
                model::Equal(reached.version, identity.version);
@@ -284,8 +284,7 @@ void DependentsOfPackage(Question& question, const model::Package& package, Find
     }
 
     // The identities that fail because of the package, directly or through one another.
-    std::set<model::Identity, bool (*)(const model::Identity&, const model::Identity&)> reach(
-        &model::LowerIdentity);
+    IdentitySet reach(&model::LowerIdentity);
     reach.insert(package.identity);
     for (bool grew = true; grew;) {
         grew = false;
@@ -308,8 +307,7 @@ void DependentsOfPackage(Question& question, const model::Package& package, Find
     }
 }
 
-void LinkedOfSelectedPackage(Question& question, const model::Package& package,
-                             Findings& found) {
+void LinkedOfSelectedPackage(Question& question, const model::Package& package, Findings& found) {
     if (!package.MatchesHardware(question.processor, question.deviceGroup)) return;
     if (question.requirements) {
         RequirementsOfPackage(question, package, found);
@@ -409,9 +407,8 @@ bool ProcessorListsOverlap(std::string_view list, std::string_view text) {
     std::size_t begin = 0;
     while (true) {
         const std::size_t comma = list.find(',', begin);
-        const std::string_view part =
-            list.substr(begin, comma == std::string_view::npos ? std::string_view::npos
-                                                               : comma - begin);
+        const std::string_view part = list.substr(
+            begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin);
         if (text.find(part) != std::string_view::npos) return true;
         if (comma == std::string_view::npos) return false;
         begin = comma + 1;

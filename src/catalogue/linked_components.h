@@ -22,9 +22,10 @@ class Configuration;
 namespace rtplan::catalogue {
 
 // The flag bits of FindLinkedComponents.
-inline constexpr unsigned int kLinkRequirements = 1;  // set: what the item needs; clear: what needs it
-inline constexpr unsigned int kLinkVisibleOnly = 2;   // leave out what is not Visible
-inline constexpr unsigned int kLinkAll = 4;           // follow the links of everything reached
+inline constexpr unsigned int kLinkRequirements =
+    1;  // set: what the item needs; clear: what needs it
+inline constexpr unsigned int kLinkVisibleOnly = 2;  // leave out what is not Visible
+inline constexpr unsigned int kLinkAll = 4;          // follow the links of everything reached
 
 // The direct links of one item, at most count of them in results (cleared first), in
 // the order they are found. Returns the number written, InvalidArguments or

@@ -57,10 +57,9 @@ int32_t FindLinkedComponentsExport(const model::ComponentBase* component,
     // hold nothing but the results written below.
     Clear(packages, packageCount);
     Clear(components, componentCount);
-    const LinkedFindings found =
-        FindLinkedComponents(*component, *configuration, flags, selection,
-                             static_cast<std::size_t>(packageCount),
-                             static_cast<std::size_t>(componentCount));
+    const LinkedFindings found = FindLinkedComponents(*component, *configuration, flags, selection,
+                                                      static_cast<std::size_t>(packageCount),
+                                                      static_cast<std::size_t>(componentCount));
     WriteResults(found.packages, packages);
     WriteResults(found.components, components);
     return found.Total();

@@ -14,6 +14,7 @@
 #include "interface/configuration.h"
 #include "model/component_base.h"
 #include "model/package.h"
+#include "model/software_stack.h"
 #include "platform/host_services.h"
 
 namespace rtplan::change {
@@ -66,6 +67,29 @@ std::string ScriptText(const ActionList& actions) {
         text += '\n';
     }
     return text;
+}
+
+// Whether the configuration file at path loads back as the configuration it was written
+// from: the loader accepts it and finds the same components (names and version texts, in
+// order), the same current stack and as many sections. Texts are written verbatim, so markup
+// or an attribute name inside a text (a title read from an unterminated element, a name
+// holding " VERSION=") can make the reader see other elements than those written; the target
+// must never be sent a file it cannot load, or one describing other software than it holds.
+bool ReadsBackAsWritten(const interface::Configuration& configuration, const std::string& path) {
+    interface::Configuration probe(configuration.processor, configuration.os.name,
+                                   configuration.os.version.text());
+    if (probe.Load(path) < 0) return false;
+    if (probe.installed.size() != configuration.installed.size()) return false;
+    for (std::size_t i = 0; i < probe.installed.size(); ++i) {
+        const model::Identity& read = probe.installed[i]->identity;
+        const model::Identity& held = configuration.installed[i]->identity;
+        if (read.name != held.name || read.version.text() != held.version.text()) return false;
+    }
+    const model::SoftwareStack* readStack = probe.CurrentStack();
+    const model::SoftwareStack* heldStack = configuration.CurrentStack();
+    if ((readStack == nullptr) != (heldStack == nullptr)) return false;
+    if (readStack != nullptr && readStack->name != heldStack->name) return false;
+    return probe.sections.size() == configuration.sections.size();
 }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -122,6 +146,7 @@ ResultCode WriteTargetOutput(interface::Configuration& configuration, std::strin
     if (!cfgFile) return ResultCode::FileIoError;
     made.Add(*cfgFile);
     if (!platform::Host().WriteTextFile(*cfgFile, cdfText)) return ResultCode::FileIoError;
+    if (!ReadsBackAsWritten(configuration, *cfgFile)) return ResultCode::FileIoError;
 
     IniOutputList outputs;
     if (ResultCode r = CollectIniOutputs(configuration, outputs); r != ResultCode::Success) return r;

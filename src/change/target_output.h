@@ -62,8 +62,9 @@ model::ResultCode CollectIniOutputs(const interface::Configuration& configuratio
 // On success scriptPath holds the script's host path and the configuration's
 // pending actions are empty. On failure (FileIoError: a file cannot be created
 // or written, the temporary directory is unusable, the configuration file would
-// be larger than the reader loads, or an action's fields would break the line
-// format) the pending actions are exactly as they were, scriptPath is
+// be larger than the reader loads, the configuration file would not load back
+// as the configuration's components, stack and sections, or an action's fields
+// would break the line format) the pending actions are exactly as they were, scriptPath is
 // unchanged and the files this call made are removed again. The configuration's
 // components, files and INI documents (their changed marks included) are never
 // changed here.

@@ -16,6 +16,7 @@
 #include "model/dependency.h"
 #include "model/path_rules.h"
 #include "model/result_code.h"
+#include "platform/host_paths.h"
 #include "platform/host_services.h"
 
 namespace rtplan::formats {
@@ -407,10 +408,11 @@ bool ReadPackageHead(string_view attributes, string_view content, PackageHead& h
     return true;
 }
 
-// The folder part of a host path, with its final "/"; "./" when it has none.
+// The folder part of a host path, with its final separator; "./" (".\" on Windows)
+// when it has none.
 std::string FolderPartOf(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) return "./";
+    std::string::size_type slash = path.find_last_of(platform::kPathSeparators);
+    if (slash == std::string::npos) return std::string(".") + platform::kPathSeparator;
     return path.substr(0, slash + 1);
 }
 

@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "model/path_rules.h"
+#include "platform/host_paths.h"
 #include "platform/host_services.h"
 
 namespace rtplan::interface {
 
 namespace {
 
-// Appends a path part with exactly one "/" between.
-std::string AppendPathPart(std::string folder, const char* part) {
-    if (folder.empty() || folder.back() != '/') folder += '/';
+// Appends a path part with exactly one host separator between.
+std::string AppendPathPart(std::string folder, const std::string& part) {
+    if (folder.empty() || folder.back() != platform::kPathSeparator) {
+        folder += platform::kPathSeparator;
+    }
     folder += part;
     return folder;
 }
@@ -26,19 +30,25 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void RunStartupConversion(catalogue::Catalogue& catalogue) {
     platform::HostServices& host = platform::Host();
-    const std::optional<std::string> imageFolder = host.GetEnv(kImageFolderVariable);
+    const std::optional<std::string> imageFolder = host.ImageFolder();
     if (!imageFolder || imageFolder->empty() || imageFolder->size() > kMaxImageFolderLength) {
         return;
     }
 
-    std::optional<std::string> dataFolder = host.GetEnv(kDataFolderVariable);
-    if (!dataFolder || dataFolder->empty()) dataFolder = kDefaultDataFolder;
-    const std::string outputFolder = AppendPathPart(*dataFolder, kOutputFolderPart);
+    const std::optional<std::string> dataFolder = host.MachineDataFolder();
+    if (!dataFolder) {
+        // Without an output folder the utility has nowhere to write.
+        catalogue.FindPackages(*imageFolder);
+        return;
+    }
+    const std::string outputFolder =
+        AppendPathPart(*dataFolder, model::ToHostPath(kOutputFolderPart));
     // A folder that cannot be made is not fatal: the utility runs all the same and the
     // scan of that folder finds nothing.
     host.CreateFolders(outputFolder);
 
-    const std::string utility = AppendPathPart(*imageFolder, kUtilityPart);
+    const std::string utility = AppendPathPart(
+        *imageFolder, model::ToHostPath(kUtilityPart) + platform::kExecutableSuffix);
     // The quotes are part of the arguments: the utility expects them around both paths.
     const std::vector<std::string> arguments{"kestrel", "-r", Quoted(*imageFolder),
                                              Quoted(outputFolder)};

@@ -11,22 +11,25 @@ class Catalogue;
 
 namespace rtplan::interface {
 
-// Where the host says what to convert.
-inline constexpr char kImageFolderVariable[] = "RTPLAN_IMAGE_FOLDER";
-inline constexpr char kDataFolderVariable[] = "RTPLAN_DATA_FOLDER";
-inline constexpr char kDefaultDataFolder[] = "/var/lib";
 // An image folder longer than this is not used at all.
 inline constexpr std::size_t kMaxImageFolderLength = 255;
-// Below the data folder, and below the image folder.
+// Below the data folder, and below the image folder, written with "/"; the host's own
+// separator takes its place, and the utility gets the host's program suffix (".exe" on
+// Windows).
 inline constexpr char kOutputFolderPart[] = "Vantorix/kestrel";
 inline constexpr char kUtilityPart[] = "Utilities/kestrel/kestrel";
 
-// The conversion itself, through the active host services (platform::Host()):
-// 1. The image folder is $RTPLAN_IMAGE_FOLDER; unset, empty or longer than 255 bytes:
-//    nothing is converted or scanned.
-// 2. The output folder is the data folder ($RTPLAN_DATA_FOLDER when set and not empty,
-//    else "/var/lib") with "/Vantorix/kestrel" appended (no "/" doubled); it is created
-//    with its parents, a failure ignored.
+// The conversion itself, through the active host services (platform::Host()); "/"
+// below stands for the host's separator (platform::kPathSeparator, a backslash on Windows):
+// 1. The image folder is HostServices::ImageFolder() ($RTPLAN_IMAGE_FOLDER on POSIX,
+//    the registry value on Windows); none, empty or longer than 255 bytes: nothing is
+//    converted or scanned.
+// 2. The output folder is HostServices::MachineDataFolder() ($RTPLAN_DATA_FOLDER when
+//    set and not empty, else "/var/lib"; on Windows the common application-data folder)
+//    with "/Vantorix/kestrel" appended (no "/" doubled); it is created with its parents,
+//    a failure ignored. When the host has no such folder at all, there is no output
+//    folder: the utility, which would have nowhere to write, is not started and only the
+//    image folder is scanned.
 // 3. The utility, the image folder plus "/" (unless it ends in one) plus
 //    "Utilities/kestrel/kestrel", is started with exactly the arguments "kestrel", "-r",
 //    the image folder as read in double quotes and the output folder in double quotes
@@ -40,8 +43,9 @@ void RunStartupConversion(catalogue::Catalogue& catalogue);
 // Runs RunStartupConversion on the process's catalogue the first time it is called in
 // the process and does nothing afterwards. The C wrapper calls it at the start of every
 // export, so the work is complete before the first export does its own; a host that
-// loads the library without calling it starts no process. Any failure, memory exhaustion
-// included, is swallowed: the conversion never makes a call fail.
+// loads the library without calling it starts no process (on Windows the library's
+// process-attach notification calls it, so there the work is done at load). Any failure,
+// memory exhaustion included, is swallowed: the conversion never makes a call fail.
 void EnsureStartupDone() noexcept;
 
 }  // namespace rtplan::interface

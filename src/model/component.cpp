@@ -8,6 +8,7 @@
 #include "formats/ini_entry.h"
 #include "model/package.h"
 #include "model/path_rules.h"
+#include "platform/host_paths.h"
 
 namespace rtplan::model {
 
@@ -20,7 +21,9 @@ Component::Component(const Package& package) : ComponentBase(package) {
     }
     for (const MergeIniFile& file : package.mergeIniFiles) {
         std::string fileName = ToHostPath(file.fileName);
-        std::string source = IsAbsolutePath(fileName) ? fileName : package.folder + "/" + fileName;
+        std::string source = IsAbsolutePath(fileName)
+                                 ? fileName
+                                 : package.folder + platform::kPathSeparator + fileName;
         // A file that cannot be read leaves the content empty; the component is
         // built all the same.
         formats::IniData content;

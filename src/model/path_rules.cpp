@@ -1,6 +1,8 @@
 // Host path rules for file names taken from CDF data.
 #include "model/path_rules.h"
 
+#include "platform/host_paths.h"
+
 namespace rtplan::model {
 
 bool IsAbsolutePath(std::string_view path) {
@@ -13,8 +15,8 @@ bool IsAbsolutePath(std::string_view path) {
 std::string ToHostPath(std::string_view path) {
     std::string result(path);
     for (char& c : result) {
-        if (c == '\\') {
-            c = '/';
+        if (c == platform::kForeignSeparator) {
+            c = platform::kPathSeparator;
         }
     }
     return result;

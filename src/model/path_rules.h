@@ -1,5 +1,5 @@
 // Host path rules for paths that come from CDF data: the absolute-path test
-// and the conversion of "\" separators to the host's "/".
+// and the conversion of either separator to the host's own.
 #ifndef RTPLAN_MODEL_PATH_RULES_H
 #define RTPLAN_MODEL_PATH_RULES_H
 
@@ -12,8 +12,9 @@ namespace rtplan::model {
 // (a drive letter). Such a path is used as it is, not joined to a folder.
 bool IsAbsolutePath(std::string_view path);
 
-// A copy of path with every "\" turned into "/" (CODEBASE and MERGEINI file
-// names and the RTS attribute are written with either separator).
+// A copy of path with every "\" turned into "/" on POSIX, every "/" into "\" on
+// Windows (CODEBASE and MERGEINI file names and the RTS attribute are written with
+// either separator).
 std::string ToHostPath(std::string_view path);
 
 }  // namespace rtplan::model

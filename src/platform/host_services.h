@@ -1,5 +1,6 @@
 // The host's file, environment and process services, behind one interface so
-// that tests can substitute a fake; the POSIX implementation is the default.
+// that tests can substitute a fake; the host's own implementation (POSIX or Windows,
+// chosen when the library is built) is the default.
 #ifndef RTPLAN_PLATFORM_HOST_SERVICES_H
 #define RTPLAN_PLATFORM_HOST_SERVICES_H
 
@@ -27,7 +28,8 @@ struct PathInfo {
 // One entry of a folder listing ("." and ".." are never listed). The kind and
 // identity are those of what the entry names after following symbolic links; an
 // entry whose target cannot be examined (a dangling link) is listed with both
-// kind flags false and a zero identity.
+// kind flags false and a zero identity. A host whose folder search does not report
+// identities (Windows) leaves them zero; Examine gives them.
 struct FolderEntry {
     std::string name;  // the entry's own name, without the folder
     bool isDirectory = false;
@@ -55,11 +57,12 @@ public:
     virtual bool WriteTextFile(const std::string& path, std::string_view text) = 0;
 
     // Creates a new empty file in the temporary directory, exclusively (it did
-    // not exist before; mode 0600), whose name begins with `prefix`, and returns
-    // its path. The temporary directory is $TMPDIR when set and not empty, else
-    // "/tmp", read afresh on every call. Fails when the file cannot be created or
-    // the directory's path holds a TAB, CR or LF (such a path would break the
-    // action script's line format).
+    // not exist before; on POSIX mode 0600), whose name begins with `prefix`, and
+    // returns its path. The temporary directory is read afresh on every call: on
+    // POSIX $TMPDIR when set and not empty, else "/tmp"; on Windows the system's
+    // temporary folder. Fails when the file cannot be created or the directory's
+    // path holds a TAB, CR or LF (such a path would break the action script's
+    // line format).
     virtual std::optional<std::string> MakeTempFile(std::string_view prefix) = 0;
 
     // The entries of the folder at `path`, in the order the host returns them
@@ -97,7 +100,25 @@ public:
     // status, or -1 when it ended by a signal; empty when it could not be started.
     virtual std::optional<int> SpawnAndWait(const std::string& program,
                                             const std::vector<std::string>& argv) = 0;
+
+    // The folder of stack images that the host names for the start-up conversion;
+    // empty optional when it names none. On POSIX $RTPLAN_IMAGE_FOLDER (through
+    // GetEnv); on Windows the registry value "Path" under "SOFTWARE\Vantorix\RT Images"
+    // of the local machine. The caller applies the length limit.
+    virtual std::optional<std::string> ImageFolder() = 0;
+
+    // The machine-wide application-data folder below which the conversion utility
+    // writes; empty optional when the host cannot say. On POSIX $RTPLAN_DATA_FOLDER
+    // (through GetEnv) when set and not empty, else "/var/lib"; on Windows the
+    // shell's common application-data folder, created when missing.
+    virtual std::optional<std::string> MachineDataFolder() = 0;
 };
+
+#ifndef _WIN32
+// Where the POSIX host names the folders of the start-up conversion.
+inline constexpr char kImageFolderVariable[] = "RTPLAN_IMAGE_FOLDER";
+inline constexpr char kDataFolderVariable[] = "RTPLAN_DATA_FOLDER";
+inline constexpr char kDefaultDataFolder[] = "/var/lib";
 
 // The POSIX implementation. Tests may derive from it to change one service.
 class PosixHostServices : public HostServices {
@@ -115,11 +136,17 @@ public:
     bool CreateFolders(const std::string& path) override;
     std::optional<int> SpawnAndWait(const std::string& program,
                                     const std::vector<std::string>& argv) override;
+    std::optional<std::string> ImageFolder() override;
+    std::optional<std::string> MachineDataFolder() override;
 };
+#endif
 
-// The services in use: the process-wide POSIX implementation unless a
-// ScopedHostOverride is active. Like the rest of the library, not for use from
-// two threads at once.
+// The process-wide implementation of the host the library was built for (POSIX or
+// Windows), defined beside that implementation.
+HostServices& NativeHost();
+
+// The services in use: NativeHost() unless a ScopedHostOverride is active. Like
+// the rest of the library, not for use from two threads at once.
 HostServices& Host();
 
 // Makes `replacement` the active services for the lifetime of this object and

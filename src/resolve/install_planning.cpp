@@ -16,6 +16,7 @@
 #include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/path_rules.h"
+#include "platform/host_paths.h"
 
 namespace rtplan::resolve {
 
@@ -314,7 +315,9 @@ Component* InstallFromRemaining(Configuration& configuration, const Package& pac
             }
             if (!recorded.send) continue;
             std::string source = model::ToHostPath(codebase.fileName);
-            if (!model::IsAbsolutePath(source)) source = done.folder + "/" + source;
+            if (!model::IsAbsolutePath(source)) {
+                source = done.folder + platform::kPathSeparator + source;
+            }
             target.AddSend(source, codebase.target);
         }
         if (level.old != nullptr) replaced.push_back(level.old);

@@ -32,7 +32,8 @@ constexpr int32_t kInvalid = static_cast<int32_t>(ResultCode::InvalidArguments);
 
 // ---- helpers -----------------------------------------------------------------------------
 
-Spec On(Spec spec, std::string processors, std::vector<std::pair<std::string, std::string>> oses = {}) {
+Spec On(Spec spec, std::string processors,
+        std::vector<std::pair<std::string, std::string>> oses = {}) {
     spec.processors = std::move(processors);
     spec.oses = std::move(oses);
     return spec;
@@ -104,12 +105,12 @@ TEST(LinkedOverlapTest, ProcessorLists) {
         const char* text;
         bool overlap;
     } cases[] = {
-        {"", "PPC4", true},                // no list: anything
-        {"PPC4", "", true},                // package for every processor
+        {"", "PPC4", true},  // no list: anything
+        {"PPC4", "", true},  // package for every processor
         {"PPC4", "ARM9,X86", false},
-        {"PPC", "ARMV7,PPC603", true},     // plain substring search
-        {"ARM7,PPC6", "X86,PPC603", true}, // a later part
-        {"ARM7,", "X86", true},            // the empty part occurs everywhere
+        {"PPC", "ARMV7,PPC603", true},      // plain substring search
+        {"ARM7,PPC6", "X86,PPC603", true},  // a later part
+        {"ARM7,", "X86", true},             // the empty part occurs everywhere
         {"ARM7,MIPS", "X86,PPC4", false},
     };
     for (const Case& c : cases) {
@@ -128,11 +129,8 @@ TEST(LinkedOverlapTest, OsLists) {
         std::vector<std::string> b;
         bool overlap;
     } cases[] = {
-        {{}, {"Rtos"}, true},
-        {{"Rtos"}, {}, true},
-        {{"Nimbus"}, {"NIMBUS"}, true},
-        {{"A", "B"}, {"C", "b"}, true},
-        {{"A"}, {"C"}, false},
+        {{}, {"Rtos"}, true},           {{"Rtos"}, {}, true},  {{"Nimbus"}, {"NIMBUS"}, true},
+        {{"A", "B"}, {"C", "b"}, true}, {{"A"}, {"C"}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(OsListsOverlap(os(c.a), os(c.b)), c.overlap);
 }
@@ -141,12 +139,11 @@ TEST(LinkedOverlapTest, OsLists) {
 
 TEST(LinkedWalkTest, DirectionsFlagsAndCycles) {
     // S needs A, an unresolved M and B; A needs the Hidden C, B needs D; X and Y need each other.
-    auto configuration = Installed({Spec("w.S", "1", kVisible, {{"w.A", "1"}, {"w.M", "1"}, {"w.B", "1"}}),
-                                    Spec("w.A", "1", kVisible, {{"w.C", "1"}}),
-                                    Spec("w.B", "1", kVisible, {{"w.D", "1"}}),
-                                    Spec("w.C", "1", kHidden), Spec("w.D", "1", kVisible),
-                                    Spec("w.X", "1", kVisible, {{"w.Y", "1"}}),
-                                    Spec("w.Y", "1", kVisible, {{"w.X", "1"}})});
+    auto configuration = Installed(
+        {Spec("w.S", "1", kVisible, {{"w.A", "1"}, {"w.M", "1"}, {"w.B", "1"}}),
+         Spec("w.A", "1", kVisible, {{"w.C", "1"}}), Spec("w.B", "1", kVisible, {{"w.D", "1"}}),
+         Spec("w.C", "1", kHidden), Spec("w.D", "1", kVisible),
+         Spec("w.X", "1", kVisible, {{"w.Y", "1"}}), Spec("w.Y", "1", kVisible, {{"w.X", "1"}})});
     struct Case {
         const char* start;
         bool requirements;
@@ -154,7 +151,7 @@ TEST(LinkedWalkTest, DirectionsFlagsAndCycles) {
         bool visibleOnly;
         std::vector<std::string> reached;
     } cases[] = {
-        {"w.S", true, false, false, {"A 1", "B 1"}},  // direct links only
+        {"w.S", true, false, false, {"A 1", "B 1"}},               // direct links only
         {"w.S", true, true, false, {"A 1", "B 1", "C 1", "D 1"}},  // breadth first
         {"w.S", true, true, true, {"A 1", "B 1", "D 1"}},
         {"w.C", false, false, false, {"A 1"}},
@@ -165,8 +162,8 @@ TEST(LinkedWalkTest, DirectionsFlagsAndCycles) {
         {"w.X", false, true, false, {"Y 1"}},
     };
     for (const Case& c : cases) {
-        const auto reached = LinkedWalk(*Component(*configuration, c.start), c.requirements,
-                                        c.all, c.visibleOnly);
+        const auto reached =
+            LinkedWalk(*Component(*configuration, c.start), c.requirements, c.all, c.visibleOnly);
         EXPECT_EQ(NamesOf(reached, "w."), c.reached)
             << c.start << " req=" << c.requirements << " all=" << c.all << " vis=" << c.visibleOnly;
     }
@@ -175,10 +172,11 @@ TEST(LinkedWalkTest, DirectionsFlagsAndCycles) {
 // ---- GetLinkedComponents -----------------------------------------------------------------
 
 TEST(GetLinkedComponentsTest, InstalledComponentCountsEveryLink) {
-    auto configuration = Installed({Spec("g.C", "1", kVisible, {{"g.R1", "1"}, {"g.U", "1"}, {"g.R2", "1"}}),
-                                    Spec("g.R1", "1", kVisible), Spec("g.R2", "1", kVisible),
-                                    Spec("g.E1", "1", kVisible, {{"g.R1", "1"}}),
-                                    Spec("g.E2", "1", kVisible, {{"g.R1", "1"}})});
+    auto configuration =
+        Installed({Spec("g.C", "1", kVisible, {{"g.R1", "1"}, {"g.U", "1"}, {"g.R2", "1"}}),
+                   Spec("g.R1", "1", kVisible), Spec("g.R2", "1", kVisible),
+                   Spec("g.E1", "1", kVisible, {{"g.R1", "1"}}),
+                   Spec("g.E2", "1", kVisible, {{"g.R1", "1"}})});
     struct Case {
         const char* item;
         int32_t direction;
@@ -195,22 +193,22 @@ TEST(GetLinkedComponentsTest, InstalledComponentCountsEveryLink) {
     };
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
-        const int32_t result = GetLinkedComponents(*Component(*configuration, c.item),
-                                                   c.direction, "", results, c.count);
+        const int32_t result = GetLinkedComponents(*Component(*configuration, c.item), c.direction,
+                                                   "", results, c.count);
         EXPECT_EQ(result, c.result) << c.item << " " << c.direction << " " << c.count;
         EXPECT_EQ(NamesOf(results, "g."), c.written) << c.item << " " << c.count;
     }
 }
 
 TEST(GetLinkedComponentsTest, PackageCandidatesOnANimbusTarget) {
-    RowCatalogue cat({On(Spec("P", "1.0", kVisible, {{"D", "1.0"}, {"E", "1.0"}}), "PPC4"),
-                      On(Spec("P2", "1.0", kVisible, {{"D", "1.0"}}), "PPC4,ARM9"),
-                      On(Spec("P3", "1.0", kVisible, {{"E", "1.0"}}), ""),
-                      Spec("D", "1.0"), Spec("D", "2.0"), On(Spec("D", "3.0"), "ARM9"),
-                      On(Spec("D", "4.0"), "", {{"Other", ""}}),
-                      On(Spec("D", "5.0"), "", {{"Nimbus", "13"}}),  // needs a version
-                      On(Spec("D", "6.0"), "", {{"nimbus", ""}}), Spec("E", "1.0", kVisible)},
-                     "n.");
+    RowCatalogue cat(
+        {On(Spec("P", "1.0", kVisible, {{"D", "1.0"}, {"E", "1.0"}}), "PPC4"),
+         On(Spec("P2", "1.0", kVisible, {{"D", "1.0"}}), "PPC4,ARM9"),
+         On(Spec("P3", "1.0", kVisible, {{"E", "1.0"}}), ""), Spec("D", "1.0"), Spec("D", "2.0"),
+         On(Spec("D", "3.0"), "ARM9"), On(Spec("D", "4.0"), "", {{"Other", ""}}),
+         On(Spec("D", "5.0"), "", {{"Nimbus", "13"}}),  // needs a version
+         On(Spec("D", "6.0"), "", {{"nimbus", ""}}), Spec("E", "1.0", kVisible)},
+        "n.");
     struct Case {
         const char* package;
         const char* processor;
@@ -228,7 +226,7 @@ TEST(GetLinkedComponentsTest, PackageCandidatesOnANimbusTarget) {
         {"P 1.0", "ARM9", 8, kInvalid, {}},   // not accepted by the package
         {"P2 1.0", "", 8, kInvalid, {}},      // own list longer than 4 characters
         {"P2 1.0", "ARM9", 8, 4, {"D 6.0", "D 3.0", "D 2.0", "D 1.0"}},
-        {"P3 1.0", "", 8, 1, {"E 1.0"}},      // no processor: every processor
+        {"P3 1.0", "", 8, 1, {"E 1.0"}},  // no processor: every processor
         {"P3 1.0", "X86_", 8, 1, {"E 1.0"}},
     };
     for (const Case& c : cases) {
@@ -241,15 +239,16 @@ TEST(GetLinkedComponentsTest, PackageCandidatesOnANimbusTarget) {
 }
 
 TEST(GetLinkedComponentsTest, PackageDependentsInCatalogueOrder) {
-    RowCatalogue cat({On(Spec("P", "1.0", kVisible), "PPC4", {{"Nimbus", ""}}),
-                      Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}),
-                      Spec("Q2", "1.0", kVisible, {{"P", "2.0"}}),  // P is too old
-                      // only the first dependency of P's name decides
-                      Spec("Q3", "1.0", kVisible, {{"P", "5.0"}, {"P", "1.0"}}),
-                      On(Spec("Q4", "1.0", kVisible, {{"P", "1.0"}}), "ARM9"),
-                      On(Spec("Q5", "1.0", kVisible, {{"P", "1.0"}}), "", {{"Other", ""}}),
-                      On(Spec("Q6", "1.0", kVisible, {{"p", "1.0"}}), "PPC4,ARM9", {{"NIMBUS", "2"}})},
-                     "d.");
+    RowCatalogue cat(
+        {On(Spec("P", "1.0", kVisible), "PPC4", {{"Nimbus", ""}}),
+         Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}),
+         Spec("Q2", "1.0", kVisible, {{"P", "2.0"}}),  // P is too old
+         // only the first dependency of P's name decides
+         Spec("Q3", "1.0", kVisible, {{"P", "5.0"}, {"P", "1.0"}}),
+         On(Spec("Q4", "1.0", kVisible, {{"P", "1.0"}}), "ARM9"),
+         On(Spec("Q5", "1.0", kVisible, {{"P", "1.0"}}), "", {{"Other", ""}}),
+         On(Spec("Q6", "1.0", kVisible, {{"p", "1.0"}}), "PPC4,ARM9", {{"NIMBUS", "2"}})},
+        "d.");
     // Q6 names the dependency in lower case; the prefix is added in front of it.
     struct Case {
         const char* processor;
@@ -307,24 +306,26 @@ void RunFind(const FindCase& c, int row) {
     std::fill_n(packages.begin(), c.packageCount, nullptr);
     std::fill_n(components.begin(), c.componentCount, nullptr);
     for (std::size_t i = 0; i < c.packages.size(); ++i) {
-        packages[i] = c.packages[i].empty() ? nullptr : interface::ToHandle(cat.Find(c.packages[i]));
+        packages[i] =
+            c.packages[i].empty() ? nullptr : interface::ToHandle(cat.Find(c.packages[i]));
     }
     for (std::size_t i = 0; i < c.components.size(); ++i) {
-        components[i] = c.components[i].empty()
-                            ? nullptr
-                            : interface::ToHandle(Component(*configuration, prefix + c.components[i]));
+        components[i] =
+            c.components[i].empty()
+                ? nullptr
+                : interface::ToHandle(Component(*configuration, prefix + c.components[i]));
     }
-    const model::ComponentBase* item =
-        c.item[0] == '='
-            ? static_cast<const model::ComponentBase*>(Component(*configuration, prefix + c.item.substr(1)))
-            : cat.Find(c.item);
+    const model::ComponentBase* item = c.item[0] == '='
+                                           ? static_cast<const model::ComponentBase*>(Component(
+                                                 *configuration, prefix + c.item.substr(1)))
+                                           : cat.Find(c.item);
     ASSERT_NE(item, nullptr) << c.label;
     const std::vector<RtComponent*> packagesBefore = packages;
     const std::vector<RtComponent*> componentsBefore = components;
 
-    const int32_t result = FindLinkedComponentsExport(item, configuration.get(), c.flags,
-                                                      packages.data(), c.packageCount,
-                                                      components.data(), c.componentCount);
+    const int32_t result =
+        FindLinkedComponentsExport(item, configuration.get(), c.flags, packages.data(),
+                                   c.packageCount, components.data(), c.componentCount);
 
     auto written = [&](const std::vector<RtComponent*>& array,
                        const std::vector<RtComponent*>& before, int32_t count, std::size_t n) {
@@ -360,78 +361,217 @@ void RunAllFind(const std::vector<FindCase>& cases, int firstRow) {
 }
 
 // Q1 needs P, Q2 needs Q1; O needs nothing.
-const std::vector<Spec> kChain = {Spec("P", "1.0", kVisible), Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}),
-                                  Spec("Q2", "1.0", kVisible, {{"Q1", "1.0"}}),
-                                  Spec("O", "1.0", kVisible), Spec("H1", "1.0", kHidden, {{"P", "1.0"}})};
+const std::vector<Spec> kChain = {
+    Spec("P", "1.0", kVisible), Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}),
+    Spec("Q2", "1.0", kVisible, {{"Q1", "1.0"}}), Spec("O", "1.0", kVisible),
+    Spec("H1", "1.0", kHidden, {{"P", "1.0"}})};
 
 TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
-    RunAllFind({
-        {"a package fails with what it needs, and what needs it fails in turn",
-         kChain, {}, "P 1.0", 0, {"Q2 1.0", "O 1.0", "Q1 1.0"}, {}, {"Q1 1.0", "Q2 1.0"}, {}},
-        {"reading stops at the first null entry",
-         kChain, {}, "P 1.0", 0, {"Q1 1.0", "", "Q2 1.0"}, {}, {"Q1 1.0"}, {}},
-        {"the package count limits what is read and written",
-         kChain, {}, "P 1.0", 0, {"Q1 1.0", "Q2 1.0"}, {}, {"Q1 1.0"}, {}, 1},
-        {"visible only: a Hidden package is not examined and does not fail",
-         kChain, {}, "P 1.0", 2, {"H1 1.0", "O 1.0"}, {}, {}, {}},
-        {"without visible only the Hidden one fails",
-         kChain, {}, "P 1.0", 0, {"H1 1.0", "O 1.0"}, {}, {"H1 1.0"}, {}},
-        {"a selected package the target's hardware rejects is ignored",
-         {Spec("P", "1.0", kVisible), On(Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}), "ARM9")},
-         {}, "P 1.0", 0, {"Q1 1.0"}, {}, {}, {}, 4, 4, "PPC4"},
-        {"the installed component is gone too; its dependents are reported",
-         {Spec("P", "1.0", kVisible), Spec("Q1", "1.0", kVisible, {{"P", "1.0"}})},
-         {Spec("P", "1.0", kVisible), Spec("R", "1.0", kVisible, {{"P", "1.0"}}),
-          Spec("H", "1.0", kHidden, {{"P", "1.0"}}), Spec("T", "1.0", kVisible, {{"R", "1.0"}})},
-         "P 1.0", 0, {"Q1 1.0"}, {}, {"Q1 1.0"}, {"R 1.0", "H 1.0"}},
-        {"visible only and all links over the installed dependents",
-         {Spec("P", "1.0", kVisible)},
-         {Spec("P", "1.0", kVisible), Spec("R", "1.0", kVisible, {{"P", "1.0"}}),
-          Spec("H", "1.0", kHidden, {{"P", "1.0"}}), Spec("T", "1.0", kVisible, {{"R", "1.0"}})},
-         "P 1.0", 6, {}, {}, {}, {"R 1.0", "T 1.0"}},
-        {"a package the target's hardware rejects gives nothing and the arrays are cleared",
-         {On(Spec("PP", "1.0", kVisible), "PPC4"), Spec("Q1", "1.0", kVisible, {{"PP", "1.0"}})},
-         {}, "PP 1.0", 0, {"Q1 1.0"}, {}, {}, {}, 4, 4, "ARM9"},
-    }, 0);
+    RunAllFind(
+        {
+            {"a package fails with what it needs, and what needs it fails in turn",
+             kChain,
+             {},
+             "P 1.0",
+             0,
+             {"Q2 1.0", "O 1.0", "Q1 1.0"},
+             {},
+             {"Q1 1.0", "Q2 1.0"},
+             {}},
+            {"reading stops at the first null entry",
+             kChain,
+             {},
+             "P 1.0",
+             0,
+             {"Q1 1.0", "", "Q2 1.0"},
+             {},
+             {"Q1 1.0"},
+             {}},
+            {"the package count limits what is read and written",
+             kChain,
+             {},
+             "P 1.0",
+             0,
+             {"Q1 1.0", "Q2 1.0"},
+             {},
+             {"Q1 1.0"},
+             {},
+             1},
+            {"visible only: a Hidden package is not examined and does not fail",
+             kChain,
+             {},
+             "P 1.0",
+             2,
+             {"H1 1.0", "O 1.0"},
+             {},
+             {},
+             {}},
+            {"without visible only the Hidden one fails",
+             kChain,
+             {},
+             "P 1.0",
+             0,
+             {"H1 1.0", "O 1.0"},
+             {},
+             {"H1 1.0"},
+             {}},
+            {"a selected package the target's hardware rejects is ignored",
+             {Spec("P", "1.0", kVisible), On(Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}), "ARM9")},
+             {},
+             "P 1.0",
+             0,
+             {"Q1 1.0"},
+             {},
+             {},
+             {},
+             4,
+             4,
+             "PPC4"},
+            {"the installed component is gone too; its dependents are reported",
+             {Spec("P", "1.0", kVisible), Spec("Q1", "1.0", kVisible, {{"P", "1.0"}})},
+             {Spec("P", "1.0", kVisible), Spec("R", "1.0", kVisible, {{"P", "1.0"}}),
+              Spec("H", "1.0", kHidden, {{"P", "1.0"}}),
+              Spec("T", "1.0", kVisible, {{"R", "1.0"}})},
+             "P 1.0",
+             0,
+             {"Q1 1.0"},
+             {},
+             {"Q1 1.0"},
+             {"R 1.0", "H 1.0"}},
+            {"visible only and all links over the installed dependents",
+             {Spec("P", "1.0", kVisible)},
+             {Spec("P", "1.0", kVisible), Spec("R", "1.0", kVisible, {{"P", "1.0"}}),
+              Spec("H", "1.0", kHidden, {{"P", "1.0"}}),
+              Spec("T", "1.0", kVisible, {{"R", "1.0"}})},
+             "P 1.0",
+             6,
+             {},
+             {},
+             {},
+             {"R 1.0", "T 1.0"}},
+            {"a package the target's hardware rejects gives nothing and the arrays are cleared",
+             {On(Spec("PP", "1.0", kVisible), "PPC4"),
+              Spec("Q1", "1.0", kVisible, {{"PP", "1.0"}})},
+             {},
+             "PP 1.0",
+             0,
+             {"Q1 1.0"},
+             {},
+             {},
+             {},
+             4,
+             4,
+             "ARM9"},
+        },
+        0);
 }
 
 TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
     // N needs the installed Base, the Hidden K and the Visible V.
-    const std::vector<Spec> needs = {Spec("Base", "1.0", kVisible), Spec("K", "1.0", kHidden),
-                                     Spec("V", "1.0", kVisible),
-                                     Spec("N", "1.0", kVisible, {{"Base", "1.0"}, {"K", "1.0"}, {"V", "1.0"}})};
+    const std::vector<Spec> needs = {
+        Spec("Base", "1.0", kVisible), Spec("K", "1.0", kHidden), Spec("V", "1.0", kVisible),
+        Spec("N", "1.0", kVisible, {{"Base", "1.0"}, {"K", "1.0"}, {"V", "1.0"}})};
     const std::vector<Spec> installedBase = {Spec("Base", "1.0", kVisible)};
-    RunAllFind({
-        {"the resolution brings along Hidden and Visible packages; the installed one stays",
-         needs, installedBase, "N 1.0", 1, {}, {}, {"N 1.0", "K 1.0", "V 1.0"}, {}},
-        {"visible only leaves the Hidden package out",
-         needs, installedBase, "N 1.0", 3, {}, {}, {"N 1.0", "V 1.0"}, {}},
-        {"a package installed in the same version is reported as the component",
-         needs, installedBase, "Base 1.0", 1, {}, {}, {}, {"Base 1.0"}},
-        {"a selected component counts as gone: its package is chosen and found installed",
-         {Spec("Y", "1.0", kVisible), Spec("P", "1.0", kVisible, {{"Y", "1.0"}})},
-         {Spec("Y", "1.0", kVisible)}, "P 1.0", 1, {}, {"Y"}, {"P 1.0"}, {"Y 1.0"}},
-        {"... and without it selected the installed one simply stays",
-         {Spec("Y", "1.0", kVisible), Spec("P", "1.0", kVisible, {{"Y", "1.0"}})},
-         {Spec("Y", "1.0", kVisible)}, "P 1.0", 1, {}, {}, {"P 1.0"}, {}},
-        {"a package named in the problems is reported too",
-         {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "1.0", kHidden, {{"Missing", "1.0"}})},
-         {}, "P 1.0", 1, {}, {}, {"P 1.0", "K 1.0"}, {}},
-        {"an installed dependent that the new version breaks is reported",
-         {Spec("X", "2.0", kVisible)},
-         {Spec("X", "1.0", kVisible), Spec("E", "1.0", kVisible, {{"X", "1.0", DepKind::Exact}})},
-         "X 2.0", 1, {}, {}, {"X 2.0"}, {"E 1.0"}},
-        {"a reinstall resolves Hidden needs again; the installed ones named in problems count",
-         {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "2.0", kHidden, {{"Missing", "1.0"}})},
-         {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "1.0", kHidden)},
-         "P 1.0", 1, {}, {}, {"K 2.0"}, {"P 1.0", "K 1.0"}},
-        {"... and visible only leaves the Hidden ones out",
-         {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "2.0", kHidden, {{"Missing", "1.0"}})},
-         {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "1.0", kHidden)},
-         "P 1.0", 3, {}, {}, {}, {"P 1.0"}},
-        {"the package count limits the packages, not the components",
-         needs, installedBase, "N 1.0", 1, {}, {}, {"N 1.0"}, {}, 1, 1},
-    }, 100);
+    RunAllFind(
+        {
+            {"the resolution brings along Hidden and Visible packages; the installed one stays",
+             needs,
+             installedBase,
+             "N 1.0",
+             1,
+             {},
+             {},
+             {"N 1.0", "K 1.0", "V 1.0"},
+             {}},
+            {"visible only leaves the Hidden package out",
+             needs,
+             installedBase,
+             "N 1.0",
+             3,
+             {},
+             {},
+             {"N 1.0", "V 1.0"},
+             {}},
+            {"a package installed in the same version is reported as the component",
+             needs,
+             installedBase,
+             "Base 1.0",
+             1,
+             {},
+             {},
+             {},
+             {"Base 1.0"}},
+            {"a selected component counts as gone: its package is chosen and found installed",
+             {Spec("Y", "1.0", kVisible), Spec("P", "1.0", kVisible, {{"Y", "1.0"}})},
+             {Spec("Y", "1.0", kVisible)},
+             "P 1.0",
+             1,
+             {},
+             {"Y"},
+             {"P 1.0"},
+             {"Y 1.0"}},
+            {"... and without it selected the installed one simply stays",
+             {Spec("Y", "1.0", kVisible), Spec("P", "1.0", kVisible, {{"Y", "1.0"}})},
+             {Spec("Y", "1.0", kVisible)},
+             "P 1.0",
+             1,
+             {},
+             {},
+             {"P 1.0"},
+             {}},
+            {"a package named in the problems is reported too",
+             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}),
+              Spec("K", "1.0", kHidden, {{"Missing", "1.0"}})},
+             {},
+             "P 1.0",
+             1,
+             {},
+             {},
+             {"P 1.0", "K 1.0"},
+             {}},
+            {"an installed dependent that the new version breaks is reported",
+             {Spec("X", "2.0", kVisible)},
+             {Spec("X", "1.0", kVisible),
+              Spec("E", "1.0", kVisible, {{"X", "1.0", DepKind::Exact}})},
+             "X 2.0",
+             1,
+             {},
+             {},
+             {"X 2.0"},
+             {"E 1.0"}},
+            {"a reinstall resolves Hidden needs again; the installed ones named in problems count",
+             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}),
+              Spec("K", "2.0", kHidden, {{"Missing", "1.0"}})},
+             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "1.0", kHidden)},
+             "P 1.0",
+             1,
+             {},
+             {},
+             {"K 2.0"},
+             {"P 1.0", "K 1.0"}},
+            {"... and visible only leaves the Hidden ones out",
+             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}),
+              Spec("K", "2.0", kHidden, {{"Missing", "1.0"}})},
+             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "1.0", kHidden)},
+             "P 1.0",
+             3,
+             {},
+             {},
+             {},
+             {"P 1.0"}},
+            {"the package count limits the packages, not the components",
+             needs,
+             installedBase,
+             "N 1.0",
+             1,
+             {},
+             {},
+             {"N 1.0"},
+             {},
+             1,
+             1},
+        },
+        100);
 }
 
 TEST(FindLinkedComponentsTest, InstalledComponentWhatNeedsItAndWhatItNeeds) {
@@ -442,21 +582,66 @@ TEST(FindLinkedComponentsTest, InstalledComponentWhatNeedsItAndWhatItNeeds) {
     const std::vector<Spec> installed = {
         Spec("L", "1.0", kVisible), Spec("C", "1.0", kVisible, {{"L", "1.0"}}),
         Spec("R", "1.0", kVisible, {{"C", "1.0"}}), Spec("S", "1.0", kVisible, {{"R", "1.0"}})};
-    RunAllFind({
-        {"selected packages that need the component, and its dependents",
-         catalogue, installed, "=C", 0, {"Q1 1.0", "Q2 1.0", "Q3 1.0"}, {}, {"Q1 1.0", "Q3 1.0"}, {"R 1.0"}},
-        {"visible only", catalogue, installed, "=C", 2, {"Q1 1.0", "Q2 1.0", "Q3 1.0"}, {},
-         {"Q1 1.0"}, {"R 1.0"}},
-        {"all links", catalogue, installed, "=C", 4, {"Q2 1.0", "Q1 1.0"}, {}, {"Q1 1.0"},
-         {"R 1.0", "S 1.0"}},
-        {"requirements: no packages, what the component needs",
-         catalogue, installed, "=C", 1, {"Q1 1.0"}, {}, {}, {"L 1.0"}},
-        {"a catalogue package of the component's name takes its place: nothing needs it",
-         {Spec("Q1", "1.0", kVisible, {{"C", "1.0"}}), Spec("C", "1.0", kHidden)},
-         installed, "=C", 0, {"Q1 1.0"}, {}, {}, {"R 1.0"}},
-        {"the component count limits the walk", catalogue, installed, "=C", 4, {}, {"R"}, {},
-         {"R 1.0"}, 4, 1},
-    }, 200);
+    RunAllFind(
+        {
+            {"selected packages that need the component, and its dependents",
+             catalogue,
+             installed,
+             "=C",
+             0,
+             {"Q1 1.0", "Q2 1.0", "Q3 1.0"},
+             {},
+             {"Q1 1.0", "Q3 1.0"},
+             {"R 1.0"}},
+            {"visible only",
+             catalogue,
+             installed,
+             "=C",
+             2,
+             {"Q1 1.0", "Q2 1.0", "Q3 1.0"},
+             {},
+             {"Q1 1.0"},
+             {"R 1.0"}},
+            {"all links",
+             catalogue,
+             installed,
+             "=C",
+             4,
+             {"Q2 1.0", "Q1 1.0"},
+             {},
+             {"Q1 1.0"},
+             {"R 1.0", "S 1.0"}},
+            {"requirements: no packages, what the component needs",
+             catalogue,
+             installed,
+             "=C",
+             1,
+             {"Q1 1.0"},
+             {},
+             {},
+             {"L 1.0"}},
+            {"a catalogue package of the component's name takes its place: nothing needs it",
+             {Spec("Q1", "1.0", kVisible, {{"C", "1.0"}}), Spec("C", "1.0", kHidden)},
+             installed,
+             "=C",
+             0,
+             {"Q1 1.0"},
+             {},
+             {},
+             {"R 1.0"}},
+            {"the component count limits the walk",
+             catalogue,
+             installed,
+             "=C",
+             4,
+             {},
+             {"R"},
+             {},
+             {"R 1.0"},
+             4,
+             1},
+        },
+        200);
 }
 
 // ---- hidden names --------------------------------------------------------------------------

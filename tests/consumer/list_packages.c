@@ -1,11 +1,10 @@
 /* A caller built against an installed rtplan: fills the catalogue from a folder of CDF files
  * and lists its packages, one "name TAB version TAB title" line each. Exits 1 when the
  * folder gives no package, 2 on wrong use. */
+#include <rtplan.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <rtplan.h>
 
 enum { kInfoSize = 4096 };
 

@@ -107,40 +107,46 @@ TEST(StartupConversionTest, WhatIsCreatedStartedAndScanned) {
         {"an empty image folder", "", "/data", {}, {}},
         {"an image folder of 256 bytes", long255 + "j", "/data", {}, {}},
         {"the utility below the image folder, both folders quoted",
-         "/img", "/data",
+         "/img",
+         "/data",
          {"create /data/Vantorix/kestrel", "spawn /img/Utilities/kestrel/kestrel", "list /img",
           "list /data/Vantorix/kestrel"},
          {"kestrel", "-r", "\"/img\"", "\"/data/Vantorix/kestrel\""}},
         {"a trailing slash is not doubled and stays inside the quotes",
-         "/img/", "/data/",
+         "/img/",
+         "/data/",
          {"create /data/Vantorix/kestrel", "spawn /img/Utilities/kestrel/kestrel", "list /img/",
           "list /data/Vantorix/kestrel"},
          {"kestrel", "-r", "\"/img/\"", "\"/data/Vantorix/kestrel\""}},
         {"spaces stay within one argument",
-         "/my images", "/my data",
+         "/my images",
+         "/my data",
          {"create /my data/Vantorix/kestrel", "spawn /my images/Utilities/kestrel/kestrel",
           "list /my images", "list /my data/Vantorix/kestrel"},
          {"kestrel", "-r", "\"/my images\"", "\"/my data/Vantorix/kestrel\""}},
         {"no data folder: the default one",
-         "/img", std::nullopt,
+         "/img",
+         std::nullopt,
          {"create /var/lib/Vantorix/kestrel", "spawn /img/Utilities/kestrel/kestrel", "list /img",
           "list /var/lib/Vantorix/kestrel"},
          {"kestrel", "-r", "\"/img\"", "\"/var/lib/Vantorix/kestrel\""}},
         {"an empty data folder: the default one",
-         "/img", "",
+         "/img",
+         "",
          {"create /var/lib/Vantorix/kestrel", "spawn /img/Utilities/kestrel/kestrel", "list /img",
           "list /var/lib/Vantorix/kestrel"},
          {"kestrel", "-r", "\"/img\"", "\"/var/lib/Vantorix/kestrel\""}},
         {"an image folder of exactly 255 bytes is used",
-         long255, "/data",
+         long255,
+         "/data",
          {"create /data/Vantorix/kestrel", "spawn " + long255 + "/Utilities/kestrel/kestrel",
           "list " + long255, "list /data/Vantorix/kestrel"},
          {"kestrel", "-r", "\"" + long255 + "\"", "\"/data/Vantorix/kestrel\""}},
     };
     for (const Case& c : cases) {
         FakeHost host;
-        if (c.images) host.env[kImageFolderVariable] = *c.images;
-        if (c.data) host.env[kDataFolderVariable] = *c.data;
+        if (c.images) host.env[platform::kImageFolderVariable] = *c.images;
+        if (c.data) host.env[platform::kDataFolderVariable] = *c.data;
         platform::ScopedHostOverride override(host);
         catalogue::Catalogue catalogue;
         RunStartupConversion(catalogue);
@@ -159,7 +165,9 @@ TEST(StartupConversionTest, CatalogueFilledFromImageFolderFirst) {
         std::vector<std::string> packages;
     } cases[] = {
         {"image folder first, then the output folder", true, true, {"FromImage", "Earlier"}},
-        {"files of an earlier run are loaded when the utility cannot start", true, false,
+        {"files of an earlier run are loaded when the utility cannot start",
+         true,
+         false,
          {"FromImage", "Earlier"}},
         {"without an image folder nothing is scanned", false, true, {}},
     };
@@ -171,8 +179,8 @@ TEST(StartupConversionTest, CatalogueFilledFromImageFolderFirst) {
         FakeHost host;
         host.realRoot = root.path();
         host.startable = c.utilityStarts;
-        if (c.imageVariable) host.env[kImageFolderVariable] = root.path() + "/z-images";
-        host.env[kDataFolderVariable] = root.path() + "/a-data";
+        if (c.imageVariable) host.env[platform::kImageFolderVariable] = root.path() + "/z-images";
+        host.env[platform::kDataFolderVariable] = root.path() + "/a-data";
         platform::ScopedHostOverride override(host);
         catalogue::Catalogue catalogue;
         RunStartupConversion(catalogue);
@@ -218,17 +226,19 @@ TEST(StartupConversionTest, RealUtilityConvertsIntoTheCreatedOutputFolder) {
     // there; it fails on purpose, which must not matter.
     const std::string utility = root.Write("stack images/Utilities/kestrel/kestrel",
                                            "#!/bin/sh\n"
-                                           "printf '%s\\n' \"$@\" > '" + root.path() + "/args'\n"
-                                           "out=${3#\\\"}\n"
-                                           "out=${out%\\\"}\n"
-                                           "cat > \"$out/Converted.cdf\" <<'EOF'\n" +
+                                           "printf '%s\\n' \"$@\" > '" +
+                                               root.path() +
+                                               "/args'\n"
+                                               "out=${3#\\\"}\n"
+                                               "out=${out%\\\"}\n"
+                                               "cat > \"$out/Converted.cdf\" <<'EOF'\n" +
                                                Cdf("Converted") +
                                                "EOF\n"
                                                "exit 3\n");
     ASSERT_EQ(chmod(utility.c_str(), 0755), 0);
 
-    ScopedEnv imageVariable(kImageFolderVariable, images);
-    ScopedEnv dataVariable(kDataFolderVariable, root.path() + "/data/not/yet");
+    ScopedEnv imageVariable(platform::kImageFolderVariable, images);
+    ScopedEnv dataVariable(platform::kDataFolderVariable, root.path() + "/data/not/yet");
     catalogue::Catalogue catalogue;
     RunStartupConversion(catalogue);
 
@@ -243,8 +253,8 @@ TEST(StartupConversionTest, RealUtilityConvertsIntoTheCreatedOutputFolder) {
 // The only test of this program that touches the process's start-up state.
 TEST(StartupConversionTest, RunsOncePerProcess) {
     FakeHost host;
-    host.env[kImageFolderVariable] = "/img";
-    host.env[kDataFolderVariable] = "/data";
+    host.env[platform::kImageFolderVariable] = "/img";
+    host.env[platform::kDataFolderVariable] = "/data";
     platform::ScopedHostOverride override(host);
     EnsureStartupDone();
     EnsureStartupDone();
