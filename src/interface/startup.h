@@ -5,11 +5,20 @@
 
 #include <cstddef>
 
+#include "platform/host_services.h"
+
 namespace rtplan::catalogue {
 class Catalogue;
 }
 
 namespace rtplan::interface {
+
+#ifndef _WIN32
+// Where the POSIX host names the folders (platform::PosixHostServices reads them).
+using platform::kDataFolderVariable;
+using platform::kDefaultDataFolder;
+using platform::kImageFolderVariable;
+#endif
 
 // An image folder longer than this is not used at all.
 inline constexpr std::size_t kMaxImageFolderLength = 255;
