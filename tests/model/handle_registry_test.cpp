@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,11 +28,12 @@ Section MakeSection(int i) {
 }
 
 TEST(HandleRegistryTest, ObjectsAreLiveAsTheirKindWhileTheyExist) {
-    const void* packageAddress = nullptr;
-    const void* componentAddress = nullptr;
-    const void* stackAddress = nullptr;
-    const void* sectionAddress = nullptr;
+    std::uintptr_t deadAddresses[4] = {};
     {
+        const void* packageAddress = nullptr;
+        const void* componentAddress = nullptr;
+        const void* stackAddress = nullptr;
+        const void* sectionAddress = nullptr;
         Package package("{P}", "1", Visibility::Visible, "", 0);
         Component component(package);
         SoftwareStack stack("{S}");
@@ -59,8 +62,12 @@ TEST(HandleRegistryTest, ObjectsAreLiveAsTheirKindWhileTheyExist) {
         }
         EXPECT_EQ(package.handleTag.Object(), packageAddress);
         EXPECT_EQ(stack.handleTag.Object(), stackAddress);
+        for (std::size_t i = 0; i < 4; ++i) deadAddresses[i] = reinterpret_cast<std::uintptr_t>(cases[i].p);
     }
-    for (const void* p : {packageAddress, componentAddress, stackAddress, sectionAddress}) {
+    // Once the objects are gone their addresses are kept as integers only (the compiler rightly
+    // refuses dangling pointers); the registry must no longer know them.
+    for (std::uintptr_t address : deadAddresses) {
+        const void* p = reinterpret_cast<const void*>(address);
         EXPECT_EQ(FindHandle(p), nullptr);
         EXPECT_FALSE(IsLive(p, HandleKind::Package));
         EXPECT_FALSE(IsLive(p, HandleKind::Section));
