@@ -76,11 +76,13 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
     ComponentList removable;
     ComponentList blocked;
     SplitRemovable(working, mapped, removable, blocked);
-    ConflictSet scratch;
-    (void)UninstallComponents(working, removable, scratch);
-
+    // The names are taken before anything is removed: they are all that is
+    // kept of the blocked components, which are looked up again after the
+    // install (a pointer could outlive its component by then).
     std::vector<std::string> blockedNames;
     for (const Component* component : blocked) blockedNames.push_back(component->identity.name);
+    ConflictSet scratch;
+    (void)UninstallComponents(working, removable, scratch);
 
     ConflictSet installFound;
     ResultCode installed = InstallPackages(working, install, installFound);

@@ -32,17 +32,17 @@ constexpr int32_t kInvalid = static_cast<int32_t>(ResultCode::InvalidArguments);
 
 // ---- helpers -----------------------------------------------------------------------------
 
-Spec On(Spec spec, std::string processors,
+Pkg On(Pkg packageRow, std::string processors,
         std::vector<std::pair<std::string, std::string>> oses = {}) {
-    spec.processors = std::move(processors);
-    spec.oses = std::move(oses);
-    return spec;
+    packageRow.processors = std::move(processors);
+    packageRow.oses = std::move(oses);
+    return packageRow;
 }
 
-Spec Prefixed(Spec spec, const std::string& prefix) {
-    spec.name = prefix + spec.name;
-    for (Dep& dep : spec.deps) dep.name = prefix + dep.name;
-    return spec;
+Pkg Prefixed(Pkg packageRow, const std::string& prefix) {
+    packageRow.name = prefix + packageRow.name;
+    for (Dep& dep : packageRow.deps) dep.name = prefix + dep.name;
+    return packageRow;
 }
 
 std::string NameOf(const model::ComponentBase* item, const std::string& prefix) {
@@ -62,8 +62,8 @@ std::vector<std::string> NamesOf(const List& items, const std::string& prefix) {
 // A row's own packages in the shared catalogue, found by "name version".
 class RowCatalogue {
 public:
-    RowCatalogue(const std::vector<Spec>& specs, std::string prefix) : prefix_(std::move(prefix)) {
-        for (const Spec& spec : specs) added_.push_back(AddToCatalogue(Prefixed(spec, prefix_)));
+    RowCatalogue(const std::vector<Pkg>& packageRows, std::string prefix) : prefix_(std::move(prefix)) {
+        for (const Pkg& packageRow : packageRows) added_.push_back(AddToCatalogue(Prefixed(packageRow, prefix_)));
     }
     const model::Package* Find(const std::string& nameVersion) const {
         for (const model::Package* p : added_) {
@@ -81,11 +81,11 @@ private:
     std::vector<const model::Package*> added_;
 };
 
-std::unique_ptr<interface::Configuration> InstalledWithPrefix(const std::vector<Spec>& specs,
+std::unique_ptr<interface::Configuration> InstalledWithPrefix(const std::vector<Pkg>& packageRows,
                                                               const std::string& prefix,
                                                               const std::string& processor = "") {
-    std::vector<Spec> prefixed;
-    for (const Spec& spec : specs) prefixed.push_back(Prefixed(spec, prefix));
+    std::vector<Pkg> prefixed;
+    for (const Pkg& packageRow : packageRows) prefixed.push_back(Prefixed(packageRow, prefix));
     return Installed(prefixed, processor);
 }
 
@@ -140,10 +140,10 @@ TEST(LinkedOverlapTest, OsLists) {
 TEST(LinkedWalkTest, DirectionsFlagsAndCycles) {
     // S needs A, an unresolved M and B; A needs the Hidden C, B needs D; X and Y need each other.
     auto configuration = Installed(
-        {Spec("w.S", "1", kVisible, {{"w.A", "1"}, {"w.M", "1"}, {"w.B", "1"}}),
-         Spec("w.A", "1", kVisible, {{"w.C", "1"}}), Spec("w.B", "1", kVisible, {{"w.D", "1"}}),
-         Spec("w.C", "1", kHidden), Spec("w.D", "1", kVisible),
-         Spec("w.X", "1", kVisible, {{"w.Y", "1"}}), Spec("w.Y", "1", kVisible, {{"w.X", "1"}})});
+        {Pkg("w.S", "1", kVisible, {{"w.A", "1"}, {"w.M", "1"}, {"w.B", "1"}}),
+         Pkg("w.A", "1", kVisible, {{"w.C", "1"}}), Pkg("w.B", "1", kVisible, {{"w.D", "1"}}),
+         Pkg("w.C", "1", kHidden), Pkg("w.D", "1", kVisible),
+         Pkg("w.X", "1", kVisible, {{"w.Y", "1"}}), Pkg("w.Y", "1", kVisible, {{"w.X", "1"}})});
     struct Case {
         const char* start;
         bool requirements;
@@ -173,10 +173,10 @@ TEST(LinkedWalkTest, DirectionsFlagsAndCycles) {
 
 TEST(GetLinkedComponentsTest, InstalledComponentCountsEveryLink) {
     auto configuration =
-        Installed({Spec("g.C", "1", kVisible, {{"g.R1", "1"}, {"g.U", "1"}, {"g.R2", "1"}}),
-                   Spec("g.R1", "1", kVisible), Spec("g.R2", "1", kVisible),
-                   Spec("g.E1", "1", kVisible, {{"g.R1", "1"}}),
-                   Spec("g.E2", "1", kVisible, {{"g.R1", "1"}})});
+        Installed({Pkg("g.C", "1", kVisible, {{"g.R1", "1"}, {"g.U", "1"}, {"g.R2", "1"}}),
+                   Pkg("g.R1", "1", kVisible), Pkg("g.R2", "1", kVisible),
+                   Pkg("g.E1", "1", kVisible, {{"g.R1", "1"}}),
+                   Pkg("g.E2", "1", kVisible, {{"g.R1", "1"}})});
     struct Case {
         const char* item;
         int32_t direction;
@@ -202,12 +202,12 @@ TEST(GetLinkedComponentsTest, InstalledComponentCountsEveryLink) {
 
 TEST(GetLinkedComponentsTest, PackageCandidatesOnANimbusTarget) {
     RowCatalogue cat(
-        {On(Spec("P", "1.0", kVisible, {{"D", "1.0"}, {"E", "1.0"}}), "PPC4"),
-         On(Spec("P2", "1.0", kVisible, {{"D", "1.0"}}), "PPC4,ARM9"),
-         On(Spec("P3", "1.0", kVisible, {{"E", "1.0"}}), ""), Spec("D", "1.0"), Spec("D", "2.0"),
-         On(Spec("D", "3.0"), "ARM9"), On(Spec("D", "4.0"), "", {{"Other", ""}}),
-         On(Spec("D", "5.0"), "", {{"Nimbus", "13"}}),  // needs a version
-         On(Spec("D", "6.0"), "", {{"nimbus", ""}}), Spec("E", "1.0", kVisible)},
+        {On(Pkg("P", "1.0", kVisible, {{"D", "1.0"}, {"E", "1.0"}}), "PPC4"),
+         On(Pkg("P2", "1.0", kVisible, {{"D", "1.0"}}), "PPC4,ARM9"),
+         On(Pkg("P3", "1.0", kVisible, {{"E", "1.0"}}), ""), Pkg("D", "1.0"), Pkg("D", "2.0"),
+         On(Pkg("D", "3.0"), "ARM9"), On(Pkg("D", "4.0"), "", {{"Other", ""}}),
+         On(Pkg("D", "5.0"), "", {{"Nimbus", "13"}}),  // needs a version
+         On(Pkg("D", "6.0"), "", {{"nimbus", ""}}), Pkg("E", "1.0", kVisible)},
         "n.");
     struct Case {
         const char* package;
@@ -240,14 +240,14 @@ TEST(GetLinkedComponentsTest, PackageCandidatesOnANimbusTarget) {
 
 TEST(GetLinkedComponentsTest, PackageDependentsInCatalogueOrder) {
     RowCatalogue cat(
-        {On(Spec("P", "1.0", kVisible), "PPC4", {{"Nimbus", ""}}),
-         Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}),
-         Spec("Q2", "1.0", kVisible, {{"P", "2.0"}}),  // P is too old
+        {On(Pkg("P", "1.0", kVisible), "PPC4", {{"Nimbus", ""}}),
+         Pkg("Q1", "1.0", kVisible, {{"P", "1.0"}}),
+         Pkg("Q2", "1.0", kVisible, {{"P", "2.0"}}),  // P is too old
          // only the first dependency of P's name decides
-         Spec("Q3", "1.0", kVisible, {{"P", "5.0"}, {"P", "1.0"}}),
-         On(Spec("Q4", "1.0", kVisible, {{"P", "1.0"}}), "ARM9"),
-         On(Spec("Q5", "1.0", kVisible, {{"P", "1.0"}}), "", {{"Other", ""}}),
-         On(Spec("Q6", "1.0", kVisible, {{"p", "1.0"}}), "PPC4,ARM9", {{"NIMBUS", "2"}})},
+         Pkg("Q3", "1.0", kVisible, {{"P", "5.0"}, {"P", "1.0"}}),
+         On(Pkg("Q4", "1.0", kVisible, {{"P", "1.0"}}), "ARM9"),
+         On(Pkg("Q5", "1.0", kVisible, {{"P", "1.0"}}), "", {{"Other", ""}}),
+         On(Pkg("Q6", "1.0", kVisible, {{"p", "1.0"}}), "PPC4,ARM9", {{"NIMBUS", "2"}})},
         "d.");
     // Q6 names the dependency in lower case; the prefix is added in front of it.
     struct Case {
@@ -274,8 +274,8 @@ TEST(GetLinkedComponentsTest, PackageDependentsInCatalogueOrder) {
 
 struct FindCase {
     const char* label;
-    std::vector<Spec> catalogue;
-    std::vector<Spec> installed;
+    std::vector<Pkg> catalogue;
+    std::vector<Pkg> installed;
     std::string item;  // "name version" of a catalogue package, or "=name" of a component
     unsigned int flags;
     std::vector<std::string> packages;    // "name version"; "" is a null entry
@@ -361,10 +361,10 @@ void RunAllFind(const std::vector<FindCase>& cases, int firstRow) {
 }
 
 // Q1 needs P, Q2 needs Q1; O needs nothing.
-const std::vector<Spec> kChain = {
-    Spec("P", "1.0", kVisible), Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}),
-    Spec("Q2", "1.0", kVisible, {{"Q1", "1.0"}}), Spec("O", "1.0", kVisible),
-    Spec("H1", "1.0", kHidden, {{"P", "1.0"}})};
+const std::vector<Pkg> kChain = {
+    Pkg("P", "1.0", kVisible), Pkg("Q1", "1.0", kVisible, {{"P", "1.0"}}),
+    Pkg("Q2", "1.0", kVisible, {{"Q1", "1.0"}}), Pkg("O", "1.0", kVisible),
+    Pkg("H1", "1.0", kHidden, {{"P", "1.0"}})};
 
 TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
     RunAllFind(
@@ -416,7 +416,7 @@ TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
              {"H1 1.0"},
              {}},
             {"a selected package the target's hardware rejects is ignored",
-             {Spec("P", "1.0", kVisible), On(Spec("Q1", "1.0", kVisible, {{"P", "1.0"}}), "ARM9")},
+             {Pkg("P", "1.0", kVisible), On(Pkg("Q1", "1.0", kVisible, {{"P", "1.0"}}), "ARM9")},
              {},
              "P 1.0",
              0,
@@ -428,10 +428,10 @@ TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
              4,
              "PPC4"},
             {"the installed component is gone too; its dependents are reported",
-             {Spec("P", "1.0", kVisible), Spec("Q1", "1.0", kVisible, {{"P", "1.0"}})},
-             {Spec("P", "1.0", kVisible), Spec("R", "1.0", kVisible, {{"P", "1.0"}}),
-              Spec("H", "1.0", kHidden, {{"P", "1.0"}}),
-              Spec("T", "1.0", kVisible, {{"R", "1.0"}})},
+             {Pkg("P", "1.0", kVisible), Pkg("Q1", "1.0", kVisible, {{"P", "1.0"}})},
+             {Pkg("P", "1.0", kVisible), Pkg("R", "1.0", kVisible, {{"P", "1.0"}}),
+              Pkg("H", "1.0", kHidden, {{"P", "1.0"}}),
+              Pkg("T", "1.0", kVisible, {{"R", "1.0"}})},
              "P 1.0",
              0,
              {"Q1 1.0"},
@@ -439,10 +439,10 @@ TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
              {"Q1 1.0"},
              {"R 1.0", "H 1.0"}},
             {"visible only and all links over the installed dependents",
-             {Spec("P", "1.0", kVisible)},
-             {Spec("P", "1.0", kVisible), Spec("R", "1.0", kVisible, {{"P", "1.0"}}),
-              Spec("H", "1.0", kHidden, {{"P", "1.0"}}),
-              Spec("T", "1.0", kVisible, {{"R", "1.0"}})},
+             {Pkg("P", "1.0", kVisible)},
+             {Pkg("P", "1.0", kVisible), Pkg("R", "1.0", kVisible, {{"P", "1.0"}}),
+              Pkg("H", "1.0", kHidden, {{"P", "1.0"}}),
+              Pkg("T", "1.0", kVisible, {{"R", "1.0"}})},
              "P 1.0",
              6,
              {},
@@ -450,8 +450,8 @@ TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
              {},
              {"R 1.0", "T 1.0"}},
             {"a package the target's hardware rejects gives nothing and the arrays are cleared",
-             {On(Spec("PP", "1.0", kVisible), "PPC4"),
-              Spec("Q1", "1.0", kVisible, {{"PP", "1.0"}})},
+             {On(Pkg("PP", "1.0", kVisible), "PPC4"),
+              Pkg("Q1", "1.0", kVisible, {{"PP", "1.0"}})},
              {},
              "PP 1.0",
              0,
@@ -468,10 +468,10 @@ TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
 
 TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
     // N needs the installed Base, the Hidden K and the Visible V.
-    const std::vector<Spec> needs = {
-        Spec("Base", "1.0", kVisible), Spec("K", "1.0", kHidden), Spec("V", "1.0", kVisible),
-        Spec("N", "1.0", kVisible, {{"Base", "1.0"}, {"K", "1.0"}, {"V", "1.0"}})};
-    const std::vector<Spec> installedBase = {Spec("Base", "1.0", kVisible)};
+    const std::vector<Pkg> needs = {
+        Pkg("Base", "1.0", kVisible), Pkg("K", "1.0", kHidden), Pkg("V", "1.0", kVisible),
+        Pkg("N", "1.0", kVisible, {{"Base", "1.0"}, {"K", "1.0"}, {"V", "1.0"}})};
+    const std::vector<Pkg> installedBase = {Pkg("Base", "1.0", kVisible)};
     RunAllFind(
         {
             {"the resolution brings along Hidden and Visible packages; the installed one stays",
@@ -502,8 +502,8 @@ TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
              {},
              {"Base 1.0"}},
             {"a selected component counts as gone: its package is chosen and found installed",
-             {Spec("Y", "1.0", kVisible), Spec("P", "1.0", kVisible, {{"Y", "1.0"}})},
-             {Spec("Y", "1.0", kVisible)},
+             {Pkg("Y", "1.0", kVisible), Pkg("P", "1.0", kVisible, {{"Y", "1.0"}})},
+             {Pkg("Y", "1.0", kVisible)},
              "P 1.0",
              1,
              {},
@@ -511,8 +511,8 @@ TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
              {"P 1.0"},
              {"Y 1.0"}},
             {"... and without it selected the installed one simply stays",
-             {Spec("Y", "1.0", kVisible), Spec("P", "1.0", kVisible, {{"Y", "1.0"}})},
-             {Spec("Y", "1.0", kVisible)},
+             {Pkg("Y", "1.0", kVisible), Pkg("P", "1.0", kVisible, {{"Y", "1.0"}})},
+             {Pkg("Y", "1.0", kVisible)},
              "P 1.0",
              1,
              {},
@@ -520,8 +520,8 @@ TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
              {"P 1.0"},
              {}},
             {"a package named in the problems is reported too",
-             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}),
-              Spec("K", "1.0", kHidden, {{"Missing", "1.0"}})},
+             {Pkg("P", "1.0", kVisible, {{"K", "1.0"}}),
+              Pkg("K", "1.0", kHidden, {{"Missing", "1.0"}})},
              {},
              "P 1.0",
              1,
@@ -530,9 +530,9 @@ TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
              {"P 1.0", "K 1.0"},
              {}},
             {"an installed dependent that the new version breaks is reported",
-             {Spec("X", "2.0", kVisible)},
-             {Spec("X", "1.0", kVisible),
-              Spec("E", "1.0", kVisible, {{"X", "1.0", DepKind::Exact}})},
+             {Pkg("X", "2.0", kVisible)},
+             {Pkg("X", "1.0", kVisible),
+              Pkg("E", "1.0", kVisible, {{"X", "1.0", DepKind::Exact}})},
              "X 2.0",
              1,
              {},
@@ -540,9 +540,9 @@ TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
              {"X 2.0"},
              {"E 1.0"}},
             {"a reinstall resolves Hidden needs again; the installed ones named in problems count",
-             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}),
-              Spec("K", "2.0", kHidden, {{"Missing", "1.0"}})},
-             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "1.0", kHidden)},
+             {Pkg("P", "1.0", kVisible, {{"K", "1.0"}}),
+              Pkg("K", "2.0", kHidden, {{"Missing", "1.0"}})},
+             {Pkg("P", "1.0", kVisible, {{"K", "1.0"}}), Pkg("K", "1.0", kHidden)},
              "P 1.0",
              1,
              {},
@@ -550,9 +550,9 @@ TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
              {"K 2.0"},
              {"P 1.0", "K 1.0"}},
             {"... and visible only leaves the Hidden ones out",
-             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}),
-              Spec("K", "2.0", kHidden, {{"Missing", "1.0"}})},
-             {Spec("P", "1.0", kVisible, {{"K", "1.0"}}), Spec("K", "1.0", kHidden)},
+             {Pkg("P", "1.0", kVisible, {{"K", "1.0"}}),
+              Pkg("K", "2.0", kHidden, {{"Missing", "1.0"}})},
+             {Pkg("P", "1.0", kVisible, {{"K", "1.0"}}), Pkg("K", "1.0", kHidden)},
              "P 1.0",
              3,
              {},
@@ -576,12 +576,12 @@ TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
 
 TEST(FindLinkedComponentsTest, InstalledComponentWhatNeedsItAndWhatItNeeds) {
     // Q1 and Q3 do worse without C; Q2 needs nothing; R (installed) depends on C.
-    const std::vector<Spec> catalogue = {
-        Spec("Q1", "1.0", kVisible, {{"C", "1.0"}}), Spec("Q2", "1.0", kVisible),
-        Spec("Q3", "1.0", kHidden, {{"C", "1.0"}, {"Missing", "1.0"}})};
-    const std::vector<Spec> installed = {
-        Spec("L", "1.0", kVisible), Spec("C", "1.0", kVisible, {{"L", "1.0"}}),
-        Spec("R", "1.0", kVisible, {{"C", "1.0"}}), Spec("S", "1.0", kVisible, {{"R", "1.0"}})};
+    const std::vector<Pkg> catalogue = {
+        Pkg("Q1", "1.0", kVisible, {{"C", "1.0"}}), Pkg("Q2", "1.0", kVisible),
+        Pkg("Q3", "1.0", kHidden, {{"C", "1.0"}, {"Missing", "1.0"}})};
+    const std::vector<Pkg> installed = {
+        Pkg("L", "1.0", kVisible), Pkg("C", "1.0", kVisible, {{"L", "1.0"}}),
+        Pkg("R", "1.0", kVisible, {{"C", "1.0"}}), Pkg("S", "1.0", kVisible, {{"R", "1.0"}})};
     RunAllFind(
         {
             {"selected packages that need the component, and its dependents",
@@ -621,7 +621,7 @@ TEST(FindLinkedComponentsTest, InstalledComponentWhatNeedsItAndWhatItNeeds) {
              {},
              {"L 1.0"}},
             {"a catalogue package of the component's name takes its place: nothing needs it",
-             {Spec("Q1", "1.0", kVisible, {{"C", "1.0"}}), Spec("C", "1.0", kHidden)},
+             {Pkg("Q1", "1.0", kVisible, {{"C", "1.0"}}), Pkg("C", "1.0", kHidden)},
              installed,
              "=C",
              0,
@@ -647,7 +647,7 @@ TEST(FindLinkedComponentsTest, InstalledComponentWhatNeedsItAndWhatItNeeds) {
 // ---- hidden names --------------------------------------------------------------------------
 
 TEST(HiddenNamesTest, RestoredOnEveryWayOut) {
-    auto configuration = Installed({Spec("h.A", "1", kVisible), Spec("h.B", "1", kVisible)});
+    auto configuration = Installed({Pkg("h.A", "1", kVisible), Pkg("h.B", "1", kVisible)});
     model::Component* a = Component(*configuration, "h.A");
     model::Component* b = Component(*configuration, "h.B");
     {

@@ -64,10 +64,6 @@ struct Pkg {
     std::string folder = "/cat";
 };
 
-// The former name of Pkg, kept for the tests that include this fixture from
-// other folders.
-using Spec = Pkg;
-
 inline model::Codebase File(std::string fileName, std::string target, std::string version = "1.0",
                             model::CodebaseKind kind = model::CodebaseKind::Normal) {
     return model::Codebase{std::move(fileName), std::move(target), model::Version(version), kind};

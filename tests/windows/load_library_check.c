@@ -47,20 +47,22 @@ static int read_file(const char* path, char* text, size_t size) {
     return 1;
 }
 
-/* The first line of the package's description: its name. */
-static void package_name(RtComponent* package, char* name, size_t size) {
+/* Checks that the first line of the package's description, its name, is expected. */
+static void check_name(RtComponent* package, const char* expected) {
     char info[1024];
     char* end;
     memset(info, 0, sizeof info);
     CHECK(get_component_info(package, info, (int32_t)sizeof info) == 0);
     end = strchr(info, '\n');
     if (end != NULL) *end = '\0';
-    snprintf(name, size, "%s", info);
+    if (strcmp(info, expected) != 0) {
+        fprintf(stderr, "package \"%s\", expected \"%s\"\n", info, expected);
+        ++failures;
+    }
 }
 
 static void check_converted(const char* images) {
     RtComponent* packages[8];
-    char name[256];
     char data[MAX_PATH];
     char output[MAX_PATH + 32];
     char expected[2 * MAX_PATH + 64];
@@ -70,13 +72,12 @@ static void check_converted(const char* images) {
     char text[8192];
     char line[2 * MAX_PATH + 64];
     RtConfiguration* configuration;
+    int32_t result;
 
     /* The image folder is scanned before the output folder. */
     CHECK(list_packages("", "", packages, 8) == 2);
-    package_name(packages[0], name, sizeof name);
-    CHECK(strcmp(name, "ImagePkg") == 0);
-    package_name(packages[1], name, sizeof name);
-    CHECK(strcmp(name, "ConvertedPkg") == 0);
+    check_name(packages[0], "ImagePkg");
+    check_name(packages[1], "ConvertedPkg");
 
     /* The utility got exactly: kestrel -r "<image folder>" "<output folder>". */
     CHECK(SHGetFolderPathA(NULL, CSIDL_COMMON_APPDATA, NULL, SHGFP_TYPE_DEFAULT, data) == S_OK);
@@ -95,8 +96,12 @@ static void check_converted(const char* images) {
     if (configuration == NULL) return;
     memset(script, 0, sizeof script);
     memset(problems, 0, sizeof problems);
-    CHECK(install(configuration, packages, 1, script, (int32_t)sizeof script - 1, problems,
-                  (int32_t)sizeof problems) == 0);
+    result = install(configuration, packages, 1, script, (int32_t)sizeof script - 1, problems,
+                     (int32_t)sizeof problems);
+    if (result != 0) {
+        fprintf(stderr, "Install returned %d, problems: %s\n", (int)result, problems);
+        ++failures;
+    }
     CHECK(read_file(script, text, sizeof text));
     snprintf(line, sizeof line, "send\t%s\\bin\\app.rtx\t/vtx-rt/bin/app.rtx\r\n", images);
     if (strstr(text, line) == NULL) {
