@@ -71,7 +71,7 @@ TEST(InstallRemovalTest, RemovingWhatAnInstallAddedRestoresTheTarget) {
             ASSERT_EQ(Uninstall(configuration, added.data(), static_cast<int32_t>(added.size()), script,
                                 sizeof(script) - 1, blockers, 8),
                       RTPLAN_OK);
-            EXPECT_EQ(Components(configuration), before);
+            EXPECT_EQ(Components(configuration), before) << ModelState(configuration) << generated.text;
             EXPECT_EQ(FileTable(configuration), filesBefore);
             ExpectSoundLinks(configuration);
             ++restored;

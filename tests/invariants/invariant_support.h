@@ -149,6 +149,7 @@ struct GeneratedCatalogue {
     std::set<std::string> targetPaths;
     std::set<std::string> iniTargets;
     std::string prefix;
+    std::string text;  // the CDF text, for failure messages
 };
 
 inline const char* VersionText(std::size_t i) {
@@ -231,6 +232,7 @@ inline GeneratedCatalogue AddGeneratedCatalogue(std::uint64_t seed, const Output
     GeneratedCatalogue generated;
     generated.prefix = "s" + std::to_string(seed) + "_";
     const std::string text = CatalogueText(random, generated.prefix, shape, generated);
+    generated.text = text;
     catalogue::Catalogue& catalogue = catalogue::TheCatalogue();
     const std::size_t packagesBefore = catalogue.packages.size();
     const std::size_t stacksBefore = catalogue.stacks.size();
