@@ -4,6 +4,12 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# Installing and packing take what the build made and build nothing themselves: `cpack` (run
+# by the packaging test, beside other tests) must never rebuild the tree. Build first.
+if(NOT DEFINED CMAKE_SKIP_INSTALL_ALL_DEPENDENCY)
+    set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+endif()
+
 set(RTPLAN_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/rtplan")
 set(RTPLAN_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 # Where the Debian package installs.

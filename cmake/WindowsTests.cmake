@@ -5,7 +5,8 @@
 # Included from the top-level CMakeLists.txt when building for Windows with tests.
 
 # GoogleTest built from the sources Debian's googletest package installs.
-set(RTPLAN_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources for the cross build")
+set(RTPLAN_GOOGLETEST_SOURCE "/usr/src/googletest"
+    CACHE PATH "GoogleTest sources for the cross build")
 if(NOT EXISTS "${RTPLAN_GOOGLETEST_SOURCE}/CMakeLists.txt")
     message(FATAL_ERROR "GoogleTest sources not found in ${RTPLAN_GOOGLETEST_SOURCE} "
                         "(Debian: apt-get install googletest)")
@@ -22,18 +23,28 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${RTPLAN_WINE_RUNNER};${RTPLAN_WINEPREFIX}")
 add_test(NAME windows_wine_prefix COMMAND "${RTPLAN_WINE_RUNNER}" "${RTPLAN_WINEPREFIX}" --prepare)
 set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP rtplan_wine)
 
-# Tests whose subject is the same on both hosts and that use no POSIX service of their own.
+# The platform-independent unit tests that use no POSIX service of their own (temporary
+# folders, environment variables) and expect no host path: those that do test the POSIX
+# behaviour, which tests/windows/ tests the Windows way.
 set(RTPLAN_PORTABLE_TESTS
-    catalogue/linked_components_test.cpp catalogue/section_recompute_test.cpp
+    catalogue/linked_components_test.cpp
+    catalogue/section_recompute_test.cpp
     interface/c_api_test.cpp
-    invariants/change_sequence_test.cpp invariants/configuration_round_trip_test.cpp invariants/install_removal_test.cpp
-    model/compare_no_case_test.cpp model/component_base_test.cpp model/conflict_set_test.cpp
-    model/dependency_test.cpp model/handle_registry_test.cpp model/identity_test.cpp
-    model/package_test.cpp model/path_rules_test.cpp model/software_stack_test.cpp model/version_test.cpp
-    resolve/candidate_selection_test.cpp resolve/dependency_closure_test.cpp resolve/dependent_paths_test.cpp
-    resolve/install_planning_test.cpp resolve/removal_check_test.cpp resolve/request_validation_test.cpp
-    resolve/validation_operations_test.cpp
-    stacks/stack_listing_test.cpp stacks/stack_operations_test.cpp)
+    model/compare_no_case_test.cpp
+    model/component_base_test.cpp
+    model/conflict_set_test.cpp
+    model/dependency_test.cpp
+    model/handle_registry_test.cpp
+    model/identity_test.cpp
+    model/package_test.cpp
+    model/software_stack_test.cpp
+    model/version_test.cpp
+    resolve/candidate_selection_test.cpp
+    resolve/dependency_closure_test.cpp
+    resolve/dependent_paths_test.cpp
+    resolve/removal_check_test.cpp
+    resolve/request_validation_test.cpp
+    resolve/validation_operations_test.cpp)
 
 function(rtplan_windows_test source)
     file(RELATIVE_PATH test_rel "${PROJECT_SOURCE_DIR}/tests" "${source}")

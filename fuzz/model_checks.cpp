@@ -135,6 +135,16 @@ bool WritesPlainly(const interface::Configuration& configuration) {
         for (const model::DependencyLink& link : component->links) {
             if (!PlainIdentity(link.dependency->identity)) return false;
         }
+        // Without a title of its own, a package written with a titled dependency or feature
+        // reads back with that title: the reader takes the first TITLE at any depth.
+        if (component->identity.title.empty()) {
+            for (const model::DependencyLink& link : component->links) {
+                if (!link.dependency->identity.title.empty()) return false;
+            }
+            for (const model::Feature& feature : component->features) {
+                if (!feature.identity.title.empty()) return false;
+            }
+        }
         for (const interface::FileRecord* record : component->fileRecords) {
             if (!Plain(record->targetPath) || !Plain(record->version.text())) return false;
         }

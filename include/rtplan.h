@@ -29,11 +29,13 @@
  *    ErrorLookup (nothing): 0 is success, a positive value is the count of a listing, a
  *    negative value is one of the RTPLAN_* codes below. Argument checks come first; a
  *    rejected call returns RTPLAN_INVALID_ARGUMENTS (-1) and changes nothing. A size or
- *    count is "missing" when it is 0; a negative size or count is rejected. A null string
- *    that an export does not otherwise test is rejected. No exception or internal failure
- *    crosses the interface: memory exhaustion and other internal failures return
- *    RTPLAN_INTERNAL_ERROR and leave the configuration usable. ErrorLookup turns a code
- *    into its message; nothing is logged.
+ *    count is "missing" when it is 0. A negative size of a buffer an export requires, or
+ *    a negative count of a result array, is rejected too; an optional output (such as a
+ *    problems text or a blockers array) with a size or count <= 0 is not used; an input
+ *    array with a negative count supplies no entry. A null string that an export does
+ *    not otherwise test is rejected. No exception or internal failure crosses the interface: memory exhaustion
+ *    and other internal failures return RTPLAN_INTERNAL_ERROR and leave the configuration
+ *    usable. ErrorLookup turns a code into its message; nothing is logged.
  *
  * 3. Buffers. Strings are NUL-terminated 8-bit byte strings, passed through unconverted.
  *    Text goes back into a caller buffer (pointer and size) by one of four conventions:
@@ -156,9 +158,10 @@ RTPLAN_EXPORT int32_t ListPackages(const char* processor, const char* os, RtComp
  * line. Returns 0 or RTPLAN_BUFFER_OVERFLOW; -1 for a null component or buffer or size 0. */
 RTPLAN_EXPORT int32_t GetComponentInfo(RtComponent* component, char* buffer, int32_t size);
 
-/* Lists the dependencies of a package or component in buffer (padded text holding a pair
+/* Lists the dependencies of a catalogue package in buffer (padded text holding a pair
  * list). Returns the number of dependencies or RTPLAN_BUFFER_OVERFLOW; -1 for a null
- * package or buffer or size 0. */
+ * package or buffer, size 0, or a handle that is not a catalogue package (an installed
+ * component is rejected). */
 RTPLAN_EXPORT int32_t ListDependencies(RtComponent* package, char* buffer, int32_t size);
 
 /* Lists the features of a package or component in buffer (padded text). Returns the number

@@ -204,9 +204,10 @@ ResultCode WriteIniFileNames(const std::vector<std::string>& names, char* buffer
 }
 
 int32_t ListIniFiles(const model::ComponentBase* const* components, int32_t count, char* buffer, int32_t size) {
-    if (count <= 0 || buffer == nullptr) return model::ToInt(ResultCode::Success);
+    if (count == 0 || buffer == nullptr) return model::ToInt(ResultCode::Success);
     if (components == nullptr) return model::ToInt(ResultCode::InvalidArguments);
-    std::vector<const model::ComponentBase*> items(components, components + count);
+    // A negative count reads no entry.
+    std::vector<const model::ComponentBase*> items(components, components + std::max(count, 0));
     return model::ToInt(WriteIniFileNames(IniFileNames(items), buffer, size));
 }
 

@@ -82,8 +82,8 @@ std::vector<std::string> IniFileNames(const std::vector<const model::ComponentBa
 model::ResultCode WriteIniFileNames(const std::vector<std::string>& names, char* buffer, int32_t size);
 
 // The whole ListINIFiles rule on a caller's array: 0 at once for a count of 0
-// (or less) or a null buffer; InvalidArguments for a null array; otherwise the
-// names of the first count entries (null entries skipped) as WriteIniFileNames
+// or a null buffer; InvalidArguments for a null array; otherwise the names of
+// the first count entries (none for a negative count; null entries skipped) as WriteIniFileNames
 // writes them. Entries must be live packages or components.
 int32_t ListIniFiles(const model::ComponentBase* const* components, int32_t count, char* buffer, int32_t size);
 

@@ -502,8 +502,9 @@ int32_t UninstallAll(RtConfiguration* configuration, char* script, int32_t scrip
 
 int32_t ListINIFiles(RtComponent** components, int32_t count, char* buffer, int32_t size) {
     return Guarded([&]() -> int32_t {
-        // Nothing to list or nowhere to list it: success before any other check.
-        if (count <= 0 || buffer == nullptr) return 0;
+        // Nothing to list or nowhere to list it: success before any other check. A
+        // negative count is not "nothing to list": the array is still required.
+        if (count == 0 || buffer == nullptr) return 0;
         if (components == nullptr || size < 0) return kRejected;
         ItemList items;
         if (!ReadItems(components, count, items)) return kRejected;

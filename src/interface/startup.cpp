@@ -47,8 +47,8 @@ void RunStartupConversion(catalogue::Catalogue& catalogue) {
     // scan of that folder finds nothing.
     host.CreateFolders(outputFolder);
 
-    const std::string utility = AppendPathPart(
-        *imageFolder, model::ToHostPath(kUtilityPart) + platform::kExecutableSuffix);
+    const std::string utility =
+        AppendPathPart(*imageFolder, model::ToHostPath(kUtilityPart) + platform::kExecutableSuffix);
     // The quotes are part of the arguments: the utility expects them around both paths.
     const std::vector<std::string> arguments{"kestrel", "-r", Quoted(*imageFolder),
                                              Quoted(outputFolder)};

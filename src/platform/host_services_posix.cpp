@@ -1,6 +1,4 @@
 // POSIX implementation of the host services (built on POSIX hosts only).
-#include "platform/host_services.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/host_services.h"
 #include "platform/line_ends.h"
 
 extern char** environ;
@@ -94,9 +93,8 @@ bool PosixHostServices::WriteTextFile(const std::string& path, std::string_view 
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     FdCloser closer(fd);
-    if (!WriteWithCrLf(text, [fd](const char* data, std::size_t size) {
-            return WriteAll(fd, data, size);
-        })) {
+    if (!WriteWithCrLf(
+            text, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); })) {
         return false;
     }
     return closer.Close();
@@ -225,9 +223,7 @@ std::optional<int> PosixHostServices::SpawnAndWait(const std::string& program,
     return -1;
 }
 
-std::optional<std::string> PosixHostServices::ImageFolder() {
-    return GetEnv(kImageFolderVariable);
-}
+std::optional<std::string> PosixHostServices::ImageFolder() { return GetEnv(kImageFolderVariable); }
 
 std::optional<std::string> PosixHostServices::MachineDataFolder() {
     std::optional<std::string> folder = GetEnv(kDataFolderVariable);

@@ -9,6 +9,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shlobj.h>
 
 #include <cstdint>
@@ -138,8 +139,7 @@ std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& 
     std::size_t got = 0;
     while (got < text.size()) {
         DWORD read = 0;
-        if (!::ReadFile(file, &text[got], static_cast<DWORD>(text.size() - got), &read,
-                        nullptr)) {
+        if (!::ReadFile(file, &text[got], static_cast<DWORD>(text.size() - got), &read, nullptr)) {
             return std::nullopt;
         }
         if (read == 0) break;
@@ -255,8 +255,8 @@ std::optional<PathInfo> WindowsHostServices::Examine(const std::string& path) {
     info.isDirectory = IsFolder(information.dwFileAttributes);
     info.isRegularFile = IsOrdinaryFile(information.dwFileAttributes);
     info.device = information.dwVolumeSerialNumber;
-    info.inode = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                 information.nFileIndexLow;
+    info.inode =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     return info;
 }
 

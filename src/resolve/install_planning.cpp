@@ -185,13 +185,19 @@ void NewComponents::Forget(const Component* component) {
 // ---- linking and installing ---------------------------------------------------------
 
 bool LinkDependency(Component& component, std::string_view name, Component& satisfier) {
+    bool named = false;
     for (model::DependencyLink& link : component.links) {
         if (link.dependency->name() != name) continue;
+        named = true;
+        // A package may name the same dependency twice; each call links one more of those
+        // links, so that satisfier lists component once per link that points at it (as a
+        // loaded configuration does) and a removal takes every entry out again.
+        if (link.satisfiedBy == &satisfier) continue;
         link.satisfiedBy = &satisfier;
         satisfier.dependents.push_back(&component);
         return true;
     }
-    return false;
+    return named;
 }
 
 namespace {

@@ -121,7 +121,12 @@ model::Component* InstallSinglePackage(interface::Configuration& configuration,
 // case significant) to satisfier and enters component in satisfier's
 // dependents. False, changing nothing, when there is no such link: a
 // dependency written in another letter case than the name of what satisfies
-// it stays unresolved.
+// it stays unresolved. Decision beyond the plain rule: a link that already
+// points at satisfier is passed over, so that for a package naming the same
+// dependency twice each call links one more link (true without change once all
+// of them point there); otherwise satisfier would list component twice for one
+// link, the removal would take out only one entry, and a Hidden satisfier would
+// stay behind when its last dependent goes.
 //
 // How the rest of the subsystem treats such an unresolved link: walks along
 // links (InstalledStaysConsistent, CopyConfiguration, the removal) have no

@@ -426,6 +426,8 @@ TEST(ListIniFilesTest, NamesLowerCasedSortedOnce) {
         {"count 0 with a null array", 0, true, false, 40, ' ', 0, "    "},
         {"null buffer", 3, false, true, 40, ' ', 0, ""},
         {"null array", 3, true, false, 40, ' ', -1, "    "},
+        {"negative count with a null array", -1, true, false, 40, ' ', -1, "    "},
+        {"negative count reads no entry", -1, false, false, 40, ' ', 0, "    "},
         {"padded buffer", 3, false, false, 40, ' ', 0, "/b.ini\n/etc/app.ini\n/vtx-rt.ini\n "},
         {"zero-filled buffer", 3, false, false, 40, '\0', 0, std::string("/b.ini/etc/app.ini/vtx-rt.ini\0", 30)},
         {"first name of exactly size bytes", 3, false, false, 6, ' ', -10, "      "},

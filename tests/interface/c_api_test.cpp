@@ -405,6 +405,11 @@ TEST_F(CApiTest, CountRulesComeBeforeOrAfterPointerChecksAsEachExportSays) {
          [&] { return ListINIFiles(nullptr, 1, nullptr, 4); }, 0},
         {"ListINIFiles array null", [&] { return ListINIFiles(nullptr, 1, b, kTextSize); },
          kInvalid},
+        // Only a count of 0 means nothing to list: a negative one still needs the array,
+        // and then reads no entry.
+        {"ListINIFiles negative count, array null",
+         [&] { return ListINIFiles(nullptr, -1, b, kTextSize); }, kInvalid},
+        {"ListINIFiles negative count", [&] { return ListINIFiles(comps, -1, b, kTextSize); }, 0},
         {"ListINIFiles size negative", [&] { return ListINIFiles(comps, 1, b, -1); }, kInvalid},
     };
     RunTable(

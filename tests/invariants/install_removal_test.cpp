@@ -42,6 +42,14 @@ TEST(InstallRemovalTest, RemovingWhatAnInstallAddedRestoresTheTarget) {
         for (std::size_t round = 0; round < 4; ++round) {
             const std::vector<RtComponent*> before = Components(configuration);
             const auto filesBefore = FileTable(configuration);
+            // A Hidden component that nothing depends on (one requested on its own) goes with
+            // the last dependent it gains, as the removal rules say: such targets are left out.
+            const auto& installed = ConfigurationOf(configuration).installed;
+            if (std::any_of(installed.begin(), installed.end(), [](const auto& c) {
+                    return c->visibility == model::Visibility::Hidden && c->dependents.empty();
+                })) {
+                break;
+            }
             // One or two packages whose names the target does not hold, names distinct.
             std::vector<RtComponent*> request;
             for (std::size_t i = 0; i < 1 + random.Below(2); ++i) {

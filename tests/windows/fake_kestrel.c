@@ -18,10 +18,11 @@ int main(int argc, char** argv) {
     snprintf(path, sizeof path, "%s\\converted.cdf", argv[3]);
     file = fopen(path, "wb");
     if (file == NULL) return 4;
-    fputs("<?xml version=\"1.0\"?>\r\n<?CDF VERSION=\"1.4\"?>\r\n<INSTALLATION>\r\n"
-          "<SOFTPKG NAME=\"ConvertedPkg\" VERSION=\"2.0\"><TITLE>Converted</TITLE>"
-          "<IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\r\n</INSTALLATION>\r\n",
-          file);
+    fputs(
+        "<?xml version=\"1.0\"?>\r\n<?CDF VERSION=\"1.4\"?>\r\n<INSTALLATION>\r\n"
+        "<SOFTPKG NAME=\"ConvertedPkg\" VERSION=\"2.0\"><TITLE>Converted</TITLE>"
+        "<IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\r\n</INSTALLATION>\r\n",
+        file);
     fclose(file);
     /* A failing exit status is ignored by the library; this one says nothing either way. */
     return 5;

@@ -3,7 +3,7 @@
  * installs a package from the image folder.
  *   load_library_check DLL IMAGE-FOLDER   the registry names IMAGE-FOLDER (see startup_check.sh)
  *   load_library_check DLL                the registry names no folder: the catalogue is empty */
-#include <shlobj.h>
+#include <shlobj.h> /* after windows.h, which it needs */
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
