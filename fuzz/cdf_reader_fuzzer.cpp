@@ -22,9 +22,9 @@ using rtplan::fuzz::Check;
 
 // The process-wide catalogue only grows; past these sizes inputs are read but not added,
 // so that a long run keeps its memory flat.
-constexpr std::size_t kMaxCataloguePackages = 4000;
-constexpr std::size_t kMaxCatalogueStacks = 1000;
-constexpr std::size_t kMaxCatalogueSections = 1000;
+constexpr std::size_t kMaxCataloguePackages = 1000;
+constexpr std::size_t kMaxCatalogueStacks = 300;
+constexpr std::size_t kMaxCatalogueSections = 300;
 
 bool CatalogueHasRoom() {
     const auto& catalogue = TheCatalogue();

@@ -33,9 +33,10 @@
  *    a negative count of a result array, is rejected too; an optional output (such as a
  *    problems text or a blockers array) with a size or count <= 0 is not used; an input
  *    array with a negative count supplies no entry. A null string that an export does
- *    not otherwise test is rejected. No exception or internal failure crosses the interface: memory exhaustion
- *    and other internal failures return RTPLAN_INTERNAL_ERROR and leave the configuration
- *    usable. ErrorLookup turns a code into its message; nothing is logged.
+ *    not otherwise test is rejected. No exception or internal failure crosses the
+ *    interface: memory exhaustion and other internal failures return
+ *    RTPLAN_INTERNAL_ERROR and leave the configuration usable. ErrorLookup turns a code
+ *    into its message; nothing is logged.
  *
  * 3. Buffers. Strings are NUL-terminated 8-bit byte strings, passed through unconverted.
  *    Text goes back into a caller buffer (pointer and size) by one of four conventions:

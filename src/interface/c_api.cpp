@@ -517,7 +517,9 @@ int32_t ListINIFiles(RtComponent** components, int32_t count, char* buffer, int3
 int32_t ListSoftwareStacks(RtConfiguration* configuration, RtStack** current, RtStack** results,
                            int32_t count, int32_t all) {
     return Guarded([&]() -> int32_t {
-        if (configuration == nullptr || current == nullptr || !ResultArrayOk(results, count)) {
+        // Only a count of 0 is missing here: a negative one lists the stacks and stores the
+        // current one, then writes no handle (the listing guards against counts below 1).
+        if (configuration == nullptr || current == nullptr || results == nullptr || count == 0) {
             return kRejected;
         }
         Configuration* config = AsConfiguration(configuration);

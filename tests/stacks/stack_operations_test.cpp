@@ -109,6 +109,19 @@ TEST_F(StackOperationsTest, ListingReportsOfferedOrAllStacksAndTheCurrentOne) {
               RTPLAN_INVALID_ARGUMENTS);
 }
 
+TEST_F(StackOperationsTest, NegativeCountListsNothingAfterTheListingRan) {
+    // Only a count of 0 is missing; a negative one stores the current stack,
+    // evaluates the stacks for the configuration and writes no handle.
+    RtStack* current = H(ok_);
+    RtStack* slot = H(ppc_);
+    EXPECT_EQ(ListSoftwareStacks(configuration_, &current, &slot, -1, 1), 0);
+    EXPECT_EQ(current, nullptr);
+    EXPECT_EQ(slot, H(ppc_));
+    EXPECT_EQ(VerifySoftwareStack(configuration_, H(EmptyStack()), nullptr, 0, nullptr, 0,
+                                  nullptr, 0),
+              RTPLAN_OK);
+}
+
 TEST_F(StackOperationsTest, StackInfoListsHeaderAndItems) {
     EXPECT_EQ(Info(H(ok_)),
               "@Ok\nOkay\n\nPREDEFINED\n\n"
