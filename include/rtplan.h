@@ -30,13 +30,13 @@
  *    negative value is one of the RTPLAN_* codes below. Argument checks come first; a
  *    rejected call returns RTPLAN_INVALID_ARGUMENTS (-1) and changes nothing. A size or
  *    count is "missing" when it is 0. A negative size of a buffer an export requires, or
- *    a negative count of a result array, is rejected too; an optional output (such as a
- *    problems text or a blockers array) with a size or count <= 0 is not used; an input
- *    array with a negative count supplies no entry. A null string that an export does
- *    not otherwise test is rejected. No exception or internal failure crosses the
- *    interface: memory exhaustion and other internal failures return
- *    RTPLAN_INTERNAL_ERROR and leave the configuration usable. ErrorLookup turns a code
- *    into its message; nothing is logged.
+ *    a negative count of a result array (ListSoftwareStacks excepted), is rejected too;
+ *    an optional output (such as a problems text or a blockers array) with a size or
+ *    count <= 0 is not used; an input array with a negative count supplies no entry. A
+ *    null string that an export does not otherwise test is rejected. No exception or
+ *    internal failure crosses the interface: memory exhaustion and other internal
+ *    failures return RTPLAN_INTERNAL_ERROR and leave the configuration usable.
+ *    ErrorLookup turns a code into its message; nothing is logged.
  *
  * 3. Buffers. Strings are NUL-terminated 8-bit byte strings, passed through unconverted.
  *    Text goes back into a caller buffer (pointer and size) by one of four conventions:
@@ -300,7 +300,9 @@ RTPLAN_EXPORT int32_t ListINIFiles(RtComponent** components, int32_t count, char
 
 /* Stores the configuration's current stack (possibly null) in *current and the stacks
  * offered for it (all != 0: every catalogue stack) into results (handle arrays, truncate).
- * Returns the number written; -1 for a null configuration, current or results or count 0. */
+ * Returns the number written; -1 for a null configuration, current or results or count 0.
+ * A negative count is not rejected: the stacks are listed and *current stored, no handle
+ * is written and 0 is returned. */
 RTPLAN_EXPORT int32_t ListSoftwareStacks(RtConfiguration* configuration, RtStack** current,
                                          RtStack** results, int32_t count, int32_t all);
 

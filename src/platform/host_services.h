@@ -95,9 +95,10 @@ public:
     virtual bool CreateFolders(const std::string& path) = 0;
 
     // Runs the program at `program` (a path, not searched for) with exactly the
-    // argument vector `argv` (argv[0] included, no shell, no quoting added) and
-    // the process's environment, and waits for it to end. Returns its exit
-    // status, or -1 when it ended by a signal; empty when it could not be started.
+    // argument vector `argv` (argv[0] included, no shell, no quoting added; on
+    // Windows the command line is the arguments joined by single spaces) and the
+    // process's environment, and waits for it to end. Returns its exit status, or
+    // -1 when it ended by a signal; empty when it could not be started.
     virtual std::optional<int> SpawnAndWait(const std::string& program,
                                             const std::vector<std::string>& argv) = 0;
 
