@@ -2,22 +2,14 @@
 #include "catalogue/feature_queries.h"
 
 #include "catalogue/catalogue.h"
+#include "formats/cdf_words.h"
 #include "interface/configuration.h"
 
 namespace rtplan::catalogue {
 
 const char* SelectWord(model::FeatureSelect select) {
-    switch (select) {
-        case model::FeatureSelect::No:
-            return "NO";
-        case model::FeatureSelect::Target:
-            return "TARGET";
-        case model::FeatureSelect::YesDeps:
-            return "YESDEPS";
-        case model::FeatureSelect::Yes:
-            break;
-    }
-    return "YES";
+    const char* word = formats::FeatureSelectWord(select);
+    return word != nullptr ? word : "YES";
 }
 
 std::string FeatureText(const std::vector<model::Feature>& features) {

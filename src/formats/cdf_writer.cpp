@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "formats/cdf_words.h"
 #include "formats/ini_data.h"
 #include "interface/configuration.h"
 #include "model/component.h"
@@ -21,58 +22,6 @@ namespace {
 // Appends the parts in order.
 void Put(std::string& out, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) out.append(part.data(), part.size());
-}
-
-const char* StackTypeWord(model::StackType type) {
-    switch (type) {
-        case model::StackType::Predefined:
-            return "PREDEFINED";
-        case model::StackType::UserDefined:
-            return "USERDEFINED";
-        case model::StackType::Gold:
-        default:
-            return "GOLD";
-    }
-}
-
-const char* StackItemKindWord(model::StackItemKind kind) {
-    switch (kind) {
-        case model::StackItemKind::Addon:
-            return "ADDON";
-        case model::StackItemKind::AddonDep:
-            return "ADDONDEP";
-        case model::StackItemKind::Required:
-        default:
-            return "REQUIRED";
-    }
-}
-
-// Null for a value outside the four words: the SELECT attribute is then left out.
-const char* FeatureSelectWord(model::FeatureSelect select) {
-    switch (select) {
-        case model::FeatureSelect::Yes:
-            return "YES";
-        case model::FeatureSelect::No:
-            return "NO";
-        case model::FeatureSelect::Target:
-            return "TARGET";
-        case model::FeatureSelect::YesDeps:
-            return "YESDEPS";
-    }
-    return nullptr;
-}
-
-// An unknown visibility is written as an empty TYPE (the reader then drops the package).
-const char* VisibilityWord(model::Visibility visibility) {
-    switch (visibility) {
-        case model::Visibility::Visible:
-            return "VISIBLE";
-        case model::Visibility::Hidden:
-            return "HIDDEN";
-        case model::Visibility::System:
-            return "SYSTEM";
-    }
-    return "";
 }
 
 // The nested SOFTPKG of a FEATURE or DEPENDENCY, closed either with a TITLE
@@ -130,6 +79,7 @@ void WriteSection(std::string& out, const model::Section& section) {
     for (const model::Feature& feature : section.features) {
         Put(out, {"\t<FEATURE NAME=\"", feature.identity.name, "\" VERSION=\"", feature.identity.version.text(),
                   "\" TITLE=\"", feature.identity.title, "\" "});
+        // A value outside the four SELECT words leaves the attribute out.
         if (const char* word = FeatureSelectWord(feature.select)) Put(out, {"SELECT=\"", word, "\""});
         out += " />\n";
     }
@@ -139,6 +89,7 @@ void WriteSection(std::string& out, const model::Section& section) {
 
 void WriteSoftpkg(std::string& out, const model::Package& package) {
     const model::Identity& identity = package.identity;
+    // An unknown visibility is written as an empty TYPE (the reader then drops the package).
     Put(out, {"<SOFTPKG NAME=\"", identity.name, "\" VERSION=\"", identity.version.text(), "\" TYPE=\"",
               VisibilityWord(package.visibility), "\""});
     if (package.hideVersion == 0 || package.hideVersion == 1) {

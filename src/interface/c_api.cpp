@@ -125,38 +125,31 @@ const rtplan::model::Section* AsSection(RtSection* handle) {
 // The first count entries are read (none when the array is null or count <= 0), null
 // entries skipped, order kept. False when a non-null entry fails its check.
 
-bool ReadPackages(RtComponent** array, int32_t count, PackageList& out) {
+template <typename List, typename Check>
+bool ReadHandles(RtComponent** array, int32_t count, List& out, Check&& check) {
     if (array == nullptr) return true;
     for (int32_t i = 0; i < count; ++i) {
         if (array[i] == nullptr) continue;
-        const rtplan::model::Package* package = AsPackage(array[i]);
-        if (package == nullptr) return false;
-        out.push_back(package);
-    }
-    return true;
-}
-
-bool ReadComponents(RtComponent** array, int32_t count, const Configuration* configuration,
-                    ComponentList& out) {
-    if (array == nullptr) return true;
-    for (int32_t i = 0; i < count; ++i) {
-        if (array[i] == nullptr) continue;
-        rtplan::model::Component* component = AsComponentOf(array[i], configuration);
-        if (component == nullptr) return false;
-        out.push_back(component);
-    }
-    return true;
-}
-
-bool ReadItems(RtComponent** array, int32_t count, ItemList& out) {
-    if (array == nullptr) return true;
-    for (int32_t i = 0; i < count; ++i) {
-        if (array[i] == nullptr) continue;
-        const ComponentBase* item = AsAnyComponent(array[i]);
+        const auto item = check(array[i]);
         if (item == nullptr) return false;
         out.push_back(item);
     }
     return true;
+}
+
+bool ReadPackages(RtComponent** array, int32_t count, PackageList& out) {
+    return ReadHandles(array, count, out, AsPackage);
+}
+
+bool ReadComponents(RtComponent** array, int32_t count, const Configuration* configuration,
+                    ComponentList& out) {
+    return ReadHandles(array, count, out, [configuration](RtComponent* handle) {
+        return AsComponentOf(handle, configuration);
+    });
+}
+
+bool ReadItems(RtComponent** array, int32_t count, ItemList& out) {
+    return ReadHandles(array, count, out, AsAnyComponent);
 }
 
 // Checks the entries of a consumed array up to its first null one (within count).
@@ -571,22 +564,12 @@ int32_t VerifySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* s
     });
 }
 
+// VerifySoftwareStackWithAddons with no add-ons (a null array reads as none).
 int32_t VerifySoftwareStack(RtConfiguration* configuration, RtStack* stack, RtComponent** first,
                             int32_t firstCount, RtComponent** second, int32_t secondCount,
                             char* problems, int32_t problemsSize) {
-    return Guarded([&]() -> int32_t {
-        if (configuration == nullptr || stack == nullptr) return kRejected;
-        Configuration* config = AsConfiguration(configuration);
-        if (config == nullptr) return kRejected;
-        const rtplan::model::SoftwareStack* item = AsStackFor(stack, config);
-        if (item == nullptr) return kRejected;
-        NormalizeArray(first, firstCount);
-        NormalizeArray(second, secondCount);
-        NormalizeText(problems, problemsSize);
-        return rtplan::stacks::VerifySoftwareStackExport(config, item, first, firstCount, second,
-                                                         secondCount, PackageList(), problems,
-                                                         problemsSize);
-    });
+    return VerifySoftwareStackWithAddons(configuration, stack, first, firstCount, second,
+                                         secondCount, nullptr, 0, problems, problemsSize);
 }
 
 int32_t ApplySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* stack,
@@ -607,19 +590,11 @@ int32_t ApplySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* st
     });
 }
 
+// ApplySoftwareStackWithAddons with no add-ons (a null array reads as none).
 int32_t ApplySoftwareStack(RtConfiguration* configuration, RtStack* stack, char* problems,
                            int32_t problemsSize, char* script, int32_t scriptSize) {
-    return Guarded([&]() -> int32_t {
-        if (configuration == nullptr || stack == nullptr) return kRejected;
-        if (!ScriptBufferOk(script, scriptSize)) return kRejected;
-        Configuration* config = AsConfiguration(configuration);
-        if (config == nullptr) return kRejected;
-        const rtplan::model::SoftwareStack* item = AsStackFor(stack, config);
-        if (item == nullptr) return kRejected;
-        NormalizeText(problems, problemsSize);
-        return rtplan::stacks::ApplySoftwareStackExport(config, item, PackageList(), problems,
-                                                        problemsSize, script, scriptSize);
-    });
+    return ApplySoftwareStackWithAddons(configuration, stack, nullptr, 0, problems, problemsSize,
+                                        script, scriptSize);
 }
 
 // ==== Messages ==========================================================================

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "catalogue/catalogue.h"
+#include "formats/cdf_words.h"
 #include "interface/buffer_conventions.h"
 #include "interface/configuration.h"
 #include "interface/operations.h"
@@ -18,30 +19,6 @@ namespace rtplan::stacks {
 using model::ResultCode;
 
 namespace {
-
-const char* TypeWord(model::StackType type) {
-    switch (type) {
-        case model::StackType::Predefined:
-            return "PREDEFINED";
-        case model::StackType::UserDefined:
-            return "USERDEFINED";
-        case model::StackType::Gold:
-            break;
-    }
-    return "GOLD";
-}
-
-const char* KindWord(model::StackItemKind kind) {
-    switch (kind) {
-        case model::StackItemKind::Addon:
-            return "ADDON";
-        case model::StackItemKind::AddonDep:
-            return "ADDONDEP";
-        case model::StackItemKind::Required:
-            break;
-    }
-    return "REQUIRED";
-}
 
 // An optional pair-list output; its overflow is not reported.
 void WriteOptionalPairs(const model::ConflictSet& set, char* buffer, int32_t size) {
@@ -77,13 +54,13 @@ int32_t GetSoftwareStackInfoExport(const model::SoftwareStack* stack, char* buff
     text.append(stack->name).append(1, '\n');
     text.append(stack->title).append(1, '\n');
     text.append(stack->abstract).append(1, '\n');
-    text.append(TypeWord(stack->type)).append(1, '\n');
+    text.append(formats::StackTypeWord(stack->type)).append(1, '\n');
     text.append(stack->group).append(1, '\n');
     for (const model::StackItem& item : stack->items) {
         text.append(item.identity.name).append(1, '\t');
         text.append(item.identity.version.text()).append(1, '\t');
         text.append(item.identity.title).append(1, '\t');
-        text.append(KindWord(item.kind)).append(1, '\n');
+        text.append(formats::StackItemKindWord(item.kind)).append(1, '\n');
     }
     return model::ToInt(interface::WritePaddedText(text, buffer, size));
 }

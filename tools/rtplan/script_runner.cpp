@@ -79,6 +79,25 @@ std::string ParentText(const std::string& targetPath) {
     return slash == std::string::npos ? std::string("/") : targetPath.substr(0, slash + 1);
 }
 
+// Deletes the file of a del or ldel line (word), named shown in the script. A missing
+// file is passed over with a note naming it as what; a folder in its place or a failed
+// removal gives the message that stops the run (the empty text when all went well).
+std::string DeleteOneFile(const fs::path& path, const char* word, const std::string& shown,
+                          const char* what, StepOutcome& outcome) {
+    if (!Exists(path)) {
+        outcome.status = StepStatus::Skipped;
+        outcome.note = what + (" " + shown) + " does not exist";
+        return std::string();
+    }
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec))) {
+        return word + (" " + shown) + ": it is a folder";
+    }
+    fs::remove(path, ec);
+    if (ec) return word + (" " + shown) + ": " + ec.message();
+    return std::string();
+}
+
 }  // namespace
 
 const char* ActionWord(ActionKind kind) {
@@ -236,31 +255,15 @@ ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const Target
                 fs::rename(from.hostPath, to.hostPath, ec);
                 if (ec) return stop(action, "rename " + action.first + " to " + action.second + ": " + ec.message());
                 break;
-            case ActionKind::Delete:
+            case ActionKind::Delete: {
                 if (!MapInside(root, action, action.first, false, to, run.error)) return run;
-                if (!Exists(to.hostPath)) {
-                    outcome.status = StepStatus::Skipped;
-                    outcome.note = "target file " + action.first + " does not exist";
-                    break;
-                }
-                if (fs::is_directory(fs::symlink_status(to.hostPath, ec))) {
-                    return stop(action, "del " + action.first + ": it is a folder");
-                }
-                fs::remove(to.hostPath, ec);
-                if (ec) return stop(action, "del " + action.first + ": " + ec.message());
+                std::string problem = DeleteOneFile(to.hostPath, "del", action.first, "target file", outcome);
+                if (!problem.empty()) return stop(action, std::move(problem));
                 break;
+            }
             case ActionKind::HostDelete: {
-                fs::path host(action.first);
-                if (!Exists(host)) {
-                    outcome.status = StepStatus::Skipped;
-                    outcome.note = "host file " + action.first + " does not exist";
-                    break;
-                }
-                if (fs::is_directory(fs::symlink_status(host, ec))) {
-                    return stop(action, "ldel " + action.first + ": it is a folder");
-                }
-                fs::remove(host, ec);
-                if (ec) return stop(action, "ldel " + action.first + ": " + ec.message());
+                std::string problem = DeleteOneFile(fs::path(action.first), "ldel", action.first, "host file", outcome);
+                if (!problem.empty()) return stop(action, std::move(problem));
                 break;
             }
             case ActionKind::MakeDir:
