@@ -54,6 +54,15 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// The kind and identity of a PathInfo or FolderEntry, from what stat gave.
+template <typename Out>
+void TakeKindAndIdentity(const struct stat& st, Out& out) {
+    out.isDirectory = S_ISDIR(st.st_mode);
+    out.isRegularFile = S_ISREG(st.st_mode);
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
 }  // namespace
 
 std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& path) {
@@ -128,12 +137,7 @@ std::optional<std::vector<FolderEntry>> PosixHostServices::ListFolder(const std:
             FolderEntry entry;
             entry.name = ent->d_name;
             struct stat st;
-            if (::fstatat(dirFd, ent->d_name, &st, 0) == 0) {
-                entry.isDirectory = S_ISDIR(st.st_mode);
-                entry.isRegularFile = S_ISREG(st.st_mode);
-                entry.device = static_cast<std::uint64_t>(st.st_dev);
-                entry.inode = static_cast<std::uint64_t>(st.st_ino);
-            }
+            if (::fstatat(dirFd, ent->d_name, &st, 0) == 0) TakeKindAndIdentity(st, entry);
             entries.push_back(std::move(entry));
         }
     } catch (...) {
@@ -148,10 +152,7 @@ std::optional<PathInfo> PosixHostServices::Examine(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     PathInfo info;
-    info.isDirectory = S_ISDIR(st.st_mode);
-    info.isRegularFile = S_ISREG(st.st_mode);
-    info.device = static_cast<std::uint64_t>(st.st_dev);
-    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    TakeKindAndIdentity(st, info);
     return info;
 }
 

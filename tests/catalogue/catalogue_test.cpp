@@ -14,42 +14,12 @@
 #include "model/constants.h"
 #include "model/handle_registry.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::catalogue {
 namespace {
 
-// A fresh folder for the fixtures of one test, removed afterwards. Its path is
-// resolved, so that it can be compared with what FolderOf gives.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/rtplan-cat-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made != nullptr) path_ = std::filesystem::canonical(made).string();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-    std::string Write(const std::string& rel, const std::string& text) const {
-        std::string full = path_ + "/" + rel;
-        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-        std::ofstream out(full, std::ios::binary);
-        out << text;
-        return full;
-    }
-    std::string Folder(const std::string& rel) const {
-        std::filesystem::create_directories(path_ + "/" + rel);
-        return path_ + "/" + rel;
-    }
-    void Link(const std::string& target, const std::string& rel) const {
-        std::filesystem::create_symlink(target, path_ + "/" + rel);
-    }
-
-private:
-    std::string path_;
-};
+using test_support::TempFolder;
 
 std::string Doc(const std::string& body, const char* version = "1.4") {
     return std::string("<?xml version=\"1.0\"?>\n<?CDF VERSION=\"") + version +

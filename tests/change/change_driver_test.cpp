@@ -24,6 +24,8 @@
 #include "model/software_stack.h"
 #include "platform/host_services.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::change {
 namespace {
 
@@ -87,7 +89,6 @@ class ChangeDriverTest : public ::testing::Test {
 public:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
-        if (tmp != nullptr) savedTmp_ = tmp;
         std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/driverXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = std::filesystem::canonical(pattern).string();
@@ -95,14 +96,10 @@ public:
         src_ = root_ + "/cdf";
         std::filesystem::create_directory(tmp_);
         std::filesystem::create_directory(src_);
-        setenv("TMPDIR", tmp_.c_str(), 1);
+        tmpdir_.emplace(tmp_);
     }
     void TearDown() override {
-        if (savedTmp_) {
-            setenv("TMPDIR", savedTmp_->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
+        tmpdir_.reset();
         std::filesystem::remove_all(root_);
     }
 
@@ -197,7 +194,7 @@ public:
         return r;
     }
 
-    std::optional<std::string> savedTmp_;
+    std::optional<test_support::ScopedTmpdir> tmpdir_;
     std::string root_;
     std::string tmp_;
     std::string src_;

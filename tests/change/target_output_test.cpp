@@ -25,6 +25,8 @@
 #include "model/package.h"
 #include "platform/host_services.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::change {
 namespace {
 
@@ -93,20 +95,15 @@ class TargetOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
-        if (tmp != nullptr) savedTmp_ = tmp;
         std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/outputXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         tmp_ = root_ + "/tmp";
         std::filesystem::create_directory(tmp_);
-        setenv("TMPDIR", tmp_.c_str(), 1);
+        tmpdir_.emplace(tmp_);
     }
     void TearDown() override {
-        if (savedTmp_) {
-            setenv("TMPDIR", savedTmp_->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
+        tmpdir_.reset();
         std::filesystem::remove_all(root_);
     }
 
@@ -139,7 +136,7 @@ protected:
         return Substitute(lines, names);
     }
 
-    std::optional<std::string> savedTmp_;
+    std::optional<test_support::ScopedTmpdir> tmpdir_;
     std::string root_;
     std::string tmp_;
     std::string cfgFile_;

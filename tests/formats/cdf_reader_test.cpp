@@ -20,6 +20,8 @@
 #include "model/dependency.h"
 #include "platform/host_services.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::formats {
 namespace {
 
@@ -27,32 +29,7 @@ using model::Package;
 using model::Section;
 using model::SoftwareStack;
 
-// A fresh folder for the fixtures of one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/rtplan-cdf-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made != nullptr) path_ = made;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-    // Writes text (bytes as given) to path()/rel, creating folders; returns the path.
-    std::string Write(const std::string& rel, const std::string& text) const {
-        std::string full = path_ + "/" + rel;
-        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-        std::ofstream out(full, std::ios::binary);
-        out << text;
-        return full;
-    }
-
-private:
-    std::string path_;
-};
+using test_support::TempFolder;
 
 // A CDF document around body, as the writer lays it out.
 std::string Doc(const std::string& body, const char* version = "1.4") {

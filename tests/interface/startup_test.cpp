@@ -16,33 +16,12 @@
 #include "catalogue/catalogue.h"
 #include "platform/host_services.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::interface {
 namespace {
 
-// A fresh folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/rtplan-startup-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made != nullptr) path_ = std::filesystem::canonical(made).string();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-    std::string Write(const std::string& rel, const std::string& text) const {
-        const std::string full = path_ + "/" + rel;
-        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-        std::ofstream(full, std::ios::binary) << text;
-        return full;
-    }
-
-private:
-    std::string path_;
-};
+using test_support::TempFolder;
 
 std::string Cdf(const std::string& packageName) {
     return "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n<SOFTPKG NAME=\"" +

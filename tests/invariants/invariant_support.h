@@ -29,6 +29,8 @@
 #include "model/software_stack.h"
 #include "rtplan.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::invariants {
 
 // ---- seeds ----------------------------------------------------------------------------------
@@ -78,18 +80,12 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "rtplan-inv-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
         path_ = pattern;
-        const char* previous = std::getenv("TMPDIR");
-        if (previous != nullptr) previous_ = previous;
-        ::setenv("TMPDIR", path_.c_str(), 1);
+        tmpdir_.emplace(path_);
     }
     OutputFolder(const OutputFolder&) = delete;
     OutputFolder& operator=(const OutputFolder&) = delete;
     ~OutputFolder() {
-        if (previous_) {
-            ::setenv("TMPDIR", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
+        tmpdir_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -114,7 +110,7 @@ public:
 
 private:
     std::string path_;
-    std::optional<std::string> previous_;
+    std::optional<test_support::ScopedTmpdir> tmpdir_;
 };
 
 inline std::string ReadBytes(const std::string& path) {

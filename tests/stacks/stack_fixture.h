@@ -27,6 +27,8 @@
 #include "model/software_stack.h"
 #include "resolve/install_planning.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::stacks::testing {
 
 // ---- CDF text --------------------------------------------------------------------------
@@ -89,16 +91,11 @@ protected:
             (std::filesystem::temp_directory_path() / "rtplan-stacks-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
-        if (const char* previous = getenv("TMPDIR")) savedTmp_ = previous;
-        setenv("TMPDIR", folder_.c_str(), 1);
+        tmpdir_.emplace(folder_);
     }
 
     void TearDown() override {
-        if (savedTmp_) {
-            setenv("TMPDIR", savedTmp_->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
+        tmpdir_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
@@ -211,7 +208,7 @@ protected:
 private:
     std::string prefix_;
     std::string folder_;
-    std::optional<std::string> savedTmp_;
+    std::optional<test_support::ScopedTmpdir> tmpdir_;
     int files_ = 0;
 };
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,11 +95,9 @@ std::vector<std::string> Titles(const json& components) {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rtplan-cli-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        base_ = name.data();
+        base_ =
+            rtplan::test_support::MakeTempFolder((fs::temp_directory_path() / "rtplan-cli-XXXXXX").string());
+        ASSERT_FALSE(base_.empty());
         catalog_ = fs::path(RTPLAN_EXAMPLES_DIR) / "catalog";
     }
     void TearDown() override {

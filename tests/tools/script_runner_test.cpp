@@ -14,6 +14,8 @@
 #include "script_runner.h"
 #include "target_path.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::tool {
 namespace {
 
@@ -23,11 +25,9 @@ namespace fs = std::filesystem;
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rtplan-runner-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        base_ = name.data();
+        base_ =
+            test_support::MakeTempFolder((fs::temp_directory_path() / "rtplan-runner-XXXXXX").string());
+        ASSERT_FALSE(base_.empty());
         fs::create_directories(base_ / "target");
         fs::create_directories(base_ / "host");
         std::string problem;

@@ -13,6 +13,8 @@
 
 #include "target_folder.h"
 
+#include "../support/temp_folder.h"
+
 namespace rtplan::tool {
 namespace {
 
@@ -21,11 +23,9 @@ namespace fs = std::filesystem;
 class TargetFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rtplan-folder-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        base_ = name.data();
+        base_ =
+            test_support::MakeTempFolder((fs::temp_directory_path() / "rtplan-folder-XXXXXX").string());
+        ASSERT_FALSE(base_.empty());
         fs::create_directories(base_ / "target");
         std::string problem;
         ASSERT_TRUE(root_.Open(base_ / "target", problem)) << problem;

@@ -85,6 +85,22 @@ std::vector<std::string> Descriptions(const std::vector<Candidate>& candidates) 
                     0, Descriptions(candidates));
 }
 
+// The candidates among handles that name matches, in handle order. None is an unknown
+// what: the error lists the similar ones among all handles.
+std::vector<Candidate> MatchingCandidates(const std::vector<RtComponent*>& handles,
+                                          const NameArgument& name, const std::string& what,
+                                          std::string_view argument) {
+    std::vector<Candidate> known;
+    std::vector<Candidate> matches;
+    for (RtComponent* handle : handles) {
+        Candidate candidate{handle, LibrarySession::Info(handle)};
+        if (Matches(candidate.info, name)) matches.push_back(candidate);
+        known.push_back(std::move(candidate));
+    }
+    if (matches.empty()) Unknown(what, argument, known);
+    return matches;
+}
+
 }  // namespace
 
 std::vector<uint32_t> VersionComponents(std::string_view text) {
@@ -132,14 +148,7 @@ NameArgument SplitNameArgument(std::string_view argument) {
 
 RtComponent* FindPackage(const LibrarySession& session, std::string_view argument) {
     NameArgument name = SplitNameArgument(argument);
-    std::vector<Candidate> known;
-    std::vector<Candidate> matches;
-    for (RtComponent* handle : session.AllPackages()) {
-        Candidate candidate{handle, LibrarySession::Info(handle)};
-        if (Matches(candidate.info, name)) matches.push_back(candidate);
-        known.push_back(std::move(candidate));
-    }
-    if (matches.empty()) Unknown("package", argument, known);
+    std::vector<Candidate> matches = MatchingCandidates(session.AllPackages(), name, "package", argument);
 
     // Variants that fit the target come first; when none fits, all stay, so that the
     // planner itself refuses the request with its reason.
@@ -198,14 +207,8 @@ RtComponent* FindComponentIfAny(const LibrarySession& session, std::string_view 
 RtComponent* FindComponent(const LibrarySession& session, std::string_view argument,
                            RtConfiguration* configuration) {
     NameArgument name = SplitNameArgument(argument);
-    std::vector<Candidate> known;
-    std::vector<Candidate> matches;
-    for (RtComponent* handle : session.Installed(configuration)) {
-        Candidate candidate{handle, LibrarySession::Info(handle)};
-        if (Matches(candidate.info, name)) matches.push_back(candidate);
-        known.push_back(std::move(candidate));
-    }
-    if (matches.empty()) Unknown("installed component", argument, known);
+    std::vector<Candidate> matches =
+        MatchingCandidates(session.Installed(configuration), name, "installed component", argument);
     if (matches.size() > 1) Ambiguous("installed component", argument, matches);
     return matches.front().handle;
 }

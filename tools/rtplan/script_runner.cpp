@@ -86,15 +86,15 @@ std::string DeleteOneFile(const fs::path& path, const char* word, const std::str
                           const char* what, StepOutcome& outcome) {
     if (!Exists(path)) {
         outcome.status = StepStatus::Skipped;
-        outcome.note = what + (" " + shown) + " does not exist";
+        outcome.note = std::string(what) + " " + shown + " does not exist";
         return std::string();
     }
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(path, ec))) {
-        return word + (" " + shown) + ": it is a folder";
+        return std::string(word) + " " + shown + ": it is a folder";
     }
     fs::remove(path, ec);
-    if (ec) return word + (" " + shown) + ": " + ec.message();
+    if (ec) return std::string(word) + " " + shown + ": " + ec.message();
     return std::string();
 }
 
@@ -257,12 +257,14 @@ ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const Target
                 break;
             case ActionKind::Delete: {
                 if (!MapInside(root, action, action.first, false, to, run.error)) return run;
-                std::string problem = DeleteOneFile(to.hostPath, "del", action.first, "target file", outcome);
+                std::string problem =
+                    DeleteOneFile(to.hostPath, "del", action.first, "target file", outcome);
                 if (!problem.empty()) return stop(action, std::move(problem));
                 break;
             }
             case ActionKind::HostDelete: {
-                std::string problem = DeleteOneFile(fs::path(action.first), "ldel", action.first, "host file", outcome);
+                std::string problem =
+                    DeleteOneFile(fs::path(action.first), "ldel", action.first, "host file", outcome);
                 if (!problem.empty()) return stop(action, std::move(problem));
                 break;
             }

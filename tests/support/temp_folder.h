@@ -1,0 +1,85 @@
+// Temporary folders for test fixtures: a fresh folder removed with its content afterwards,
+// and a scope in which TMPDIR names a test's own folder.
+#ifndef RTPLAN_TESTS_SUPPORT_TEMP_FOLDER_H
+#define RTPLAN_TESTS_SUPPORT_TEMP_FOLDER_H
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace rtplan::test_support {
+
+// Makes a fresh folder from pattern (a path ending in "XXXXXX"); its path, or the empty
+// text when it cannot be made.
+inline std::string MakeTempFolder(std::string pattern) {
+    if (::mkdtemp(pattern.data()) == nullptr) return std::string();
+    return pattern;
+}
+
+// A fresh folder /tmp/<prefix>XXXXXX for the fixtures of one test, removed afterwards.
+// Its path is resolved (no links), so that it compares equal to paths the library resolves.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix = "rtplan-test-") {
+        const std::string made = MakeTempFolder("/tmp/" + prefix + "XXXXXX");
+        if (!made.empty()) path_ = std::filesystem::canonical(made).string();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // Writes text (bytes as given) to path()/rel, creating folders; returns the path.
+    std::string Write(const std::string& rel, const std::string& text) const {
+        const std::string full = path_ + "/" + rel;
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+        std::ofstream(full, std::ios::binary) << text;
+        return full;
+    }
+    // Creates the folder path()/rel (and its parents); returns its path.
+    std::string Folder(const std::string& rel) const {
+        std::filesystem::create_directories(path_ + "/" + rel);
+        return path_ + "/" + rel;
+    }
+    // Creates the symbolic link path()/rel to target.
+    void Link(const std::string& target, const std::string& rel) const {
+        std::filesystem::create_symlink(target, path_ + "/" + rel);
+    }
+
+private:
+    std::string path_;
+};
+
+// Sets TMPDIR to folder for its lifetime (where the library puts its temporary outputs);
+// the previous value, or its absence, comes back at the end.
+class ScopedTmpdir {
+public:
+    explicit ScopedTmpdir(const std::string& folder) {
+        if (const char* previous = ::getenv("TMPDIR")) previous_ = previous;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTmpdir() {
+        if (previous_) {
+            ::setenv("TMPDIR", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    ScopedTmpdir(const ScopedTmpdir&) = delete;
+    ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+}  // namespace rtplan::test_support
+
+#endif  // RTPLAN_TESTS_SUPPORT_TEMP_FOLDER_H
