@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "interface/configuration.h"
 #include "model_checks.h"
 #include "rtplan.h"
 
@@ -179,8 +182,36 @@ private:
 
     // ---- the operations ------------------------------------------------------------------
 
+    // RTPLAN_FUZZ_TRACE set: each operation and the components of every live configuration
+    // after it are printed, to turn an input into a plain sequence of calls.
+    void Trace(unsigned operation) const {
+        static const bool enabled = std::getenv("RTPLAN_FUZZ_TRACE") != nullptr;
+        if (!enabled) return;
+        static const char* const kNames[] = {
+            "NewConfiguration", "LoadConfiguration", "DestroyConfiguration", "Install", "Uninstall",
+            "Change", "Validate", "UninstallAll", "ListSoftwareStacks", "VerifySoftwareStack",
+            "ApplySoftwareStack", "GetAddonInformation", "ListComponents", "Describe",
+            "GetLinkedComponents", "FindLinkedComponents", "GetSections", "LoadINIData",
+            "SetDeviceGroup", "ListINIFiles", "ListPackages", "GetSoftwareStackInfo", "ErrorLookup"};
+        std::fprintf(stderr, "%s\n", kNames[operation]);
+        for (RtConfiguration* configuration : live_) {
+            std::fprintf(stderr, "  configuration %p:", static_cast<void*>(configuration));
+            for (const auto& component : rtplan::fuzz::ConfigurationOf(configuration).installed) {
+                std::fprintf(stderr, " %s %s", component->identity.name.c_str(),
+                             component->identity.version.text().c_str());
+            }
+            std::fprintf(stderr, "\n");
+        }
+    }
+
     void Step() {
-        switch (in_.ConsumeIntegralInRange(0, 22)) {
+        const unsigned operation = in_.ConsumeIntegralInRange(0, 22);
+        Dispatch(operation);
+        Trace(operation);
+    }
+
+    void Dispatch(unsigned operation) {
+        switch (operation) {
             case 0: NewOne(); break;
             case 1: LoadOne(); break;
             case 2: DestroyOne(); break;

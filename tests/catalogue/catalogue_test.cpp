@@ -14,7 +14,7 @@
 #include "model/constants.h"
 #include "model/handle_registry.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::catalogue {
 namespace {

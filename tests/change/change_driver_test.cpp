@@ -24,7 +24,7 @@
 #include "model/software_stack.h"
 #include "platform/host_services.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::change {
 namespace {
@@ -59,19 +59,8 @@ std::string Cdf(const std::string& body) {
     return "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n" + body + "</INSTALLATION>\n";
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using test_support::ReadBytes;
+using test_support::WithCrLf;
 
 const char kCfgHead[] = "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n";
 const char kCfgTail[] = "</INSTALLATION>\n";

@@ -25,7 +25,7 @@
 #include "model/package.h"
 #include "platform/host_services.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::change {
 namespace {
@@ -33,10 +33,7 @@ namespace {
 using model::ResultCode;
 using Lines = std::vector<std::string>;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadBytes;
 
 // The lines of a file whose every line ends in CR LF (fails the test otherwise).
 Lines ReadCrLfLines(const std::string& path) {

@@ -20,7 +20,7 @@
 #include "model/dependency.h"
 #include "platform/host_services.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::formats {
 namespace {

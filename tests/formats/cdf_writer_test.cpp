@@ -20,6 +20,8 @@
 #include "model/software_stack.h"
 #include "platform/host_services.h"
 
+#include "../support/file_fixtures.h"
+
 namespace rtplan::formats {
 namespace {
 
@@ -31,23 +33,12 @@ Identity Id(const std::string& name, const std::string& version, const std::stri
     return Identity{name, Version(version), title};
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadBytes;
+using test_support::WithCrLf;
 
 void WriteBytes(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 class CdfWriterTest : public ::testing::Test {

@@ -16,7 +16,7 @@
 #include "catalogue/catalogue.h"
 #include "platform/host_services.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::interface {
 namespace {

@@ -29,7 +29,7 @@
 #include "model/software_stack.h"
 #include "rtplan.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::invariants {
 
@@ -113,10 +113,7 @@ private:
     std::optional<test_support::ScopedTmpdir> tmpdir_;
 };
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadBytes;
 
 // Text as the reader sees it: each CR LF becomes LF.
 inline std::string JoinCrLf(std::string_view text) {

@@ -27,7 +27,7 @@
 #include "model/software_stack.h"
 #include "resolve/install_planning.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::stacks::testing {
 
@@ -75,10 +75,7 @@ inline std::string Item(const std::string& name, const std::string& version,
     return text + "/>";
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadBytes;
 
 // ---- the fixture -----------------------------------------------------------------------
 

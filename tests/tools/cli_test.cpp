@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "script_runner.h"
 #include "target_path.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::tool {
 namespace {

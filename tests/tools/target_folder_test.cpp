@@ -13,7 +13,7 @@
 
 #include "target_folder.h"
 
-#include "../support/temp_folder.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::tool {
 namespace {

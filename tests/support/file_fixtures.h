@@ -1,12 +1,13 @@
-// Temporary folders for test fixtures: a fresh folder removed with its content afterwards,
-// and a scope in which TMPDIR names a test's own folder.
-#ifndef RTPLAN_TESTS_SUPPORT_TEMP_FOLDER_H
-#define RTPLAN_TESTS_SUPPORT_TEMP_FOLDER_H
+// File helpers for test fixtures: fresh folders removed with their content afterwards, a
+// scope in which TMPDIR names a test's own folder, and the bytes of a file.
+#ifndef RTPLAN_TESTS_SUPPORT_FILE_FIXTURES_H
+#define RTPLAN_TESTS_SUPPORT_FILE_FIXTURES_H
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -80,6 +81,22 @@ private:
     std::optional<std::string> previous_;
 };
 
+// The whole content of the file at path, byte for byte (empty when it cannot be read).
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// text with every LF preceded by CR, as the library writes its text files.
+inline std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace rtplan::test_support
 
-#endif  // RTPLAN_TESTS_SUPPORT_TEMP_FOLDER_H
+#endif  // RTPLAN_TESTS_SUPPORT_FILE_FIXTURES_H
