@@ -28,13 +28,12 @@ namespace {
 using model::Identity;
 using model::ResultCode;
 using model::Version;
+using test_support::ReadBytes;
+using test_support::WithCrLf;
 
 Identity Id(const std::string& name, const std::string& version, const std::string& title = "") {
     return Identity{name, Version(version), title};
 }
-
-using test_support::ReadBytes;
-using test_support::WithCrLf;
 
 void WriteBytes(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
