@@ -234,7 +234,8 @@ void BM_IniKeys(benchmark::State& state) {
 }
 
 // Lines of 1 MiB: a package whose title is one line of almost 1 MiB, a file of 1 MiB of
-// unterminated nested start tags, an INI line of 1 MiB, and a configuration file of one line.
+// unterminated nested start tags, one of 1 MiB of "<", an INI line of 1 MiB, and a
+// configuration file of one line.
 void BM_MegabyteLines(benchmark::State& state) {
     Folder folder;
     const std::size_t size = 1 << 20;
@@ -266,10 +267,10 @@ void BM_MegabyteLines(benchmark::State& state) {
     Report(state, before);
 }
 
-// A chain of N packages, each needing the next (Hidden below the top): validated, installed
-// (its configuration file is larger than a target file may be from about 5,500 links on, so
-// the output is refused there), checked for removal from the bottom, linked both ways, and
-// removed again.
+// A chain of N packages, each needing the next (Hidden below the top): validated, installed,
+// checked for removal from the bottom, linked, and removed again. Somewhere between 2,500 and
+// 5,000 links the chain's configuration file grows larger than the reader loads, so from
+// there the install's output is refused (FileIoError; the plan is carried out in memory).
 void BM_DeepChain(benchmark::State& state) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     Folder folder;
@@ -319,8 +320,9 @@ void BM_DeepChain(benchmark::State& state) {
 
 // A hub needing N Hidden leaves, and N Visible packages needing one Hidden base, each
 // installed on a configuration of its own, checked for removal (N blockers), linked, and
-// removed. From about 4,000 leaves the hub's configuration file is larger than a target file
-// may be, so that output is refused (the plan is carried out in memory all the same).
+// removed. Somewhere between 2,500 and 5,000 leaves the configuration file grows larger than
+// the reader loads, so from there the install's output is refused (FileIoError; the plan is
+// carried out in memory all the same).
 void BM_FanOut(benchmark::State& state) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     Folder folder;
