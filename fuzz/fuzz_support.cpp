@@ -78,9 +78,14 @@ const std::size_t kTargetCount = sizeof(kTargets) / sizeof(kTargets[0]);
 
 void SetUpProcess() {
     if (!g_root.empty()) return;
-    char pattern[] = "/tmp/rtplan-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) Fail("cannot make the private temporary folder");
-    g_root = pattern;
+    // Every input writes and reads several small files: a memory-backed folder, where there
+    // is one, keeps the file system out of the loop.
+    char shared[] = "/dev/shm/rtplan-fuzz-XXXXXX";
+    char temporary[] = "/tmp/rtplan-fuzz-XXXXXX";
+    const char* made = ::mkdtemp(shared);
+    if (made == nullptr) made = ::mkdtemp(temporary);
+    if (made == nullptr) Fail("cannot make the private temporary folder");
+    g_root = made;
     g_work = g_root + "/work";
     g_catalogue = g_root + "/catalogue";
     if (::mkdir(g_work.c_str(), 0700) != 0 || ::mkdir(g_catalogue.c_str(), 0700) != 0) {

@@ -33,7 +33,9 @@
  *    a negative count of a result array (ListSoftwareStacks excepted), is rejected too;
  *    an optional output (such as a problems text or a blockers array) with a size or
  *    count <= 0 is not used; an input array with a negative count supplies no entry. A
- *    null string that an export does not otherwise test is rejected. No exception or
+ *    null string that an export does not otherwise test is rejected, and so is a null
+ *    script buffer of the change and stack-apply exports (after their count-0 rule, before
+ *    any work): the path of the script they write has nowhere to go. No exception or
  *    internal failure crosses the interface: memory exhaustion and other internal
  *    failures return RTPLAN_INTERNAL_ERROR and leave the configuration usable.
  *    ErrorLookup turns a code into its message; nothing is logged.
@@ -59,8 +61,15 @@
  *       clears. Input arrays are read for their first count entries, null entries skipped.
  *
  * 4. Threads. Nothing is locked. The catalogue is shared by all configurations; the caller
- *    must not call into the library from two threads at once. FindPackages and AddPackages
- *    briefly change the process's current directory.
+ *    must not call into the library from two threads at once.
+ *
+ * 5. Start-up. Before the first export of a process does its own work, the library converts
+ *    the stack images of the folder named by the environment variable RTPLAN_IMAGE_FOLDER
+ *    (unset, empty or longer than 255 bytes: nothing is done) by running
+ *    <images>/Utilities/kestrel/kestrel -r "<images>" "<output>" and waiting for it, where
+ *    <output> is Vantorix/kestrel below $RTPLAN_DATA_FOLDER (default /var/lib); then it
+ *    fills the catalogue from the image folder and the output folder, in that order. A
+ *    failure of any of this never makes a call fail.
  */
 
 #include <stdint.h>
