@@ -251,7 +251,8 @@ private:
 
     void LoadOne() {
         const rtplan::fuzz::TargetKind& target = PickTarget();
-        const std::string text = in_.ConsumeBool() ? lastWritten_ : in_.ConsumeRandomLengthString(512);
+        const bool written = in_.ConsumeBool() && !lastWritten_.empty();
+        const std::string text = written ? lastWritten_ : in_.ConsumeRandomLengthString(512);
         const std::string path = rtplan::fuzz::WriteWorkFile("load.cdf", text);
         const int32_t reset = in_.ConsumeBool() ? 1 : 0;
         RtConfiguration* loaded = nullptr;
@@ -259,6 +260,7 @@ private:
             LoadConfiguration(path.c_str(), target.processor, target.osName, target.osVersion, reset, &loaded);
         Check((result == RTPLAN_OK) == (loaded != nullptr), "a load hands out a configuration exactly on success");
         if (reset != 0) Check(result == RTPLAN_OK, "a load with reset succeeds");
+        if (written) Check(result == RTPLAN_OK, "a configuration file the library wrote loads");
         Adopt(loaded);
     }
 

@@ -126,6 +126,13 @@ bool WritesPlainly(const interface::Configuration& configuration) {
             !Plain(component->processors) || !PlainFeatures(component->features)) {
             return false;
         }
+        // An empty part of the joined processors text is written as an empty PROCESSOR
+        // element, which the reader passes over.
+        const std::string& processors = component->processors;
+        if (!processors.empty() && (processors.front() == ',' || processors.back() == ',' ||
+                                    processors.find(",,") != std::string::npos)) {
+            return false;
+        }
         for (const std::string& deviceClass : component->deviceClasses) {
             if (!Plain(deviceClass)) return false;
         }
