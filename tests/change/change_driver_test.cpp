@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -153,15 +154,7 @@ public:
                 names.emplace_back(source, "<INI" + std::to_string(iniFiles_.size()) + ">");
             }
         }
-        for (std::string& line : lines) {
-            for (const auto& [path, placeholder] : names) {
-                for (std::size_t at = line.find(path); at != std::string::npos; at = line.find(path, at)) {
-                    line.replace(at, path.size(), placeholder);
-                    at += placeholder.size();
-                }
-            }
-        }
-        return lines;
+        return test_support::SubstitutePaths(std::move(lines), names);
     }
 
     // Install through the export body; returns the result and the script path.

@@ -52,19 +52,6 @@ Lines ReadCrLfLines(const std::string& path) {
     return lines;
 }
 
-// Replaces every occurrence of each host path by its placeholder.
-Lines Substitute(Lines lines, const std::vector<std::pair<std::string, std::string>>& names) {
-    for (std::string& line : lines) {
-        for (const auto& [path, placeholder] : names) {
-            for (std::size_t at = line.find(path); at != std::string::npos; at = line.find(path, at)) {
-                line.replace(at, path.size(), placeholder);
-                at += placeholder.size();
-            }
-        }
-    }
-    return lines;
-}
-
 formats::IniData Ini(const char* text) {
     formats::IniData data;
     formats::ParseIni(data, text);
@@ -130,7 +117,7 @@ protected:
                 if (iniFiles != nullptr) iniFiles->push_back(source);
             }
         }
-        return Substitute(lines, names);
+        return test_support::SubstitutePaths(lines, names);
     }
 
     std::optional<test_support::ScopedTmpdir> tmpdir_;

@@ -11,6 +11,7 @@
 
 #include "formats/ini_data.h"
 #include "formats/ini_entry.h"
+#include "../support/file_fixtures.h"
 
 namespace rtplan::formats {
 namespace {
@@ -318,12 +319,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
     std::string folder_;
     std::vector<std::string> files_;
 };
@@ -352,14 +347,14 @@ TEST_F(IniFileTest, LoadFailureLeavesDataAlone) {
 TEST_F(IniFileTest, WriteUsesCrLfAndTruncates) {
     const std::string path = Write("out.ini", std::string(100, 'z'));
     EXPECT_EQ(WriteIniFile(Parse("[s]\nk=a;b\nm=c;"), path), ResultCode::Success);
-    EXPECT_EQ(Read(path), "[S]\r\nk=a;b\r\nm=c;\r\n\r\n");
+    EXPECT_EQ(test_support::ReadBytes(path), "[S]\r\nk=a;b\r\nm=c;\r\n\r\n");
 
     IniData data;
     EXPECT_EQ(LoadIniFile(data, path), ResultCode::Success);
     EXPECT_EQ(Dump(data), "[S]k=a|b.m=c+");
 
     EXPECT_EQ(WriteIniFile(IniData(), path), ResultCode::Success);
-    EXPECT_EQ(Read(path), "");
+    EXPECT_EQ(test_support::ReadBytes(path), "");
     EXPECT_EQ(WriteIniFile(data, folder_ + "/no/such/folder.ini"), ResultCode::FileIoError);
     EXPECT_EQ(WriteIniFile(data, folder_), ResultCode::FileIoError);
 }

@@ -1,5 +1,6 @@
 // Tests of the POSIX host services and of substituting a fake for them.
 #include "platform/host_services.h"
+#include "../support/file_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -57,12 +58,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
     std::string folder_;
     PosixHostServices host_;
 };
@@ -115,7 +110,7 @@ TEST_F(HostServicesTest, WriteTurnsLfIntoCrLfAndTruncates) {
     const std::string path = Write("out", std::string(64, 'o'));
     for (const BytesCase& c : cases) {
         ASSERT_TRUE(host_.WriteTextFile(path, c.input));
-        EXPECT_EQ(Read(path), c.expected);
+        EXPECT_EQ(test_support::ReadBytes(path), c.expected);
         // Reading joins exactly the pairs that writing made.
         EXPECT_EQ(host_.ReadTextFile(path), std::optional<std::string>(c.input));
     }
@@ -283,7 +278,7 @@ TEST_F(HostServicesTest, SpawnPassesArgumentsExactly) {
     std::optional<int> status = host_.SpawnAndWait("/bin/sh", argv);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(Read(out), "[\"quoted path\"][a b][][*]");
+    EXPECT_EQ(test_support::ReadBytes(out), "[\"quoted path\"][a b][][*]");
 
     EXPECT_EQ(host_.SpawnAndWait("/bin/sh", {"sh", "-c", "exit 3"}), std::optional<int>(3));
     EXPECT_EQ(host_.SpawnAndWait("/bin/sh", {"sh", "-c", "kill -9 $$"}), std::optional<int>(-1));

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace rtplan::test_support {
 
@@ -85,6 +87,21 @@ private:
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// lines with every occurrence of each host path replaced by its placeholder, so that texts
+// naming temporary files can be compared with fixed expectations.
+inline std::vector<std::string> SubstitutePaths(
+    std::vector<std::string> lines, const std::vector<std::pair<std::string, std::string>>& names) {
+    for (std::string& line : lines) {
+        for (const auto& [path, placeholder] : names) {
+            for (std::size_t at = line.find(path); at != std::string::npos; at = line.find(path, at)) {
+                line.replace(at, path.size(), placeholder);
+                at += placeholder.size();
+            }
+        }
+    }
+    return lines;
 }
 
 // text with every LF preceded by CR, as the library writes its text files.
