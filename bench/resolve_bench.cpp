@@ -43,8 +43,7 @@ std::size_t ClosureSize(const model::Package* top) {
 }
 
 void Describe(benchmark::State& state, const model::Package* top) {
-    state.counters["catalogue"] =
-        static_cast<double>(catalogue::TheCatalogue().packages.size());
+    state.counters["catalogue"] = static_cast<double>(catalogue::TheCatalogue().packages.size());
     state.counters["closure"] = static_cast<double>(ClosureSize(top));
 }
 
@@ -52,11 +51,13 @@ void BM_ValidateInstall(benchmark::State& state) {
     const SyntheticCatalogue& family = Family(static_cast<std::size_t>(state.range(0)));
     const model::Package* top = family.deepTops.front();
     interface::Configuration configuration("", "", "");
-    interface::PackageList request{top};
+    interface::PackageList request {
+        top
+    };
     std::vector<char> problems(4097, '\0');
     for (auto _ : state) {
-        int32_t result = resolve::ValidateInstallExport(&configuration, request, problems.data(),
-                                                        4096);
+        int32_t result =
+            resolve::ValidateInstallExport(&configuration, request, problems.data(), 4096);
         benchmark::DoNotOptimize(result);
     }
     Describe(state, top);
@@ -91,7 +92,9 @@ void BM_Install(benchmark::State& state) {
     const SyntheticCatalogue& family = Family(static_cast<std::size_t>(state.range(0)));
     const model::Package* top = family.deepTops.front();
     OutputFolder output;
-    interface::PackageList request{top};
+    interface::PackageList request {
+        top
+    };
     std::vector<char> script(4096, '\0');
     std::vector<char> problems(4097, '\0');
     for (auto _ : state) {
@@ -133,8 +136,8 @@ void BM_ValidateUnInstallLeaves(benchmark::State& state) {
     }
     std::vector<RtComponent*> blockers(1024, nullptr);
     for (auto _ : state) {
-        int32_t result = resolve::ValidateUnInstallExport(configuration.get(), request,
-                                                          blockers.data(), 1024);
+        int32_t result =
+            resolve::ValidateUnInstallExport(configuration.get(), request, blockers.data(), 1024);
         benchmark::DoNotOptimize(result);
     }
     state.counters["installed"] = static_cast<double>(configuration->installed.size());
@@ -150,8 +153,8 @@ void BM_ValidateUnInstallVisible(benchmark::State& state) {
     }
     std::vector<RtComponent*> blockers(1024, nullptr);
     for (auto _ : state) {
-        int32_t result = resolve::ValidateUnInstallExport(configuration.get(), request,
-                                                          blockers.data(), 1024);
+        int32_t result =
+            resolve::ValidateUnInstallExport(configuration.get(), request, blockers.data(), 1024);
         benchmark::DoNotOptimize(result);
     }
     state.counters["installed"] = static_cast<double>(configuration->installed.size());

@@ -33,7 +33,8 @@ double ResidentMiB() {
     long pages = 0;
     long resident = 0;
     statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
 }
 
 // ---- the case's folder -----------------------------------------------------------------------
@@ -42,7 +43,8 @@ double ResidentMiB() {
 class Folder {
 public:
     Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rtplan-stress-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rtplan-stress-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
         setenv("TMPDIR", path_.c_str(), 1);
     }
@@ -113,7 +115,8 @@ RtComponent* FindNamed(const std::vector<RtComponent*>& items, const std::string
 
 std::vector<RtComponent*> Components(RtConfiguration* configuration) {
     std::vector<RtComponent*> handles(1 << 16);
-    const int32_t n = ListComponents(configuration, handles.data(), static_cast<int32_t>(handles.size()));
+    const int32_t n =
+        ListComponents(configuration, handles.data(), static_cast<int32_t>(handles.size()));
     handles.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return handles;
 }
@@ -143,10 +146,11 @@ void BM_CatalogueScan(benchmark::State& state) {
         std::string text = "<?CDF VERSION=\"2.0\"?>\n";
         for (std::size_t i = file * 10; i < file * 10 + 10; ++i) {
             const std::string name = "scan" + std::to_string(i);
-            text += Softpkg(name, i % 4 == 0 ? "VISIBLE" : "HIDDEN",
-                            Codebase(name + ".bin", "/scan/" + std::to_string(i % 100) + "/" + name + ".bin") +
-                                (i == 0 ? std::string() : Dependency("scan" + std::to_string(i - 1))),
-                            "Package " + name);
+            text += Softpkg(
+                name, i % 4 == 0 ? "VISIBLE" : "HIDDEN",
+                Codebase(name + ".bin", "/scan/" + std::to_string(i % 100) + "/" + name + ".bin") +
+                    (i == 0 ? std::string() : Dependency("scan" + std::to_string(i - 1))),
+                "Package " + name);
         }
         folder.Write("d" + std::to_string(file % 50) + "/f" + std::to_string(file) + ".cdf", text);
     }
@@ -160,7 +164,8 @@ void BM_CatalogueScan(benchmark::State& state) {
                                                        static_cast<int32_t>(linked.size()));
         RtConfiguration* configuration = NewConfiguration("", "", "");
         RtComponent* last[1] = {packages.back()};
-        state.counters["validate_last"] = ValidateInstall(configuration, last, 1, g_problems.data(), 4096);
+        state.counters["validate_last"] =
+            ValidateInstall(configuration, last, 1, g_problems.data(), 4096);
         DestroyConfiguration(configuration);
     }
     Report(state, before);
@@ -176,12 +181,14 @@ void BM_LargeConfiguration(benchmark::State& state) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::string name = "big" + std::to_string(i);
         text += Softpkg(name, "VISIBLE",
-                        RecordedFile("/t/" + name + ".a") + RecordedFile("/t/shared" + std::to_string(i % 50)) +
+                        RecordedFile("/t/" + name + ".a") +
+                            RecordedFile("/t/shared" + std::to_string(i % 50)) +
                             (i == 0 ? std::string() : Dependency("big" + std::to_string(i / 2))));
     }
     text += "</INSTALLATION>\n";
     const std::string path = folder.Write("config.cdf", text);
-    const std::string catalogue = folder.Write("extra.cdf", Softpkg("big-extra", "VISIBLE", Dependency("big0")));
+    const std::string catalogue =
+        folder.Write("extra.cdf", Softpkg("big-extra", "VISIBLE", Dependency("big0")));
     AddPackages(catalogue.c_str());
     RtComponent* extra[1] = {FindNamed(AllPackages(1), "big-extra")};
     const double before = ResidentMiB();
@@ -192,8 +199,8 @@ void BM_LargeConfiguration(benchmark::State& state) {
         state.counters["components"] = static_cast<double>(components.size());
         std::vector<RtComponent*> blockers(count);
         RtComponent* root[1] = {components.front()};
-        state.counters["validate_root"] =
-            ValidateUnInstall(configuration, root, 1, blockers.data(), static_cast<int32_t>(blockers.size()));
+        state.counters["validate_root"] = ValidateUnInstall(configuration, root, 1, blockers.data(),
+                                                            static_cast<int32_t>(blockers.size()));
         state.counters["install"] = Install(configuration, extra, 1, Script(), 4096, nullptr, 0);
         RtStack* current = nullptr;
         RtStack* stacks[16];
@@ -217,7 +224,8 @@ void BM_IniKeys(benchmark::State& state) {
     std::string merge = "[SECTION0]\n";
     for (std::size_t i = 0; i < count; i += 2) merge += "key" + std::to_string(i) + "=merged;\n";
     const std::string catalogue = folder.Write(
-        "ini.cdf", Softpkg("ini-merge", "VISIBLE", "<MERGEINI TARGET=\"/vtx-rt.ini\">" + merge + "</MERGEINI>"));
+        "ini.cdf", Softpkg("ini-merge", "VISIBLE",
+                           "<MERGEINI TARGET=\"/vtx-rt.ini\">" + merge + "</MERGEINI>"));
     AddPackages(catalogue.c_str());
     RtComponent* package[1] = {FindNamed(AllPackages(1), "ini-merge")};
     const double before = ResidentMiB();
@@ -227,7 +235,8 @@ void BM_IniKeys(benchmark::State& state) {
         state.counters["install"] = Install(configuration, package, 1, Script(), 4096, nullptr, 0);
         RtComponent* removal[1] = {Components(configuration).front()};
         RtComponent* blockers[4];
-        state.counters["uninstall"] = Uninstall(configuration, removal, 1, Script(), 4096, blockers, 4);
+        state.counters["uninstall"] =
+            Uninstall(configuration, removal, 1, Script(), 4096, blockers, 4);
         DestroyConfiguration(configuration);
     }
     Report(state, before);
@@ -245,7 +254,8 @@ void BM_MegabyteLines(benchmark::State& state) {
     const std::string wide = folder.Write("wide.cdf", head + title + tail);
     std::string nested;
     while (nested.size() + 3 <= size - 80) nested += "<A>";
-    const std::string deep = folder.Write("deep.cdf", nested + "<SOFTPKG NAME=\"deep\" VERSION=\"1\"><IMPLEMENTATION/></SOFTPKG>");
+    const std::string deep = folder.Write(
+        "deep.cdf", nested + "<SOFTPKG NAME=\"deep\" VERSION=\"1\"><IMPLEMENTATION/></SOFTPKG>");
     const std::string lessThan = folder.Write("lt.cdf", std::string(size, '<'));
     const std::string config = folder.Write("config.cdf", head + title + tail);
     const std::string iniLine = "[S]\nkey=" + std::string(size - 10, 'v') + "\n";
@@ -256,7 +266,8 @@ void BM_MegabyteLines(benchmark::State& state) {
         state.counters["less_than"] = AddPackages(lessThan.c_str());
         RtComponent* package[1] = {FindNamed(AllPackages(1), "wide")};
         std::vector<char> info(size + 16);
-        state.counters["info"] = GetComponentInfo(package[0], info.data(), static_cast<int32_t>(info.size() - 1));
+        state.counters["info"] =
+            GetComponentInfo(package[0], info.data(), static_cast<int32_t>(info.size() - 1));
         RtConfiguration* configuration = nullptr;
         state.counters["load"] = LoadConfiguration(config.c_str(), "", "", "", 0, &configuration);
         state.counters["load_ini"] = LoadINIData(configuration, "/vtx-rt.ini", iniLine.c_str());
@@ -280,8 +291,9 @@ void BM_DeepChain(benchmark::State& state) {
     for (std::size_t start = 0; start < count; start += 2500) {
         std::string text = "<?CDF VERSION=\"2.0\"?>\n";
         for (std::size_t i = start; i < count && i < start + 2500; ++i) {
-            text += Softpkg(prefix + std::to_string(i), i == 0 ? "VISIBLE" : "HIDDEN",
-                            i + 1 < count ? Dependency(prefix + std::to_string(i + 1)) : std::string());
+            text +=
+                Softpkg(prefix + std::to_string(i), i == 0 ? "VISIBLE" : "HIDDEN",
+                        i + 1 < count ? Dependency(prefix + std::to_string(i + 1)) : std::string());
         }
         paths.push_back(folder.Write("chain" + std::to_string(start) + ".cdf", text));
     }
@@ -293,17 +305,18 @@ void BM_DeepChain(benchmark::State& state) {
         const std::vector<RtComponent*> packages = AllPackages(count);
         RtComponent* top[1] = {FindNamed(packages, prefix + "0")};
         RtConfiguration* configuration = NewConfiguration("", "", "");
-        state.counters["validate"] = ValidateInstall(configuration, top, 1, g_problems.data(), 4096);
+        state.counters["validate"] =
+            ValidateInstall(configuration, top, 1, g_problems.data(), 4096);
         state.counters["install"] = Install(configuration, top, 1, Script(), 4096, nullptr, 0);
         const std::vector<RtComponent*> components = Components(configuration);
         state.counters["components"] = static_cast<double>(components.size());
         if (!components.empty()) {
             std::vector<RtComponent*> results(count + 1);
             RtComponent* bottom[1] = {components.front()};
-            state.counters["validate_bottom"] = ValidateUnInstall(configuration, bottom, 1, results.data(),
-                                                                  static_cast<int32_t>(results.size()));
-            state.counters["linked_down"] = GetLinkedComponents(top[0], 0, nullptr, results.data(),
-                                                                static_cast<int32_t>(results.size()));
+            state.counters["validate_bottom"] = ValidateUnInstall(
+                configuration, bottom, 1, results.data(), static_cast<int32_t>(results.size()));
+            state.counters["linked_down"] = GetLinkedComponents(
+                top[0], 0, nullptr, results.data(), static_cast<int32_t>(results.size()));
             std::vector<RtComponent*> found(count + 1);
             std::vector<RtComponent*> foundComponents(count + 1);
             found[0] = top[0];
@@ -328,15 +341,18 @@ void BM_FanOut(benchmark::State& state) {
     Folder folder;
     const std::string prefix = "fan" + std::to_string(count) + "_";
     std::string leaves = "<?CDF VERSION=\"2.0\"?>\n";
-    std::string users = "<?CDF VERSION=\"2.0\"?>\n" + Softpkg(prefix + "base", "HIDDEN", Codebase("base", "/fan/base"));
+    std::string users = "<?CDF VERSION=\"2.0\"?>\n" +
+                        Softpkg(prefix + "base", "HIDDEN", Codebase("base", "/fan/base"));
     std::string hub;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string leaf = prefix + "leaf" + std::to_string(i);
         leaves += Softpkg(leaf, "HIDDEN", Codebase(leaf, "/fan/leaves/" + leaf));
-        users += Softpkg(prefix + "user" + std::to_string(i), "VISIBLE", Dependency(prefix + "base"));
+        users +=
+            Softpkg(prefix + "user" + std::to_string(i), "VISIBLE", Dependency(prefix + "base"));
         hub += Dependency(leaf);
     }
-    const std::string paths[] = {folder.Write("leaves.cdf", leaves), folder.Write("users.cdf", users),
+    const std::string paths[] = {folder.Write("leaves.cdf", leaves),
+                                 folder.Write("users.cdf", users),
                                  folder.Write("hub.cdf", Softpkg(prefix + "hub", "VISIBLE", hub))};
     const double before = ResidentMiB();
     for (auto _ : state) {
@@ -360,21 +376,22 @@ void BM_FanOut(benchmark::State& state) {
         std::vector<RtComponent*> components = Components(wide);
         state.counters["hub_components"] = static_cast<double>(components.size());
         RtComponent* hub[1] = {FindNamed(components, prefix + "hub")};
-        state.counters["linked_down"] =
-            GetLinkedComponents(hub[0], 0, nullptr, results.data(), static_cast<int32_t>(results.size()));
+        state.counters["linked_down"] = GetLinkedComponents(hub[0], 0, nullptr, results.data(),
+                                                            static_cast<int32_t>(results.size()));
         state.counters["uninstall_hub"] = Uninstall(wide, hub, 1, Script(), 4096, blockers, 4);
         DestroyConfiguration(wide);
 
         RtConfiguration* shared = NewConfiguration("", "", "");
-        state.counters["install_users"] = Install(shared, userPackages.data(),
-                                                  static_cast<int32_t>(userPackages.size()), Script(), 4096, nullptr, 0);
+        state.counters["install_users"] =
+            Install(shared, userPackages.data(), static_cast<int32_t>(userPackages.size()),
+                    Script(), 4096, nullptr, 0);
         components = Components(shared);
         state.counters["user_components"] = static_cast<double>(components.size());
         RtComponent* base[1] = {FindNamed(components, prefix + "base")};
-        state.counters["validate_base"] =
-            ValidateUnInstall(shared, base, 1, results.data(), static_cast<int32_t>(results.size()));
-        state.counters["linked_up"] =
-            GetLinkedComponents(base[0], 1, nullptr, results.data(), static_cast<int32_t>(results.size()));
+        state.counters["validate_base"] = ValidateUnInstall(shared, base, 1, results.data(),
+                                                            static_cast<int32_t>(results.size()));
+        state.counters["linked_up"] = GetLinkedComponents(base[0], 1, nullptr, results.data(),
+                                                          static_cast<int32_t>(results.size()));
         state.counters["uninstall_all"] = UninstallAll(shared, Script(), 4096);
         DestroyConfiguration(shared);
     }
@@ -383,11 +400,31 @@ void BM_FanOut(benchmark::State& state) {
 
 // Each case runs once; the sizes show how time and memory grow (run one per process to read
 // the peak memory of each).
-BENCHMARK(BM_CatalogueScan)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeConfiguration)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IniKeys)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueScan)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeConfiguration)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniKeys)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MegabyteLines)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepChain)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepChain)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FanOut)->Arg(1250)->Arg(2500)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

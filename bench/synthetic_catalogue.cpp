@@ -54,11 +54,11 @@ SyntheticCatalogue AddSyntheticCatalogue(const std::string& prefix, std::size_t 
     };
     auto files = [&](model::Package& package) {
         for (int k = 0; k < 2; ++k) {
-            std::string file = package.identity.name + "-" + package.identity.version.text() +
-                               "." + std::to_string(k);
-            package.codebases.push_back(model::Codebase{
-                file, "/vtx-rt/" + package.identity.name + "/f" + std::to_string(k),
-                package.identity.version, model::CodebaseKind::Normal});
+            std::string file = package.identity.name + "-" + package.identity.version.text() + "." +
+                               std::to_string(k);
+            package.codebases.push_back(
+                model::Codebase{file, "/vtx-rt/" + package.identity.name + "/f" + std::to_string(k),
+                                package.identity.version, model::CodebaseKind::Normal});
         }
     };
 
@@ -68,12 +68,12 @@ SyntheticCatalogue AddSyntheticCatalogue(const std::string& prefix, std::size_t 
             std::vector<std::string> needs;
             if (level > 0) {
                 for (int d = 0; d < 2; ++d) {
-                    needs.push_back(
-                        HiddenName(prefix, level - 1, (position + random() % kWindow) % hiddenPerLevel));
+                    needs.push_back(HiddenName(prefix, level - 1,
+                                               (position + random() % kWindow) % hiddenPerLevel));
                 }
                 if (level > 1 && random() % 3 == 0) {
-                    needs.push_back(
-                        HiddenName(prefix, level - 2, (position + random() % kWindow) % hiddenPerLevel));
+                    needs.push_back(HiddenName(prefix, level - 2,
+                                               (position + random() % kWindow) % hiddenPerLevel));
                 }
             }
             for (const char* version : {"1.0", "1.1", "2.0"}) {

@@ -40,8 +40,10 @@ void QueryText(Query&& query) {
     for (int32_t size : {1, 7, 4096}) {
         std::vector<char> buffer(static_cast<std::size_t>(size) + 1, 'x');
         const int32_t result = query(buffer.data(), size);
-        Check(result >= 0 || result == RTPLAN_BUFFER_OVERFLOW, "a text query returns a count or overflow");
-        Check(buffer[static_cast<std::size_t>(size)] == '\0', "padded text ends in NUL at buffer[size]");
+        Check(result >= 0 || result == RTPLAN_BUFFER_OVERFLOW,
+              "a text query returns a count or overflow");
+        Check(buffer[static_cast<std::size_t>(size)] == '\0',
+              "padded text ends in NUL at buffer[size]");
     }
 }
 
@@ -64,12 +66,15 @@ void ReadInternally(const std::string& path) {
     std::vector<rtplan::model::SoftwareStack> stacks;
     std::vector<rtplan::model::Section> sections;
     const int result = rtplan::formats::ReadCdfFile(path, packages, stacks, sections);
-    Check(result == 0 || result == 1 || result == -8 || result == -11, "the reader returns a known code");
+    Check(result == 0 || result == 1 || result == -8 || result == -11,
+          "the reader returns a known code");
     if (result < 0) {
-        Check(packages.empty() && stacks.empty() && sections.empty(), "a refused file adds nothing");
+        Check(packages.empty() && stacks.empty() && sections.empty(),
+              "a refused file adds nothing");
     }
     if (result == 0) {
-        Check(!packages.empty() || !stacks.empty() || !sections.empty(), "a read file adds something");
+        Check(!packages.empty() || !stacks.empty() || !sections.empty(),
+              "a read file adds something");
     }
     // Building components reads the INI files that MERGEINI entries name.
     for (const rtplan::model::Package& package : packages) {
@@ -97,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::size_t sectionsBefore = catalogue.sections.size();
         const std::string path = rtplan::fuzz::WriteWorkFile("input.cdf", bytes);
         const int32_t added = AddPackages(path.c_str());
-        Check(added >= 0 && static_cast<std::size_t>(added) == catalogue.packages.size() - packagesBefore,
+        Check(added >= 0 &&
+                  static_cast<std::size_t>(added) == catalogue.packages.size() - packagesBefore,
               "AddPackages returns the number of packages gained");
         for (std::size_t i = packagesBefore; i < catalogue.packages.size(); ++i) {
             QueryPackage(rtplan::interface::ToHandle(&catalogue.packages[i]));

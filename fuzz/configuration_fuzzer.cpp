@@ -28,7 +28,8 @@ void QueryLoaded(RtConfiguration* configuration, const std::vector<RtComponent*>
     }
     std::vector<RtSection*> sections(kMaxListed);
     const int32_t sectionCount = GetSections(configuration, sections.data(), kMaxListed);
-    for (int32_t i = 0; i < sectionCount; ++i) GetSectionInfo(sections[static_cast<std::size_t>(i)], text, 64);
+    for (int32_t i = 0; i < sectionCount; ++i)
+        GetSectionInfo(sections[static_cast<std::size_t>(i)], text, 64);
     RtStack* current = nullptr;
     RtStack* stacks[16];
     ListSoftwareStacks(configuration, &current, stacks, 16, 1);
@@ -49,7 +50,8 @@ int32_t ChangeSomething(RtConfiguration* configuration, const std::vector<RtComp
         case 0:
             if (!components.empty()) {
                 RtComponent* first[1] = {components.front()};
-                result = Uninstall(configuration, first, 1, script, scriptSize, blockers, kMaxListed);
+                result =
+                    Uninstall(configuration, first, 1, script, scriptSize, blockers, kMaxListed);
             }
             break;
         case 1: {
@@ -61,8 +63,8 @@ int32_t ChangeSomething(RtConfiguration* configuration, const std::vector<RtComp
             if (!components.empty()) {
                 RtComponent* removal[1] = {components.back()};
                 RtComponent* request[1] = {shared1};
-                result = Change(configuration, removal, 1, request, 1, blockers, kMaxListed, nullptr, 0,
-                                script, scriptSize);
+                result = Change(configuration, removal, 1, request, 1, blockers, kMaxListed,
+                                nullptr, 0, script, scriptSize);
             }
             break;
         default:
@@ -85,14 +87,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const unsigned control = data[0];
-    const rtplan::fuzz::TargetKind& target = rtplan::fuzz::kTargets[control % rtplan::fuzz::kTargetCount];
+    const rtplan::fuzz::TargetKind& target =
+        rtplan::fuzz::kTargets[control % rtplan::fuzz::kTargetCount];
     const bool reset = (control & 0x80) != 0;
     const std::string path = rtplan::fuzz::WriteWorkFile(
         "config.cdf", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
     RtConfiguration* configuration = nullptr;
-    const int32_t loaded = LoadConfiguration(path.c_str(), target.processor, target.osName, target.osVersion,
-                                             reset ? 1 : 0, &configuration);
+    const int32_t loaded = LoadConfiguration(path.c_str(), target.processor, target.osName,
+                                             target.osVersion, reset ? 1 : 0, &configuration);
     if (reset) Check(loaded == RTPLAN_OK, "a load with reset always succeeds");
     if (loaded != RTPLAN_OK) {
         Check(configuration == nullptr, "a failed load hands out no configuration");
@@ -103,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Check(configuration != nullptr, "a successful load hands out a configuration");
-    const std::string problem = rtplan::fuzz::ModelProblem(rtplan::fuzz::ConfigurationOf(configuration));
+    const std::string problem =
+        rtplan::fuzz::ModelProblem(rtplan::fuzz::ConfigurationOf(configuration));
     Check(problem.empty(), "a loaded configuration is consistent", problem);
 
     std::vector<RtComponent*> components(kMaxListed);
@@ -113,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QueryLoaded(configuration, components);
 
     char script[4096] = {};
-    const int32_t changed = ChangeSomething(configuration, components, control >> 2, script, sizeof(script) - 1);
-    const std::string after = rtplan::fuzz::ModelProblem(rtplan::fuzz::ConfigurationOf(configuration));
+    const int32_t changed =
+        ChangeSomething(configuration, components, control >> 2, script, sizeof(script) - 1);
+    const std::string after =
+        rtplan::fuzz::ModelProblem(rtplan::fuzz::ConfigurationOf(configuration));
     Check(after.empty(), "a changed configuration is consistent", after);
     if (changed == RTPLAN_OK) {
         const std::string written = rtplan::fuzz::WrittenOutputProblem(configuration, script);

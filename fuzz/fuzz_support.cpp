@@ -68,11 +68,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 const TargetKind kTargets[] = {
-    {"PPC", "RTOS", "3.0"},
-    {"ARM", "RTOS", "5.1"},
-    {"", "", ""},
-    {"ppc", "rtos", "2"},
-    {"X86", "LINUX", "2.0"},
+    {"PPC", "RTOS", "3.0"}, {"ARM", "RTOS", "5.1"},  {"", "", ""},
+    {"ppc", "rtos", "2"},   {"X86", "LINUX", "2.0"},
 };
 const std::size_t kTargetCount = sizeof(kTargets) / sizeof(kTargets[0]);
 
@@ -128,8 +125,8 @@ std::string ScriptProblem(std::string_view text) {
         std::string_view word;
         std::size_t fields;
     };
-    static const Word kWords[] = {{"send", 3},  {"rename", 3}, {"del", 2},
-                                  {"ldel", 2},  {"mkdir", 2},  {"rmdir", 2}};
+    static const Word kWords[] = {{"send", 3}, {"rename", 3}, {"del", 2},
+                                  {"ldel", 2}, {"mkdir", 2},  {"rmdir", 2}};
     if (text.empty()) return "the script is empty";
     std::size_t number = 0;
     while (!text.empty()) {
@@ -140,7 +137,8 @@ std::string ScriptProblem(std::string_view text) {
         text.remove_prefix(end + 2);
         std::ostringstream where;
         where << "line " << number << ": ";
-        if (line.find_first_of("\r\n") != std::string_view::npos) return where.str() + "a bare line break";
+        if (line.find_first_of("\r\n") != std::string_view::npos)
+            return where.str() + "a bare line break";
         if (line.empty()) return where.str() + "an empty line";
         if (line[0] == '#') continue;
         const std::vector<std::string_view> fields = SplitTabs(line);
@@ -190,7 +188,8 @@ const std::vector<RtComponent*>& FixedCataloguePackages() {
         Check(added > 0, "the fixed catalogue adds packages");
         // Every package of the catalogue, so that packages added by other inputs count too.
         std::vector<RtComponent*> handles(4096);
-        const int32_t listed = ListPackages("", "", handles.data(), static_cast<int32_t>(handles.size()));
+        const int32_t listed =
+            ListPackages("", "", handles.data(), static_cast<int32_t>(handles.size()));
         Check(listed > 0, "the fixed catalogue lists its packages");
         handles.resize(static_cast<std::size_t>(listed));
         return handles;
@@ -207,7 +206,8 @@ RtComponent* FixedPackage(std::string_view name, std::string_view version) {
         const std::size_t first = text.find('\n');
         const std::size_t second = text.find('\n', first + 1);
         const std::size_t third = text.find('\n', second + 1);
-        if (text.substr(0, first) == name && text.substr(second + 1, third - second - 1) == version) {
+        if (text.substr(0, first) == name &&
+            text.substr(second + 1, third - second - 1) == version) {
             return package;
         }
     }

@@ -15,8 +15,8 @@
 
 namespace rtplan::fuzz {
 
-// Makes the process's private folder (under /dev/shm, else /tmp) with a "work" folder that becomes $TMPDIR
-// (every target output lands there) and a "catalogue" folder for the fixed package files;
+// Makes the process's private folder (under /dev/shm, else /tmp) with a "work" folder that becomes
+// $TMPDIR (every target output lands there) and a "catalogue" folder for the fixed package files;
 // clears the start-up conversion's environment switch. Runs once; later calls do nothing.
 // The folder is removed when the process exits.
 void SetUpProcess();

@@ -51,14 +51,16 @@ void CheckWrittenIniFiles(RtConfiguration* configuration) {
     char script[4096] = {};
     static RtComponent* const lib = rtplan::fuzz::FixedPackage("lib", "1.0");  // inline INI data
     RtComponent* request[1] = {lib};
-    const int32_t result = Install(configuration, request, 1, script, sizeof(script) - 1, nullptr, 0);
+    const int32_t result =
+        Install(configuration, request, 1, script, sizeof(script) - 1, nullptr, 0);
     if (result != RTPLAN_OK) return;
     const std::string scriptText = rtplan::fuzz::ReadWholeFile(script).value_or("");
     const std::string problem = rtplan::fuzz::ScriptProblem(scriptText);
     Check(problem.empty(), "the action script is well formed", problem + "\n" + scriptText);
     std::string_view rest = scriptText;
     const std::string prefix = "send\t" + rtplan::fuzz::WorkFolder() + "/rtini";
-    for (std::size_t at = rest.find(prefix); at != std::string_view::npos; at = rest.find(prefix, at + 1)) {
+    for (std::size_t at = rest.find(prefix); at != std::string_view::npos;
+         at = rest.find(prefix, at + 1)) {
         const std::size_t tab = rest.find('\t', at + 5);
         const std::string host(rest.substr(at + 5, tab - at - 5));
         const std::string stored = JoinCrLf(rtplan::fuzz::ReadWholeFile(host).value_or(""));
@@ -80,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t lineEnd = input.find('\n');
     const std::string name(input.substr(0, lineEnd));
-    const std::string text(lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1));
+    const std::string text(lineEnd == std::string_view::npos ? std::string_view()
+                                                             : input.substr(lineEnd + 1));
 
     CheckWriteReadsBack(text);
 
@@ -88,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(configuration != nullptr, "a configuration is made");
     // The strings reach the export as C strings: they end at their first NUL.
     const std::size_t nameLength = std::strlen(name.c_str());
-    const bool nameOk = nameLength > 0 &&
-                        std::string_view(name.c_str(), nameLength).find_first_of("\t\r\n") == std::string_view::npos;
+    const bool nameOk =
+        nameLength > 0 && std::string_view(name.c_str(), nameLength).find_first_of("\t\r\n") ==
+                              std::string_view::npos;
     const bool textOk = !text.empty() && text[0] != '\0';
     const int32_t loaded = LoadINIData(configuration, name.c_str(), text.c_str());
     Check(loaded == (nameOk && textOk ? RTPLAN_OK : RTPLAN_INVALID_ARGUMENTS),

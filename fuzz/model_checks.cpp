@@ -33,10 +33,12 @@ std::string ModelProblem(const interface::Configuration& configuration) {
         for (const model::DependencyLink& link : component->links) {
             if (link.dependency == nullptr) return name + ": a link without its dependency";
             if (link.satisfiedBy == nullptr) continue;
-            if (installed.count(link.satisfiedBy) == 0) return name + ": a link to a component not installed";
+            if (installed.count(link.satisfiedBy) == 0)
+                return name + ": a link to a component not installed";
             const auto& back = link.satisfiedBy->dependents;
             if (std::find(back.begin(), back.end(), component.get()) == back.end()) {
-                return name + ": a link not mirrored in the dependents of " + link.satisfiedBy->identity.name;
+                return name + ": a link not mirrored in the dependents of " +
+                       link.satisfiedBy->identity.name;
             }
         }
         for (const model::Component* dependent : component->dependents) {
@@ -59,24 +61,29 @@ std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
     const interface::Configuration& configuration = ConfigurationOf(handle);
     std::string out;
     for (const auto& component : configuration.installed) {
-        out += "component " + component->identity.name + " " + component->identity.version.text() + " @" +
-               std::to_string(reinterpret_cast<std::uintptr_t>(component.get())) + "\n";
+        out += "component " + component->identity.name + " " + component->identity.version.text() +
+               " @" + std::to_string(reinterpret_cast<std::uintptr_t>(component.get())) + "\n";
         for (const model::DependencyLink& link : component->links) {
             out += " link " + link.dependency->name() + " -> " +
-                   (link.satisfiedBy ? link.satisfiedBy->identity.name : std::string("(none)")) + "\n";
+                   (link.satisfiedBy ? link.satisfiedBy->identity.name : std::string("(none)")) +
+                   "\n";
         }
         out += " dependents " + std::to_string(component->dependents.size()) + "\n";
-        for (const interface::FileRecord* record : component->fileRecords) out += " file " + record->targetPath + "\n";
+        for (const interface::FileRecord* record : component->fileRecords)
+            out += " file " + record->targetPath + "\n";
     }
     for (const auto& record : configuration.files) {
         out += "record " + record->targetPath + " " + record->version.text() + " " +
                std::to_string(record->owners) + "\n";
     }
-    for (const std::string& line : configuration.pendingActions.Lines()) out += "action " + line + "\n";
+    for (const std::string& line : configuration.pendingActions.Lines())
+        out += "action " + line + "\n";
     for (const formats::IniEntry& entry : configuration.iniFiles) {
-        out += "ini " + entry.name + (entry.changed ? " changed\n" : "\n") + formats::WriteIni(entry.content);
+        out += "ini " + entry.name + (entry.changed ? " changed\n" : "\n") +
+               formats::WriteIni(entry.content);
     }
-    for (const model::Section& section : configuration.sections) out += "section " + section.identity.name + "\n";
+    for (const model::Section& section : configuration.sections)
+        out += "section " + section.identity.name + "\n";
     out += "os " + configuration.os.name + " " + configuration.os.version.text() + "\n";
     if (includeStack) {
         const model::SoftwareStack* stack = configuration.CurrentStack();
@@ -99,9 +106,9 @@ namespace {
 // values verbatim, so a double quote, an angle bracket or an attribute name inside a value
 // lets the reader take a different value (or element) than the one written.
 bool Plain(std::string_view text) {
-    static const char* const kAttributeNames[] = {"NAME", "VERSION", "TYPE", "TITLE", "GROUP", "RTS",
-                                                  "HIDEVERSION", "COMPATIBILITY", "VALUE", "FILENAME",
-                                                  "TARGET", "SELECT", "CDATA"};
+    static const char* const kAttributeNames[] = {
+        "NAME",          "VERSION", "TYPE",     "TITLE",  "GROUP",  "RTS",  "HIDEVERSION",
+        "COMPATIBILITY", "VALUE",   "FILENAME", "TARGET", "SELECT", "CDATA"};
     if (text.find_first_of("\"<>") != std::string_view::npos) return false;
     for (const char* name : kAttributeNames) {
         if (text.find(name) != std::string_view::npos) return false;
@@ -114,16 +121,18 @@ bool PlainIdentity(const model::Identity& identity) {
 }
 
 bool PlainFeatures(const std::vector<model::Feature>& features) {
-    return std::all_of(features.begin(), features.end(),
-                       [](const model::Feature& feature) { return PlainIdentity(feature.identity); });
+    return std::all_of(features.begin(), features.end(), [](const model::Feature& feature) {
+        return PlainIdentity(feature.identity);
+    });
 }
 
 // True when every text the configuration file would hold is plain.
 bool WritesPlainly(const interface::Configuration& configuration) {
     for (const auto& component : configuration.installed) {
         if (!PlainIdentity(component->identity) || !Plain(component->abstract) ||
-            !Plain(component->compatibility.text()) || !Plain(component->oldestCompatibleVersion.text()) ||
-            !Plain(component->processors) || !PlainFeatures(component->features)) {
+            !Plain(component->compatibility.text()) ||
+            !Plain(component->oldestCompatibleVersion.text()) || !Plain(component->processors) ||
+            !PlainFeatures(component->features)) {
             return false;
         }
         // An empty part of the joined processors text is written as an empty PROCESSOR
@@ -160,12 +169,14 @@ bool WritesPlainly(const interface::Configuration& configuration) {
         }
     }
     for (const model::Section& section : configuration.sections) {
-        if (!PlainIdentity(section.identity) || !Plain(section.abstract) || !PlainFeatures(section.features)) {
+        if (!PlainIdentity(section.identity) || !Plain(section.abstract) ||
+            !PlainFeatures(section.features)) {
             return false;
         }
     }
     if (const model::SoftwareStack* stack = configuration.CurrentStack()) {
-        if (!Plain(stack->name) || !Plain(stack->title) || !Plain(stack->abstract) || !Plain(stack->group)) {
+        if (!Plain(stack->name) || !Plain(stack->title) || !Plain(stack->abstract) ||
+            !Plain(stack->group)) {
             return false;
         }
         for (const model::StackItem& item : stack->items) {
@@ -190,15 +201,17 @@ std::string WrittenOutputProblem(RtConfiguration* changed, const std::string& sc
     const interface::Configuration& before = ConfigurationOf(changed);
     const std::string osVersion = before.os.version.text();
     RtConfiguration* reloaded = nullptr;
-    const int32_t loaded = LoadConfiguration(source.c_str(), before.processor.c_str(),
-                                             before.os.name.c_str(), osVersion.c_str(), 0, &reloaded);
+    const int32_t loaded =
+        LoadConfiguration(source.c_str(), before.processor.c_str(), before.os.name.c_str(),
+                          osVersion.c_str(), 0, &reloaded);
     std::string text;
     for (std::size_t i = 0; i < stored->size(); ++i) {
         if ((*stored)[i] == '\r' && i + 1 < stored->size() && (*stored)[i + 1] == '\n') continue;
         text += (*stored)[i];
     }
     if (loaded != RTPLAN_OK) {
-        return "a written configuration file does not load (" + std::to_string(loaded) + ")\n" + text;
+        return "a written configuration file does not load (" + std::to_string(loaded) + ")\n" +
+               text;
     }
     const std::string again = CurrentCdfText(reloaded);
     problem = ModelProblem(ConfigurationOf(reloaded));

@@ -30,22 +30,26 @@ ResultCode Output(interface::Configuration& configuration, std::string* scriptPa
 // replaced or removed), and handing such a pointer on would read freed memory.
 void KeepInstalled(const interface::Configuration& configuration, interface::ComponentList& list) {
     auto gone = [&configuration](const model::Component* component) {
-        return std::none_of(configuration.installed.begin(), configuration.installed.end(),
-                            [component](const auto& installed) { return installed.get() == component; });
+        return std::none_of(
+            configuration.installed.begin(), configuration.installed.end(),
+            [component](const auto& installed) { return installed.get() == component; });
     };
     list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 }
 
 }  // namespace
 
-ResultCode ChangeConfiguration(interface::Configuration& configuration, const interface::ComponentList& uninstallList,
-                               const interface::PackageList& installList, model::ConflictSet& uninstallConflicts,
+ResultCode ChangeConfiguration(interface::Configuration& configuration,
+                               const interface::ComponentList& uninstallList,
+                               const interface::PackageList& installList,
+                               model::ConflictSet& uninstallConflicts,
                                model::ConflictSet& installConflicts, std::string* scriptPath,
                                std::unique_ptr<model::SoftwareStack> stack) {
     configuration.SetCurrentStack(std::move(stack));
 
     if (installList.empty()) {
-        ResultCode r = resolve::UninstallComponents(configuration, uninstallList, uninstallConflicts);
+        ResultCode r =
+            resolve::UninstallComponents(configuration, uninstallList, uninstallConflicts);
         if (r != ResultCode::Success) return r;
         return Output(configuration, scriptPath);
     }
@@ -55,8 +59,8 @@ ResultCode ChangeConfiguration(interface::Configuration& configuration, const in
         return Output(configuration, scriptPath);
     }
 
-    ResultCode r =
-        resolve::ValidateRequest(configuration, uninstallList, installList, uninstallConflicts, installConflicts);
+    ResultCode r = resolve::ValidateRequest(configuration, uninstallList, installList,
+                                            uninstallConflicts, installConflicts);
     if (r != ResultCode::Success) return r;
 
     interface::ComponentList removable;

@@ -32,8 +32,9 @@ namespace rtplan::change {
 model::ResultCode ChangeConfiguration(interface::Configuration& configuration,
                                       const interface::ComponentList& uninstallList,
                                       const interface::PackageList& installList,
-                                      model::ConflictSet& uninstallConflicts, model::ConflictSet& installConflicts,
-                                      std::string* scriptPath, std::unique_ptr<model::SoftwareStack> stack);
+                                      model::ConflictSet& uninstallConflicts,
+                                      model::ConflictSet& installConflicts, std::string* scriptPath,
+                                      std::unique_ptr<model::SoftwareStack> stack);
 
 // Queues a delete for every file of the file table (reverse table order, ahead
 // of everything pending), takes each installed component's merged INI data out
@@ -41,7 +42,8 @@ model::ResultCode ChangeConfiguration(interface::Configuration& configuration,
 // record and section. The current stack, OS, processor and device group stay;
 // no dependency is consulted. When scriptPath is given the output is written
 // (0 or its code); otherwise 0.
-model::ResultCode UninstallEverything(interface::Configuration& configuration, std::string* scriptPath);
+model::ResultCode UninstallEverything(interface::Configuration& configuration,
+                                      std::string* scriptPath);
 
 }  // namespace rtplan::change
 

@@ -26,33 +26,39 @@ int32_t ReturnScriptPath(ResultCode r, const std::string& path, char* script, in
 
 // The problems of a refused change, as a pair list into the buffer as the
 // caller passed it; a list that does not fit is cut at the last whole line.
-void WriteProblems(ResultCode r, const model::ConflictSet& conflicts, char* problems, int32_t problemsSize) {
-    if (r == ResultCode::Success || r == ResultCode::InvalidArguments || r == ResultCode::BufferOverflow) return;
+void WriteProblems(ResultCode r, const model::ConflictSet& conflicts, char* problems,
+                   int32_t problemsSize) {
+    if (r == ResultCode::Success || r == ResultCode::InvalidArguments ||
+        r == ResultCode::BufferOverflow)
+        return;
     if (problems == nullptr || problemsSize <= 0) return;
     (void)interface::WritePairList(conflicts, problems, problemsSize);
 }
 
 }  // namespace
 
-int32_t InstallExport(interface::Configuration* configuration, const interface::PackageList& packages,
-                      char* script, int32_t scriptSize, char* problems, int32_t problemsSize) {
+int32_t InstallExport(interface::Configuration* configuration,
+                      const interface::PackageList& packages, char* script, int32_t scriptSize,
+                      char* problems, int32_t problemsSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     std::string path;
-    ResultCode r = ChangeConfiguration(*configuration, interface::ComponentList{}, packages, uninstallConflicts,
-                                       installConflicts, &path, nullptr);
+    ResultCode r = ChangeConfiguration(*configuration, interface::ComponentList{}, packages,
+                                       uninstallConflicts, installConflicts, &path, nullptr);
     WriteProblems(r, installConflicts, problems, problemsSize);
     return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t UninstallExport(interface::Configuration* configuration, const interface::ComponentList& components,
-                        char* script, int32_t scriptSize, RtComponent** blockers, int32_t blockerCount) {
+int32_t UninstallExport(interface::Configuration* configuration,
+                        const interface::ComponentList& components, char* script,
+                        int32_t scriptSize, RtComponent** blockers, int32_t blockerCount) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     std::string path;
-    ResultCode r = ChangeConfiguration(*configuration, components, interface::PackageList{}, uninstallConflicts,
-                                       installConflicts, &path, nullptr);
-    if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr && blockerCount > 0) {
+    ResultCode r = ChangeConfiguration(*configuration, components, interface::PackageList{},
+                                       uninstallConflicts, installConflicts, &path, nullptr);
+    if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr &&
+        blockerCount > 0) {
         // The blocking component of each pair, in set order, as many as fit.
         interface::HandleArrayWriter<RtComponent> writer(blockers, blockerCount);
         for (const model::ConflictEntry& entry : uninstallConflicts) {
@@ -62,15 +68,18 @@ int32_t UninstallExport(interface::Configuration* configuration, const interface
     return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t ChangeExport(interface::Configuration* configuration, const interface::ComponentList& uninstall,
-                     const interface::PackageList& install, int32_t installCount, RtComponent** blockers,
-                     int32_t blockerCount, char* problems, int32_t problemsSize, char* script, int32_t scriptSize) {
+int32_t ChangeExport(interface::Configuration* configuration,
+                     const interface::ComponentList& uninstall,
+                     const interface::PackageList& install, int32_t installCount,
+                     RtComponent** blockers, int32_t blockerCount, char* problems,
+                     int32_t problemsSize, char* script, int32_t scriptSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     std::string path;
-    ResultCode r = ChangeConfiguration(*configuration, uninstall, install, uninstallConflicts, installConflicts,
-                                       &path, nullptr);
-    if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr && blockerCount >= 1) {
+    ResultCode r = ChangeConfiguration(*configuration, uninstall, install, uninstallConflicts,
+                                       installConflicts, &path, nullptr);
+    if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr &&
+        blockerCount >= 1) {
         // The blockers go after the slots of the caller's install count (null
         // entries counted). Each one stored is also listed among the problems;
         // once the array is full, the remaining pairs are neither stored nor listed.
@@ -85,7 +94,8 @@ int32_t ChangeExport(interface::Configuration* configuration, const interface::C
     return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t UninstallAllExport(interface::Configuration* configuration, char* script, int32_t scriptSize) {
+int32_t UninstallAllExport(interface::Configuration* configuration, char* script,
+                           int32_t scriptSize) {
     std::string path;
     ResultCode r = UninstallEverything(*configuration, &path);
     return ReturnScriptPath(r, path, script, scriptSize);

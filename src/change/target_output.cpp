@@ -42,7 +42,9 @@ private:
     std::vector<std::string> paths_;
 };
 
-bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HoldsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 bool HoldsLineBreakOrTab(std::string_view text) {
     return text.find_first_of("\t\r\n") != std::string_view::npos;
@@ -54,8 +56,10 @@ bool HoldsLineBreakOrTab(std::string_view text) {
 bool IsSafeLine(const InstallAction& action) {
     if (dynamic_cast<const CommentString*>(&action) != nullptr) return !HoldsLineBreak(action.path);
     if (HoldsLineBreakOrTab(action.path)) return false;
-    if (const auto* send = dynamic_cast<const SendFile*>(&action)) return !HoldsLineBreakOrTab(send->source);
-    if (const auto* rename = dynamic_cast<const RenameFile*>(&action)) return !HoldsLineBreakOrTab(rename->from);
+    if (const auto* send = dynamic_cast<const SendFile*>(&action))
+        return !HoldsLineBreakOrTab(send->source);
+    if (const auto* rename = dynamic_cast<const RenameFile*>(&action))
+        return !HoldsLineBreakOrTab(rename->from);
     return true;
 }
 
@@ -105,7 +109,8 @@ std::optional<std::string> MakeTempFileName(std::string_view prefix) {
     return platform::Host().MakeTempFile(prefix);
 }
 
-ResultCode CollectIniOutputs(const interface::Configuration& configuration, IniOutputList& outputs) {
+ResultCode CollectIniOutputs(const interface::Configuration& configuration,
+                             IniOutputList& outputs) {
     outputs.clear();
     TempFiles made;
     IniOutputList collected;
@@ -118,7 +123,8 @@ ResultCode CollectIniOutputs(const interface::Configuration& configuration, IniO
         std::optional<std::string> host = MakeTempFileName(kIniFilePrefix);
         if (!host) return ResultCode::FileIoError;
         made.Add(*host);
-        if (formats::WriteIniFile(entry.content, *host) != ResultCode::Success) return ResultCode::FileIoError;
+        if (formats::WriteIniFile(entry.content, *host) != ResultCode::Success)
+            return ResultCode::FileIoError;
         collected.push_back(IniOutput{*host, entry.name});
     }
     made.Keep();
@@ -149,7 +155,8 @@ ResultCode WriteTargetOutput(interface::Configuration& configuration, std::strin
     if (!ReadsBackAsWritten(configuration, *cfgFile)) return ResultCode::FileIoError;
 
     IniOutputList outputs;
-    if (ResultCode r = CollectIniOutputs(configuration, outputs); r != ResultCode::Success) return r;
+    if (ResultCode r = CollectIniOutputs(configuration, outputs); r != ResultCode::Success)
+        return r;
     for (const IniOutput& output : outputs) {
         if (!output.hostFile.empty()) made.Add(output.hostFile);
     }
@@ -173,7 +180,8 @@ ResultCode WriteTargetOutput(interface::Configuration& configuration, std::strin
     if (!scriptFile) return ResultCode::FileIoError;
     made.Add(*scriptFile);
     script.Append(std::make_unique<LDelFile>(*scriptFile));
-    if (!platform::Host().WriteTextFile(*scriptFile, ScriptText(script))) return ResultCode::FileIoError;
+    if (!platform::Host().WriteTextFile(*scriptFile, ScriptText(script)))
+        return ResultCode::FileIoError;
 
     made.Keep();
     configuration.pendingActions.Clear();
@@ -186,9 +194,11 @@ std::vector<std::string> IniFileNames(const std::vector<const model::ComponentBa
     for (const model::ComponentBase* item : items) {
         if (item == nullptr) continue;
         if (const auto* package = dynamic_cast<const model::Package*>(item)) {
-            for (const model::MergeIniFile& file : package->mergeIniFiles) names.push_back(ToLowerAscii(file.target));
+            for (const model::MergeIniFile& file : package->mergeIniFiles)
+                names.push_back(ToLowerAscii(file.target));
         }
-        for (const formats::IniEntry& entry : item->mergedIni) names.push_back(ToLowerAscii(entry.name));
+        for (const formats::IniEntry& entry : item->mergedIni)
+            names.push_back(ToLowerAscii(entry.name));
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -203,7 +213,8 @@ ResultCode WriteIniFileNames(const std::vector<std::string>& names, char* buffer
     return ResultCode::Success;
 }
 
-int32_t ListIniFiles(const model::ComponentBase* const* components, int32_t count, char* buffer, int32_t size) {
+int32_t ListIniFiles(const model::ComponentBase* const* components, int32_t count, char* buffer,
+                     int32_t size) {
     if (count == 0 || buffer == nullptr) return model::ToInt(ResultCode::Success);
     if (components == nullptr) return model::ToInt(ResultCode::InvalidArguments);
     // A negative count reads no entry.

@@ -37,7 +37,8 @@ void CloseNestedSoftpkg(std::string& out, const std::string& title) {
 // Whether the configuration loader resolves this dependency when it reads the
 // file back: an installed component of its name (the last one added, ignoring
 // case) that satisfies it.
-bool ResolvesOnLoad(const interface::Configuration& configuration, const model::BaseDependency& dependency) {
+bool ResolvesOnLoad(const interface::Configuration& configuration,
+                    const model::BaseDependency& dependency) {
     const model::Component* found = configuration.FindInstalled(dependency.name());
     return found != nullptr && dependency.IsSatisfiedBy(*found);
 }
@@ -66,21 +67,23 @@ void WriteStack(std::string& out, const model::SoftwareStack* stack) {
     Put(out, {"\t\t<TITLE>", stack->title, "</TITLE>\n"});
     if (!stack->abstract.empty()) Put(out, {"\t\t<ABSTRACT>", stack->abstract, "</ABSTRACT>\n"});
     for (const model::StackItem& item : stack->items) {
-        Put(out, {"\t\t<STACKITEM TYPE=\"", StackItemKindWord(item.kind), "\" NAME=\"", item.identity.name,
-                  "\" VERSION=\"", item.identity.version.text(), "\" OLDESTCOMPATIBLEVERSION=\"",
-                  item.oldestCompatible.text(), "\" TITLE=\"", item.identity.title, "\"/>\n"});
+        Put(out, {"\t\t<STACKITEM TYPE=\"", StackItemKindWord(item.kind), "\" NAME=\"",
+                  item.identity.name, "\" VERSION=\"", item.identity.version.text(),
+                  "\" OLDESTCOMPATIBLEVERSION=\"", item.oldestCompatible.text(), "\" TITLE=\"",
+                  item.identity.title, "\"/>\n"});
     }
     out += "</STACK>\n";
 }
 
 void WriteSection(std::string& out, const model::Section& section) {
-    Put(out, {"<SECTION NAME=\"", section.identity.name, "\" VERSION=\"", section.identity.version.text(),
-              "\" TITLE=\"", section.identity.title, "\">\n"});
+    Put(out, {"<SECTION NAME=\"", section.identity.name, "\" VERSION=\"",
+              section.identity.version.text(), "\" TITLE=\"", section.identity.title, "\">\n"});
     for (const model::Feature& feature : section.features) {
-        Put(out, {"\t<FEATURE NAME=\"", feature.identity.name, "\" VERSION=\"", feature.identity.version.text(),
-                  "\" TITLE=\"", feature.identity.title, "\" "});
+        Put(out, {"\t<FEATURE NAME=\"", feature.identity.name, "\" VERSION=\"",
+                  feature.identity.version.text(), "\" TITLE=\"", feature.identity.title, "\" "});
         // A value outside the four SELECT words leaves the attribute out.
-        if (const char* word = FeatureSelectWord(feature.select)) Put(out, {"SELECT=\"", word, "\""});
+        if (const char* word = FeatureSelectWord(feature.select))
+            Put(out, {"SELECT=\"", word, "\""});
         out += " />\n";
     }
     if (!section.abstract.empty()) Put(out, {"\t\t<ABSTRACT>", section.abstract, "</ABSTRACT>\n"});
@@ -90,8 +93,8 @@ void WriteSection(std::string& out, const model::Section& section) {
 void WriteSoftpkg(std::string& out, const model::Package& package) {
     const model::Identity& identity = package.identity;
     // An unknown visibility is written as an empty TYPE (the reader then drops the package).
-    Put(out, {"<SOFTPKG NAME=\"", identity.name, "\" VERSION=\"", identity.version.text(), "\" TYPE=\"",
-              VisibilityWord(package.visibility), "\""});
+    Put(out, {"<SOFTPKG NAME=\"", identity.name, "\" VERSION=\"", identity.version.text(),
+              "\" TYPE=\"", VisibilityWord(package.visibility), "\""});
     if (package.hideVersion == 0 || package.hideVersion == 1) {
         Put(out, {" HIDEVERSION=\"", package.hideVersion == 1 ? "YES" : "NO", "\""});
     }
@@ -130,7 +133,8 @@ void WriteSoftpkg(std::string& out, const model::Package& package) {
     }
     for (const model::Codebase& codebase : package.codebases) {
         Put(out, {"\t\t<CODEBASE FILENAME=\"", codebase.fileName, "\""});
-        if (!codebase.version.text().empty()) Put(out, {" VERSION=\"", codebase.version.text(), "\""});
+        if (!codebase.version.text().empty())
+            Put(out, {" VERSION=\"", codebase.version.text(), "\""});
         if (!codebase.target.empty()) Put(out, {" TARGET=\"", codebase.target, "\""});
         if (codebase.kind == model::CodebaseKind::Optional) {
             out += " TYPE=\"OPTIONAL\"";
@@ -141,7 +145,8 @@ void WriteSoftpkg(std::string& out, const model::Package& package) {
     }
     for (const model::Feature& feature : package.features) {
         out += "\t\t<FEATURE";
-        if (const char* word = FeatureSelectWord(feature.select)) Put(out, {" SELECT=\"", word, "\""});
+        if (const char* word = FeatureSelectWord(feature.select))
+            Put(out, {" SELECT=\"", word, "\""});
         out += ">\n";
         Put(out, {"\t\t\t<SOFTPKG NAME=\"", feature.identity.name, "\""});
         if (!feature.identity.version.text().empty()) {
@@ -166,20 +171,23 @@ void WriteSoftpkg(std::string& out, const model::Package& package) {
         out += "\t\t</DEPENDENCY>\n";
     }
     for (const model::MergeIniFile& file : package.mergeIniFiles) {
-        Put(out, {"\t\t<MERGEINI FILENAME=\"", file.fileName, "\" TARGET=\"", file.target, "\"/>\n"});
+        Put(out,
+            {"\t\t<MERGEINI FILENAME=\"", file.fileName, "\" TARGET=\"", file.target, "\"/>\n"});
     }
     for (const IniEntry& entry : package.mergedIni) {
         // The INI text starts right after the ">" and ends with its own blank line.
-        Put(out, {"\t\t<MERGEINI TARGET=\"", entry.name, "\">", WriteIni(entry.content), "\t\t</MERGEINI>\n"});
+        Put(out, {"\t\t<MERGEINI TARGET=\"", entry.name, "\">", WriteIni(entry.content),
+                  "\t\t</MERGEINI>\n"});
     }
     out += "\t</IMPLEMENTATION>\n";
     out += "</SOFTPKG>\n";
 }
 
 model::Package PackageFromComponent(const model::Component& component) {
-    model::Package package(component.identity.name, component.identity.version.text(), component.visibility, "",
-                           component.hideVersion);
-    static_cast<model::ComponentBase&>(package) = static_cast<const model::ComponentBase&>(component);
+    model::Package package(component.identity.name, component.identity.version.text(),
+                           component.visibility, "", component.hideVersion);
+    static_cast<model::ComponentBase&>(package) =
+        static_cast<const model::ComponentBase&>(component);
     for (const model::DependencyLink& link : component.links) {
         if (link.dependency) package.dependencies.push_back(link.dependency->Clone());
     }
@@ -196,7 +204,8 @@ model::Package PackageFromComponent(const model::Component& component) {
 
 std::string CdfFileText(const interface::Configuration& configuration) {
     std::string out;
-    Put(out, {"<?xml version=\"1.0\"?>\n<?CDF VERSION=\"", ChooseCdfVersion(configuration), "\"?>\n"});
+    Put(out,
+        {"<?xml version=\"1.0\"?>\n<?CDF VERSION=\"", ChooseCdfVersion(configuration), "\"?>\n"});
     out += "<INSTALLATION>\n";
     WriteStack(out, configuration.CurrentStack());
     for (const model::Section& section : configuration.sections) WriteSection(out, section);
@@ -208,11 +217,12 @@ std::string CdfFileText(const interface::Configuration& configuration) {
         // the target could never be loaded again. In memory such a link is
         // unresolved anyway, so nothing that planning uses is lost.
         auto& dependencies = package.dependencies;
-        dependencies.erase(std::remove_if(dependencies.begin(), dependencies.end(),
-                                          [&configuration](const std::unique_ptr<model::BaseDependency>& d) {
-                                              return !d || !ResolvesOnLoad(configuration, *d);
-                                          }),
-                           dependencies.end());
+        dependencies.erase(
+            std::remove_if(dependencies.begin(), dependencies.end(),
+                           [&configuration](const std::unique_ptr<model::BaseDependency>& d) {
+                               return !d || !ResolvesOnLoad(configuration, *d);
+                           }),
+            dependencies.end());
         WriteSoftpkg(out, package);
     }
     out += "</INSTALLATION>\n";
@@ -225,7 +235,8 @@ bool FitsReadLimit(std::string_view text) {
     return static_cast<std::uint64_t>(text.size()) + lineEnds <= platform::kMaxTextFileSize;
 }
 
-model::ResultCode WriteCdfFile(const interface::Configuration& configuration, const std::string& path) {
+model::ResultCode WriteCdfFile(const interface::Configuration& configuration,
+                               const std::string& path) {
     std::string text = CdfFileText(configuration);
     if (!FitsReadLimit(text)) return model::ResultCode::FileIoError;
     // A failed write is reported too: a configuration file cut short would not

@@ -42,7 +42,8 @@ bool FitsReadLimit(std::string_view text);
 // into it with CR LF line ends. Success; FileIoError when the file cannot be
 // created or written, and when the text would exceed the read limit (then
 // nothing is created or changed at `path`).
-model::ResultCode WriteCdfFile(const interface::Configuration& configuration, const std::string& path);
+model::ResultCode WriteCdfFile(const interface::Configuration& configuration,
+                               const std::string& path);
 
 // "3.0" when the current stack has valid add-ons, else "2.0" when an installed
 // component has an OLDESTCOMPATIBLEVERSION text, else "1.4".

@@ -11,7 +11,9 @@ namespace {
 using View = std::string_view;
 constexpr std::size_t kNpos = View::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // One key line holding "=". The key name is the first word before the first
 // "="; a line with no word there (it starts with "=" or has only blanks before
@@ -80,7 +82,8 @@ void ParseIni(IniData& data, View text) {
         if (close == kNpos) return;
         // The body runs to the next "[" anywhere, even inside a value.
         std::size_t next = text.find('[', close + 1);
-        View body = next == kNpos ? text.substr(close + 1) : text.substr(close + 1, next - close - 1);
+        View body =
+            next == kNpos ? text.substr(close + 1) : text.substr(close + 1, next - close - 1);
         data.sections.push_back(ParseSection(text.substr(open + 1, close - open - 1), body));
         open = next;
     }

@@ -16,11 +16,11 @@ constexpr std::size_t kNpos = View::npos;
 
 // Character classes, one table lookup per byte.
 enum : std::uint8_t {
-    kSpace = 1,      // C-locale whitespace: space, TAB, LF, VT, FF, CR
-    kLetter = 2,     // ASCII A to Z, a to z
-    kTagCut = 4,     // "/" and ">", where a tag word's name is cut
-    kAttrBefore = 8, // may stand before an attribute name: space, TAB, LF, byte 7
-    kAttrAfter = 16, // may follow an attribute name: the above and "="
+    kSpace = 1,       // C-locale whitespace: space, TAB, LF, VT, FF, CR
+    kLetter = 2,      // ASCII A to Z, a to z
+    kTagCut = 4,      // "/" and ">", where a tag word's name is cut
+    kAttrBefore = 8,  // may stand before an attribute name: space, TAB, LF, byte 7
+    kAttrAfter = 16,  // may follow an attribute name: the above and "="
 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
@@ -38,7 +38,9 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
-inline bool Is(char c, std::uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+inline bool Is(char c, std::uint8_t cls) {
+    return (kClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
 
 // Longest tag word read after a "<".
 constexpr std::size_t kTagWordLength = 35;
@@ -147,7 +149,8 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
     return text;
 }
 
-std::optional<View> FindElement(View text, View& name, View& attributes, View& content, bool capture) {
+std::optional<View> FindElement(View text, View& name, View& attributes, View& content,
+                                bool capture) {
     if (capture) {
         attributes = View();
         content = View();

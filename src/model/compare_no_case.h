@@ -9,7 +9,9 @@
 namespace rtplan::model {
 
 // Upper-cases one byte as the "C" locale does: only 'a' to 'z' change.
-inline char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // A copy of text with 'a' to 'z' upper-cased; every other byte unchanged.
 std::string ToUpperAscii(std::string_view text);

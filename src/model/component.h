@@ -47,7 +47,7 @@ struct Component : ComponentBase {
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
-    std::vector<DependencyLink> links;  // one per package dependency, same order
+    std::vector<DependencyLink> links;   // one per package dependency, same order
     std::vector<Component*> dependents;  // not owned: installed components whose links resolve here
     std::vector<interface::FileRecord*> fileRecords;  // not owned: the configuration's file table
 

@@ -9,11 +9,14 @@ namespace rtplan::model {
 
 ComponentBase::ComponentBase(std::string name, std::string_view versionText, Visibility visibility,
                              int32_t hideVersion)
-    : visibility(visibility), hideVersion(hideVersion), identity{std::move(name), Version(versionText), {}} {}
+    : visibility(visibility),
+      hideVersion(hideVersion),
+      identity{std::move(name), Version(versionText), {}} {}
 
 ComponentBase::~ComponentBase() = default;
 
-bool ComponentBase::MatchesHardware(std::string_view processor, std::string_view deviceClass) const {
+bool ComponentBase::MatchesHardware(std::string_view processor,
+                                    std::string_view deviceClass) const {
     if (processors.empty() && deviceClasses.empty()) {
         return true;  // runs on any hardware
     }

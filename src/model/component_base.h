@@ -24,7 +24,8 @@ enum class Visibility : int32_t { Visible = 0, Hidden = 1, System = 2 };
 struct ComponentBase {
     ComponentBase() = default;
     // identity = (name, Version(versionText), empty title); every other field empty.
-    ComponentBase(std::string name, std::string_view versionText, Visibility visibility, int32_t hideVersion);
+    ComponentBase(std::string name, std::string_view versionText, Visibility visibility,
+                  int32_t hideVersion);
     ComponentBase(const ComponentBase&) = default;
     ComponentBase(ComponentBase&&) = default;
     ComponentBase& operator=(const ComponentBase&) = default;
@@ -49,8 +50,8 @@ struct ComponentBase {
     Version compatibility;            // the reader sets it to VERSION when absent
     // INI content to merge into target INI files, by normalised target path.
     formats::IniEntryList mergedIni;
-    std::vector<Identity> osEntries;  // name = OS VALUE, version = OSVERSION VALUE
-    std::string processors;           // PROCESSOR VALUEs upper-cased, joined by ","
+    std::vector<Identity> osEntries;         // name = OS VALUE, version = OSVERSION VALUE
+    std::string processors;                  // PROCESSOR VALUEs upper-cased, joined by ","
     std::vector<std::string> deviceClasses;  // DEVICECLASS VALUEs upper-cased
 };
 

@@ -51,7 +51,7 @@ public:
     void clear();
 
 private:
-    std::vector<ConflictEntry> entries_;  // in set order
+    std::vector<ConflictEntry> entries_;    // in set order
     std::unordered_set<std::string> keys_;  // equality keys of the entries
 };
 

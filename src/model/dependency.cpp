@@ -14,7 +14,8 @@ namespace {
 // compatible with; a component without an oldest compatible version (empty
 // text) accepts any.
 bool WithinOldestCompatible(const Version& required, const ComponentBase& c) {
-    return c.oldestCompatibleVersion.text().empty() || NotLower(required, c.oldestCompatibleVersion);
+    return c.oldestCompatibleVersion.text().empty() ||
+           NotLower(required, c.oldestCompatibleVersion);
 }
 
 }  // namespace
@@ -36,7 +37,9 @@ bool LooseDependency::IsSatisfiedBy(const ComponentBase& c) const {
     return WithinOldestCompatible(identity.version, c);
 }
 
-std::unique_ptr<BaseDependency> LooseDependency::Clone() const { return std::make_unique<LooseDependency>(*this); }
+std::unique_ptr<BaseDependency> LooseDependency::Clone() const {
+    return std::make_unique<LooseDependency>(*this);
+}
 
 StrictDependency::StrictDependency(Identity required) : BaseDependency(std::move(required)) {}
 
@@ -51,12 +54,16 @@ bool StrictDependency::IsSatisfiedBy(const ComponentBase& c) const {
     return Equal(identity.version, c.compatibility) && WithinOldestCompatible(identity.version, c);
 }
 
-std::unique_ptr<BaseDependency> StrictDependency::Clone() const { return std::make_unique<StrictDependency>(*this); }
+std::unique_ptr<BaseDependency> StrictDependency::Clone() const {
+    return std::make_unique<StrictDependency>(*this);
+}
 
-ExactVersionDependency::ExactVersionDependency(Identity required) : StrictDependency(std::move(required)) {}
+ExactVersionDependency::ExactVersionDependency(Identity required)
+    : StrictDependency(std::move(required)) {}
 
 bool ExactVersionDependency::IsSatisfiedBy(const ComponentBase& c) const {
-    return EqualNoCase(identity.name, c.identity.name) && Equal(identity.version, c.identity.version);
+    return EqualNoCase(identity.name, c.identity.name) &&
+           Equal(identity.version, c.identity.version);
 }
 
 std::unique_ptr<BaseDependency> ExactVersionDependency::Clone() const {

@@ -21,7 +21,9 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-std::intptr_t AddressOf(const void* p) { return static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(p)); }
+std::intptr_t AddressOf(const void* p) {
+    return static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(p));
+}
 
 const void* PointerAt(std::intptr_t address) {
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address));
@@ -35,7 +37,8 @@ void Register(const void* object, HandleKind kind, const void* owner, const Hand
 
 }  // namespace
 
-HandleTag::HandleTag(HandleKind kind, const void* object) : kind_(kind), offset_(AddressOf(this) - AddressOf(object)) {
+HandleTag::HandleTag(HandleKind kind, const void* object)
+    : kind_(kind), offset_(AddressOf(this) - AddressOf(object)) {
     Register(object, kind_, nullptr, this);
 }
 
@@ -66,7 +69,8 @@ void HandleTag::SetOwner(const void* owner) {
 const void* HandleTag::Owner() const {
     Registry& registry = TheRegistry();
     auto found = registry.find(Object());
-    return found != registry.end() && found->second.tag == this ? found->second.entry.owner : nullptr;
+    return found != registry.end() && found->second.tag == this ? found->second.entry.owner
+                                                                : nullptr;
 }
 
 const HandleEntry* FindHandle(const void* p) {

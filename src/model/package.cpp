@@ -7,7 +7,8 @@ namespace rtplan::model {
 
 namespace {
 
-std::vector<std::unique_ptr<BaseDependency>> CloneAll(const std::vector<std::unique_ptr<BaseDependency>>& source) {
+std::vector<std::unique_ptr<BaseDependency>> CloneAll(
+    const std::vector<std::unique_ptr<BaseDependency>>& source) {
     std::vector<std::unique_ptr<BaseDependency>> copies;
     copies.reserve(source.size());
     for (const std::unique_ptr<BaseDependency>& dependency : source) {
@@ -20,8 +21,8 @@ std::vector<std::unique_ptr<BaseDependency>> CloneAll(const std::vector<std::uni
 
 }  // namespace
 
-Package::Package(std::string name, std::string_view versionText, Visibility visibility, std::string rts,
-                 int32_t hideVersion)
+Package::Package(std::string name, std::string_view versionText, Visibility visibility,
+                 std::string rts, int32_t hideVersion)
     : ComponentBase(std::move(name), versionText, visibility, hideVersion), rts(std::move(rts)) {}
 
 Package::Package(const Package& other)

@@ -42,15 +42,15 @@ public:
     std::string group;  // a package that must be among the required ones; empty = no condition
 
     // Filled by the stack listing for one target; never read from or written to CDF.
-    std::vector<const Package*> required;       // the package chosen for each Required item
-    std::vector<const Package*> validAddons;    // add-ons installable with the stack
-    std::vector<const Package*> addonDeps;      // the package chosen for each AddonDep item
-    ConflictSet addonNeeds;                     // (add-on package, identity of a component needing it)
-    std::vector<Identity> missingRequired;      // Required items without a package
-    ConflictSet invalidAddons;                  // why add-ons were refused
+    std::vector<const Package*> required;     // the package chosen for each Required item
+    std::vector<const Package*> validAddons;  // add-ons installable with the stack
+    std::vector<const Package*> addonDeps;    // the package chosen for each AddonDep item
+    ConflictSet addonNeeds;                 // (add-on package, identity of a component needing it)
+    std::vector<Identity> missingRequired;  // Required items without a package
+    ConflictSet invalidAddons;              // why add-ons were refused
     std::vector<const Package*> extraPackages;  // what the required packages need beyond the stack
-    std::vector<Identity> unneededHidden;       // Hidden components nothing depends on after a trial
-    bool valid = false;                         // complete for the target
+    std::vector<Identity> unneededHidden;  // Hidden components nothing depends on after a trial
+    bool valid = false;                    // complete for the target
 
     std::vector<Identity> osEntries;         // name = OS VALUE, version = OSVERSION
     std::vector<std::string> processors;     // PROCESSOR values upper-cased, compared whole

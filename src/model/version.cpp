@@ -46,7 +46,8 @@ Version::Version(std::string_view text) : text_(text) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = text.find('.', start);
-        std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view part = text.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         components_.push_back(ParseVersionPart(part));
         if (dot == std::string_view::npos) {
             break;

@@ -52,8 +52,8 @@ bool IsBetterCandidate(const interface::Configuration& configuration, const Pack
     }
     if (incumbentHasOldest) return false;
 
-    int score = UnmetDependencies(configuration, challenger) -
-                UnmetDependencies(configuration, incumbent);
+    int score =
+        UnmetDependencies(configuration, challenger) - UnmetDependencies(configuration, incumbent);
     if (score != 0) return score < 0;
 
     for (const std::unique_ptr<model::BaseDependency>& x : challenger.dependencies) {

@@ -154,7 +154,7 @@ struct ResolutionLevel {
     std::size_t nextCandidate = 0;
     bool candidateTried = false;
     bool failureRemembered = false;
-    ConflictSet rememberedConflicts;    // of the first candidate that failed
+    ConflictSet rememberedConflicts;      // of the first candidate that failed
     std::size_t workingLengthBefore = 0;  // the working list before the candidate
 };
 
@@ -182,8 +182,8 @@ public:
         }
         while (true) {
             ResolutionLevel& level = levels_.back();
-            bool finished = level.choosingCandidate ? TryNextCandidate(level)
-                                                    : ResolveNextDependency(level);
+            bool finished =
+                level.choosingCandidate ? TryNextCandidate(level) : ResolveNextDependency(level);
             if (!finished) continue;
             // This level is done: leave the path and report to the level above.
             LeavePath();
@@ -372,8 +372,8 @@ namespace {
 
 // The upgrade that one step of a chain of dependents proposes: appended to the
 // request list when it has a first candidate whose name the list lacks.
-bool ProposeUpgrade(const Configuration& target, PackageList& requests,
-                    const Component* previous, const Component& element) {
+bool ProposeUpgrade(const Configuration& target, PackageList& requests, const Component* previous,
+                    const Component& element) {
     CandidateList candidates;
     if (previous == nullptr) {
         model::StrictDependency sameVersion(
@@ -399,9 +399,9 @@ bool ProposeUpgrade(const Configuration& target, PackageList& requests,
 
 }  // namespace
 
-model::ResultCode ResolveInstallRequest(const Configuration& configuration,
-                                        PackageList& requests, const Configuration& target,
-                                        bool reinstall, ConflictSet& conflicts) {
+model::ResultCode ResolveInstallRequest(const Configuration& configuration, PackageList& requests,
+                                        const Configuration& target, bool reinstall,
+                                        ConflictSet& conflicts) {
     conflicts.clear();
     model::ResultCode result = model::ResultCode::Success;
     PackageList working = requests;
@@ -456,8 +456,7 @@ model::ResultCode ResolveInstallRequest(const Configuration& configuration,
             }
         }
         if (!model::Equal(required, target.os.version) && culprit != nullptr) {
-            conflicts.Insert(culprit,
-                             model::Identity{target.os.name, required, std::string()});
+            conflicts.Insert(culprit, model::Identity{target.os.name, required, std::string()});
         }
     }
 

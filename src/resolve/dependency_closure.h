@@ -100,8 +100,8 @@ model::ResultCode ResolveInstallRequest(const interface::Configuration& configur
 // length before the attempt (resolution only ever appends to it).
 bool ResolvePackage(const interface::Configuration& configuration, const model::Package& package,
                     PackageList& workingList, PackageList& pathList,
-                    const interface::Configuration& target, bool reinstall,
-                    bool autoSelectVisible, model::ConflictSet& conflicts);
+                    const interface::Configuration& target, bool reinstall, bool autoSelectVisible,
+                    model::ConflictSet& conflicts);
 
 // Whether the installed component keeps its links valid against the working
 // list: for each link (d, r), in order, a package of d's name in the working

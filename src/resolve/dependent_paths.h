@@ -60,8 +60,8 @@ class DependentPathWalk {
 public:
     // previous is null for the first step of a chain. Returns true when the step
     // appended an upgrade (which ends the chain).
-    using Step = std::function<bool(const model::Component* previous,
-                                    const model::Component& element)>;
+    using Step =
+        std::function<bool(const model::Component* previous, const model::Component& element)>;
 
     explicit DependentPathWalk(Step step) : step_(std::move(step)) {}
 

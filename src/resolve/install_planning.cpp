@@ -34,9 +34,10 @@ using ComponentSet = std::unordered_set<const Component*>;
 // Takes every pointer to a component of `gone` out of one live component:
 // dependents entries are dropped, links pointing there become unresolved.
 void DropPointersTo(Component& live, const ComponentSet& gone) {
-    live.dependents.erase(std::remove_if(live.dependents.begin(), live.dependents.end(),
-                                         [&gone](const Component* c) { return gone.count(c) != 0; }),
-                          live.dependents.end());
+    live.dependents.erase(
+        std::remove_if(live.dependents.begin(), live.dependents.end(),
+                       [&gone](const Component* c) { return gone.count(c) != 0; }),
+        live.dependents.end());
     for (model::DependencyLink& link : live.links) {
         if (link.satisfiedBy != nullptr && gone.count(link.satisfiedBy) != 0) {
             link.satisfiedBy = nullptr;
@@ -89,10 +90,9 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
         removedSet.insert(component);
 
         for (Component* dependent : component->dependents) {
-            auto link = std::find_if(dependent->links.begin(), dependent->links.end(),
-                                     [component](const model::DependencyLink& l) {
-                                         return l.satisfiedBy == component;
-                                     });
+            auto link = std::find_if(
+                dependent->links.begin(), dependent->links.end(),
+                [component](const model::DependencyLink& l) { return l.satisfiedBy == component; });
             if (link != dependent->links.end()) dependent->links.erase(link);
         }
 
@@ -389,8 +389,7 @@ ResultCode PlanInstall(Configuration& configuration, const PackageList& requests
     RemainingPackages remaining(working);
     InstalledByName installed(configuration);
     while (const Package* next = remaining.TakeLast()) {
-        InstallFromRemaining(configuration, *next, remaining, target, created, replaced,
-                             installed);
+        InstallFromRemaining(configuration, *next, remaining, target, created, replaced, installed);
     }
 
     // A component this call created can itself be replaced by a later package

@@ -163,8 +163,8 @@ void RemoveComponents(interface::Configuration& configuration, ComponentList com
 // of the target's documents merged after it); then the sections are
 // recomputed. Returns Success or HasDependents.
 model::ResultCode PlanUninstall(interface::Configuration& configuration,
-                                const ComponentList& components,
-                                interface::Configuration& target, model::ConflictSet& conflicts);
+                                const ComponentList& components, interface::Configuration& target,
+                                model::ConflictSet& conflicts);
 
 }  // namespace rtplan::resolve
 

@@ -39,8 +39,8 @@ ResultCode CopyConfiguration(const Configuration& source, Configuration& copy,
     for (const std::unique_ptr<Component>& original : source.installed) {
         Component* made = copyOf(original.get());
         for (const model::DependencyLink& link : original->links) {
-            made->links.push_back(model::DependencyLink{link.dependency->Clone(),
-                                                        copyOf(link.satisfiedBy)});
+            made->links.push_back(
+                model::DependencyLink{link.dependency->Clone(), copyOf(link.satisfiedBy)});
         }
         for (const Component* dependent : original->dependents) {
             Component* dependentCopy = copyOf(dependent);
@@ -144,8 +144,7 @@ ResultCode ValidateRequest(const Configuration& configuration, const ComponentLi
         return ResolveInstallRequest(configuration, requests, configuration, reinstall,
                                      installConflicts);
     }
-    return ValidateChange(configuration, uninstall, install, uninstallConflicts,
-                          installConflicts);
+    return ValidateChange(configuration, uninstall, install, uninstallConflicts, installConflicts);
 }
 
 }  // namespace rtplan::resolve

@@ -27,16 +27,15 @@ int32_t ValidateInstallExport(interface::Configuration* configuration,
                               int32_t problemsSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    model::ResultCode result =
-        ValidateRequest(*configuration, ComponentList{}, packages, uninstallConflicts,
-                        installConflicts);
+    model::ResultCode result = ValidateRequest(*configuration, ComponentList{}, packages,
+                                               uninstallConflicts, installConflicts);
     WriteProblems(installConflicts, problems, problemsSize);
     return model::ToInt(result);
 }
 
 int32_t ValidateUnInstallExport(interface::Configuration* configuration,
-                                const interface::ComponentList& components,
-                                RtComponent** blockers, int32_t blockerCount) {
+                                const interface::ComponentList& components, RtComponent** blockers,
+                                int32_t blockerCount) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     model::ResultCode result = ValidateRequest(*configuration, components, PackageList{},
@@ -61,8 +60,8 @@ int32_t ValidateChangeExport(interface::Configuration* configuration,
                              int32_t problemsSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    model::ResultCode result = ValidateRequest(*configuration, uninstall, install,
-                                               uninstallConflicts, installConflicts);
+    model::ResultCode result =
+        ValidateRequest(*configuration, uninstall, install, uninstallConflicts, installConflicts);
     if (blockers != nullptr && blockerCount > 0) {
         // The blocked components go after the slots the caller's install count
         // names; each one stored is also listed in the problems text. Once the

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "model/constants.h"
 #include "model/handle_registry.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::catalogue {
 namespace {

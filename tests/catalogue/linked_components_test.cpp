@@ -33,7 +33,7 @@ constexpr int32_t kInvalid = static_cast<int32_t>(ResultCode::InvalidArguments);
 // ---- helpers -----------------------------------------------------------------------------
 
 Pkg On(Pkg packageRow, std::string processors,
-        std::vector<std::pair<std::string, std::string>> oses = {}) {
+       std::vector<std::pair<std::string, std::string>> oses = {}) {
     packageRow.processors = std::move(processors);
     packageRow.oses = std::move(oses);
     return packageRow;
@@ -62,8 +62,10 @@ std::vector<std::string> NamesOf(const List& items, const std::string& prefix) {
 // A row's own packages in the shared catalogue, found by "name version".
 class RowCatalogue {
 public:
-    RowCatalogue(const std::vector<Pkg>& packageRows, std::string prefix) : prefix_(std::move(prefix)) {
-        for (const Pkg& packageRow : packageRows) added_.push_back(AddToCatalogue(Prefixed(packageRow, prefix_)));
+    RowCatalogue(const std::vector<Pkg>& packageRows, std::string prefix)
+        : prefix_(std::move(prefix)) {
+        for (const Pkg& packageRow : packageRows)
+            added_.push_back(AddToCatalogue(Prefixed(packageRow, prefix_)));
     }
     const model::Package* Find(const std::string& nameVersion) const {
         for (const model::Package* p : added_) {
@@ -172,11 +174,10 @@ TEST(LinkedWalkTest, DirectionsFlagsAndCycles) {
 // ---- GetLinkedComponents -----------------------------------------------------------------
 
 TEST(GetLinkedComponentsTest, InstalledComponentCountsEveryLink) {
-    auto configuration =
-        Installed({Pkg("g.C", "1", kVisible, {{"g.R1", "1"}, {"g.U", "1"}, {"g.R2", "1"}}),
-                   Pkg("g.R1", "1", kVisible), Pkg("g.R2", "1", kVisible),
-                   Pkg("g.E1", "1", kVisible, {{"g.R1", "1"}}),
-                   Pkg("g.E2", "1", kVisible, {{"g.R1", "1"}})});
+    auto configuration = Installed(
+        {Pkg("g.C", "1", kVisible, {{"g.R1", "1"}, {"g.U", "1"}, {"g.R2", "1"}}),
+         Pkg("g.R1", "1", kVisible), Pkg("g.R2", "1", kVisible),
+         Pkg("g.E1", "1", kVisible, {{"g.R1", "1"}}), Pkg("g.E2", "1", kVisible, {{"g.R1", "1"}})});
     struct Case {
         const char* item;
         int32_t direction;
@@ -430,8 +431,7 @@ TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
             {"the installed component is gone too; its dependents are reported",
              {Pkg("P", "1.0", kVisible), Pkg("Q1", "1.0", kVisible, {{"P", "1.0"}})},
              {Pkg("P", "1.0", kVisible), Pkg("R", "1.0", kVisible, {{"P", "1.0"}}),
-              Pkg("H", "1.0", kHidden, {{"P", "1.0"}}),
-              Pkg("T", "1.0", kVisible, {{"R", "1.0"}})},
+              Pkg("H", "1.0", kHidden, {{"P", "1.0"}}), Pkg("T", "1.0", kVisible, {{"R", "1.0"}})},
              "P 1.0",
              0,
              {"Q1 1.0"},
@@ -441,8 +441,7 @@ TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
             {"visible only and all links over the installed dependents",
              {Pkg("P", "1.0", kVisible)},
              {Pkg("P", "1.0", kVisible), Pkg("R", "1.0", kVisible, {{"P", "1.0"}}),
-              Pkg("H", "1.0", kHidden, {{"P", "1.0"}}),
-              Pkg("T", "1.0", kVisible, {{"R", "1.0"}})},
+              Pkg("H", "1.0", kHidden, {{"P", "1.0"}}), Pkg("T", "1.0", kVisible, {{"R", "1.0"}})},
              "P 1.0",
              6,
              {},
@@ -450,8 +449,7 @@ TEST(FindLinkedComponentsTest, PackageWhatFailsWithoutIt) {
              {},
              {"R 1.0", "T 1.0"}},
             {"a package the target's hardware rejects gives nothing and the arrays are cleared",
-             {On(Pkg("PP", "1.0", kVisible), "PPC4"),
-              Pkg("Q1", "1.0", kVisible, {{"PP", "1.0"}})},
+             {On(Pkg("PP", "1.0", kVisible), "PPC4"), Pkg("Q1", "1.0", kVisible, {{"PP", "1.0"}})},
              {},
              "PP 1.0",
              0,
@@ -531,8 +529,7 @@ TEST(FindLinkedComponentsTest, PackageWhatMustComeWithIt) {
              {}},
             {"an installed dependent that the new version breaks is reported",
              {Pkg("X", "2.0", kVisible)},
-             {Pkg("X", "1.0", kVisible),
-              Pkg("E", "1.0", kVisible, {{"X", "1.0", DepKind::Exact}})},
+             {Pkg("X", "1.0", kVisible), Pkg("E", "1.0", kVisible, {{"X", "1.0", DepKind::Exact}})},
              "X 2.0",
              1,
              {},

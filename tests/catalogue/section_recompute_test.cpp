@@ -27,8 +27,8 @@ model::Section MakeSection(const SectionDesc& pkg) {
     model::Section section;
     section.identity = model::Identity{pkg.name, model::Version(pkg.version), pkg.title};
     for (const char* feature : pkg.features) {
-        section.features.push_back(
-            model::Feature{model::Identity{feature, model::Version("1.0"), ""}, model::FeatureSelect::Yes});
+        section.features.push_back(model::Feature{
+            model::Identity{feature, model::Version("1.0"), ""}, model::FeatureSelect::Yes});
     }
     return section;
 }

@@ -1,6 +1,8 @@
 // Tests of the change driver and the change exports: whole action scripts and
 // configuration files for representative changes, the stack rule, blockers
 // and problems, the script path, and outputs that fail.
+#include "change/change_driver.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "catalogue/catalogue.h"
-#include "change/change_driver.h"
 #include "change/target_output.h"
 #include "formats/cdf_writer.h"
 #include "interface/buffer_conventions.h"
@@ -24,8 +26,6 @@
 #include "interface/operations.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::change {
 namespace {
@@ -38,12 +38,14 @@ using Lines = std::vector<std::string>;
 
 std::string Softpkg(const std::string& name, const std::string& version, const std::string& impl,
                     const std::string& title = "", const std::string& attrs = "") {
-    return "<SOFTPKG NAME=\"" + name + "\" VERSION=\"" + version + "\"" + (attrs.empty() ? "" : " " + attrs) + ">" +
+    return "<SOFTPKG NAME=\"" + name + "\" VERSION=\"" + version + "\"" +
+           (attrs.empty() ? "" : " " + attrs) + ">" +
            (title.empty() ? "" : "<TITLE>" + title + "</TITLE>") + "<IMPLEMENTATION>" + impl +
            "</IMPLEMENTATION></SOFTPKG>\n";
 }
 
-std::string Codebase(const std::string& file, const std::string& target, const std::string& version = "") {
+std::string Codebase(const std::string& file, const std::string& target,
+                     const std::string& version = "") {
     return "<CODEBASE FILENAME=\"" + file + "\" TARGET=\"" + target + "\"" +
            (version.empty() ? "" : " VERSION=\"" + version + "\"") + "/>";
 }
@@ -57,7 +59,8 @@ std::string MergeIni(const std::string& target, const std::string& text) {
 }
 
 std::string Cdf(const std::string& body) {
-    return "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n" + body + "</INSTALLATION>\n";
+    return "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n" + body +
+           "</INSTALLATION>\n";
 }
 
 using test_support::ReadBytes;
@@ -79,7 +82,8 @@ class ChangeDriverTest : public ::testing::Test {
 public:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/driverXXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/driverXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = std::filesystem::canonical(pattern).string();
         tmp_ = root_ + "/tmp";
@@ -141,7 +145,8 @@ public:
             lines.push_back(text.substr(start, end - start));
             EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos);
         }
-        std::vector<std::pair<std::string, std::string>> names{{scriptPath, "<SCRIPT>"}, {src_, "<SRC>"}};
+        std::vector<std::pair<std::string, std::string>> names{{scriptPath, "<SCRIPT>"},
+                                                               {src_, "<SRC>"}};
         iniFiles_.clear();
         for (const std::string& line : lines) {
             if (line.rfind("send\t", 0) != 0) continue;
@@ -158,11 +163,12 @@ public:
     }
 
     // Install through the export body; returns the result and the script path.
-    int32_t Install(interface::Configuration& config, const interface::PackageList& packages, std::string& path,
-                    std::string* problems = nullptr) {
+    int32_t Install(interface::Configuration& config, const interface::PackageList& packages,
+                    std::string& path, std::string* problems = nullptr) {
         char script[4096] = {};
         char text[4096] = {};
-        const int32_t r = InstallExport(&config, packages, script, sizeof script - 1, text, sizeof text - 1);
+        const int32_t r =
+            InstallExport(&config, packages, script, sizeof script - 1, text, sizeof text - 1);
         path = script;
         if (problems != nullptr) *problems = text;
         return r;
@@ -171,7 +177,8 @@ public:
     int32_t Uninstall(interface::Configuration& config, const interface::ComponentList& components,
                       std::string& path) {
         char script[4096] = {};
-        const int32_t r = UninstallExport(&config, components, script, sizeof script - 1, nullptr, 0);
+        const int32_t r =
+            UninstallExport(&config, components, script, sizeof script - 1, nullptr, 0);
         path = script;
         return r;
     }
@@ -209,15 +216,17 @@ public:
         const std::string path = suiteSrc_ + "/app.cdf";
         std::ofstream(path, std::ios::binary) << Cdf(
             Softpkg("App", "1.0",
-                    Codebase("app.bin", "/opt/app/app.bin") + Codebase("old.bin", "/opt/app/old.bin") +
-                        Dep("Lib", "1.0"),
+                    Codebase("app.bin", "/opt/app/app.bin") +
+                        Codebase("old.bin", "/opt/app/old.bin") + Dep("Lib", "1.0"),
                     "App one") +
             Softpkg("App", "2.0",
-                    Codebase("app.bin", "/opt/app/app.bin", "2") + Codebase("new.bin", "/opt/app/new.bin") +
-                        Dep("Lib", "1.0"),
+                    Codebase("app.bin", "/opt/app/app.bin", "2") +
+                        Codebase("new.bin", "/opt/app/new.bin") + Dep("Lib", "1.0"),
                     "App two") +
-            Softpkg("Lib", "1.0", Codebase("lib.so", "/opt/lib/lib.so", "1.0"), "Lib", "TYPE=\"HIDDEN\"") +
-            Softpkg("IniUser", "1.0", MergeIni("/vtx-rt.ini", "[net]\nk=2;\n") + MergeIni("/cfg/x.ini", "[s]\nk=1\n"),
+            Softpkg("Lib", "1.0", Codebase("lib.so", "/opt/lib/lib.so", "1.0"), "Lib",
+                    "TYPE=\"HIDDEN\"") +
+            Softpkg("IniUser", "1.0",
+                    MergeIni("/vtx-rt.ini", "[net]\nk=2;\n") + MergeIni("/cfg/x.ini", "[s]\nk=1\n"),
                     "Ini user"));
         ASSERT_EQ(catalogue::TheCatalogue().AddPackages(path), 4);
     }
@@ -256,24 +265,25 @@ TEST_F(ScriptsTest, InstallWithAHiddenDependency) {
                                 "ldel\t<CFG>",
                                 "ldel\t<SCRIPT>",
                             }));
-    const std::string expected = std::string(kCfgHead) +
-                                 "<SOFTPKG NAME=\"Lib\" VERSION=\"1.0\" TYPE=\"HIDDEN\" HIDEVERSION=\"NO\">\n"
-                                 "\t<TITLE>Lib</TITLE>\n"
-                                 "\t<IMPLEMENTATION>\n"
-                                 "\t\t<CODEBASE FILENAME=\"/opt/lib/lib.so\" VERSION=\"1.0\"/>\n"
-                                 "\t</IMPLEMENTATION>\n"
-                                 "</SOFTPKG>\n"
-                                 "<SOFTPKG NAME=\"App\" VERSION=\"1.0\" TYPE=\"VISIBLE\" HIDEVERSION=\"NO\">\n"
-                                 "\t<TITLE>App one</TITLE>\n"
-                                 "\t<IMPLEMENTATION>\n"
-                                 "\t\t<CODEBASE FILENAME=\"/opt/app/app.bin\"/>\n"
-                                 "\t\t<CODEBASE FILENAME=\"/opt/app/old.bin\"/>\n"
-                                 "\t\t<DEPENDENCY>\n"
-                                 "\t\t\t<SOFTPKG NAME=\"Lib\" VERSION=\"1.0\"/>\n"
-                                 "\t\t</DEPENDENCY>\n"
-                                 "\t</IMPLEMENTATION>\n"
-                                 "</SOFTPKG>\n" +
-                                 kCfgTail;
+    const std::string expected =
+        std::string(kCfgHead) +
+        "<SOFTPKG NAME=\"Lib\" VERSION=\"1.0\" TYPE=\"HIDDEN\" HIDEVERSION=\"NO\">\n"
+        "\t<TITLE>Lib</TITLE>\n"
+        "\t<IMPLEMENTATION>\n"
+        "\t\t<CODEBASE FILENAME=\"/opt/lib/lib.so\" VERSION=\"1.0\"/>\n"
+        "\t</IMPLEMENTATION>\n"
+        "</SOFTPKG>\n"
+        "<SOFTPKG NAME=\"App\" VERSION=\"1.0\" TYPE=\"VISIBLE\" HIDEVERSION=\"NO\">\n"
+        "\t<TITLE>App one</TITLE>\n"
+        "\t<IMPLEMENTATION>\n"
+        "\t\t<CODEBASE FILENAME=\"/opt/app/app.bin\"/>\n"
+        "\t\t<CODEBASE FILENAME=\"/opt/app/old.bin\"/>\n"
+        "\t\t<DEPENDENCY>\n"
+        "\t\t\t<SOFTPKG NAME=\"Lib\" VERSION=\"1.0\"/>\n"
+        "\t\t</DEPENDENCY>\n"
+        "\t</IMPLEMENTATION>\n"
+        "</SOFTPKG>\n" +
+        kCfgTail;
     EXPECT_EQ(ReadBytes(cfgFile_), WithCrLf(expected));
     EXPECT_TRUE(config.pendingActions.empty());
 
@@ -312,7 +322,8 @@ TEST_F(ScriptsTest, UpgradeReplacesTheOldVersion) {
     const std::string text = ReadBytes(cfgFile_);
     EXPECT_NE(text.find("<SOFTPKG NAME=\"App\" VERSION=\"2.0\""), std::string::npos);
     EXPECT_EQ(text.find("VERSION=\"1.0\" TYPE=\"VISIBLE\""), std::string::npos);
-    EXPECT_NE(text.find("\t\t<CODEBASE FILENAME=\"/opt/app/app.bin\" VERSION=\"2\"/>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\t\t<CODEBASE FILENAME=\"/opt/app/app.bin\" VERSION=\"2\"/>\r\n"),
+              std::string::npos);
 }
 
 TEST_F(ScriptsTest, RemovalWithAHiddenCascade) {
@@ -371,7 +382,8 @@ TEST_F(ScriptsTest, IniDocumentEmptiedByARemoval) {
     ASSERT_EQ(iniFiles_.size(), 2u);
     EXPECT_EQ(ReadBytes(iniFiles_[0]), "[NET]\r\nk=1;2;\r\n\r\n");
     EXPECT_EQ(ReadBytes(iniFiles_[1]), "[S]\r\nk=1\r\n\r\n");
-    EXPECT_NE(ReadBytes(cfgFile_).find("\t\t<MERGEINI TARGET=\"/cfg/x.ini\">[S]\r\nk=1\r\n\r\n\t\t</MERGEINI>\r\n"),
+    EXPECT_NE(ReadBytes(cfgFile_).find(
+                  "\t\t<MERGEINI TARGET=\"/cfg/x.ini\">[S]\r\nk=1\r\n\r\n\t\t</MERGEINI>\r\n"),
               std::string::npos);
 
     ASSERT_EQ(Uninstall(config, {config.FindInstalled("IniUser")}, path), 0);
@@ -396,7 +408,8 @@ TEST_F(ScriptsTest, IniDocumentEmptiedByARemoval) {
 
 TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
     auto config = LoadConfig(
-        "<STACK NAME=\"{5A5A5A5A-0000-0000-0000-000000000001}\" TYPE=\"PREDEFINED\"><TITLE>Base</TITLE>"
+        "<STACK NAME=\"{5A5A5A5A-0000-0000-0000-000000000001}\" "
+        "TYPE=\"PREDEFINED\"><TITLE>Base</TITLE>"
         "<STACKITEM NAME=\"UaPkg\" VERSION=\"1.0\" TITLE=\"Ua\" TYPE=\"REQUIRED\"/></STACK>\n" +
         Softpkg("UaPkg", "1.0",
                 "<CODEBASE FILENAME=\"/u/a1.bin\"/><CODEBASE FILENAME=\"/u/a2.bin\"/>" +
@@ -425,14 +438,16 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
                                   "ldel\t<SCRIPT>",
                               }));
     EXPECT_EQ(ReadBytes(iniFiles_[0]), "[S]\r\nk=0;\r\n\r\n");
-    EXPECT_EQ(ReadBytes(cfgFile_),
-              WithCrLf(std::string(kCfgHead) +
-                       "\t<STACK NAME=\"{5A5A5A5A-0000-0000-0000-000000000001}\" TYPE=\"PREDEFINED\">\n"
-                       "\t\t<TITLE>Base</TITLE>\n"
-                       "\t\t<STACKITEM TYPE=\"REQUIRED\" NAME=\"UaPkg\" VERSION=\"1.0\" OLDESTCOMPATIBLEVERSION=\"0\""
-                       " TITLE=\"Ua\"/>\n"
-                       "</STACK>\n" +
-                       kCfgTail));
+    EXPECT_EQ(
+        ReadBytes(cfgFile_),
+        WithCrLf(std::string(kCfgHead) +
+                 "\t<STACK NAME=\"{5A5A5A5A-0000-0000-0000-000000000001}\" TYPE=\"PREDEFINED\">\n"
+                 "\t\t<TITLE>Base</TITLE>\n"
+                 "\t\t<STACKITEM TYPE=\"REQUIRED\" NAME=\"UaPkg\" VERSION=\"1.0\" "
+                 "OLDESTCOMPATIBLEVERSION=\"0\""
+                 " TITLE=\"Ua\"/>\n"
+                 "</STACK>\n" +
+                 kCfgTail));
     EXPECT_TRUE(config->installed.empty());
     EXPECT_TRUE(config->files.empty());
     EXPECT_NE(config->CurrentStack(), nullptr);
@@ -440,7 +455,8 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
     // Nothing is left to delete the second time.
     ASSERT_EQ(UninstallAllExport(config.get(), script, sizeof script - 1), 0);
     Lines again = Script(script);
-    EXPECT_EQ(std::count_if(again.begin(), again.end(), [](const std::string& l) { return l.rfind("del\t/u/", 0) == 0; }),
+    EXPECT_EQ(std::count_if(again.begin(), again.end(),
+                            [](const std::string& l) { return l.rfind("del\t/u/", 0) == 0; }),
               0);
 }
 
@@ -456,8 +472,9 @@ TEST_F(ChangeDriverTest, EmptyChangeWritesTheFixedFrame) {
 // ---- the stack -------------------------------------------------------------------------
 
 TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
-    AddPackages("stack.cdf", Softpkg("StDup", "1.0", "") + Softpkg("STDUP", "2.0", "") +
-                                 Softpkg("StNew", "1.0", "<CODEBASE FILENAME=\"n\" TARGET=\"/s/n\"/>"));
+    AddPackages("stack.cdf",
+                Softpkg("StDup", "1.0", "") + Softpkg("STDUP", "2.0", "") +
+                    Softpkg("StNew", "1.0", "<CODEBASE FILENAME=\"n\" TARGET=\"/s/n\"/>"));
     struct Case {
         const char* label;
         int32_t (*run)(ChangeDriverTest&, interface::Configuration&);
@@ -531,7 +548,9 @@ protected:
         before_ = TempFiles();
     }
 
-    interface::Configuration config_{"", "", ""};
+    interface::Configuration config_ {
+        "", "", ""
+    };
     std::set<std::string> before_;
 };
 
@@ -544,12 +563,13 @@ TEST_F(RefusalsTest, UninstallStoresTheBlockingComponents) {
     };
     auto* s0 = reinterpret_cast<RtComponent*>(0x5050);
     auto* s1 = reinterpret_cast<RtComponent*>(0x5151);
-    const Case cases[] = {{2, {interface::ToHandle(user), s1}}, {1, {interface::ToHandle(user), s1}}, {0, {s0, s1}}};
+    const Case cases[] = {
+        {2, {interface::ToHandle(user), s1}}, {1, {interface::ToHandle(user), s1}}, {0, {s0, s1}}};
     for (const Case& c : cases) {
         RtComponent* blockers[2] = {s0, s1};
         char script[64] = {};
-        EXPECT_EQ(UninstallExport(&config_, {base}, script, 63, c.blockerCount > 0 ? blockers : nullptr,
-                                  c.blockerCount),
+        EXPECT_EQ(UninstallExport(&config_, {base}, script, 63,
+                                  c.blockerCount > 0 ? blockers : nullptr, c.blockerCount),
                   ToInt(ResultCode::HasDependents));
         EXPECT_EQ(std::vector<RtComponent*>(blockers, blockers + 2), c.expected) << c.blockerCount;
         EXPECT_STREQ(script, "");
@@ -575,8 +595,8 @@ TEST_F(RefusalsTest, ChangeStoresBlockersFromTheInstallCount) {
         std::string problems(200, ' ');
         problems.push_back('\0');
         char script[64] = {};
-        EXPECT_EQ(ChangeExport(&config_, {base}, {v2}, c.installCount, blockers.data(), c.blockerCount,
-                               problems.data(), 200, script, 63),
+        EXPECT_EQ(ChangeExport(&config_, {base}, {v2}, c.installCount, blockers.data(),
+                               c.blockerCount, problems.data(), 200, script, 63),
                   ToInt(ResultCode::HasDependents));
         std::vector<RtComponent*> expected(5, sentinel);
         const std::string line = "RfBase\t1.0\tBase title\tRfUser\t2.0\tUser two\n";
@@ -595,7 +615,8 @@ TEST_F(RefusalsTest, ChangeStoresBlockersFromTheInstallCount) {
 TEST_F(RefusalsTest, InstallProblemsAsPairList) {
     std::string path;
     std::string problems;
-    EXPECT_EQ(Install(config_, {Package("RfNeedy", "1.0")}, path, &problems), ToInt(ResultCode::MissingRequired));
+    EXPECT_EQ(Install(config_, {Package("RfNeedy", "1.0")}, path, &problems),
+              ToInt(ResultCode::MissingRequired));
     EXPECT_EQ(path, "");
     EXPECT_EQ(problems, "RfMissing\t3.0\t\tRfNeedy\t1.0\tNeedy");
     EXPECT_EQ(TempFiles(), before_);
@@ -608,7 +629,8 @@ TEST_F(RefusalsTest, ScriptPathThatDoesNotFitAfterTheWork) {
     ASSERT_EQ(Install(config_, {}, probe), 0);
     const auto size = static_cast<int32_t>(probe.size());
     std::string script(static_cast<std::size_t>(size) + 1, '\x01');
-    EXPECT_EQ(UninstallExport(&config_, {config_.FindInstalled("RfUser")}, script.data(), size, nullptr, 0),
+    EXPECT_EQ(UninstallExport(&config_, {config_.FindInstalled("RfUser")}, script.data(), size,
+                              nullptr, 0),
               ToInt(ResultCode::BufferOverflow));
     EXPECT_EQ(script, std::string(static_cast<std::size_t>(size) + 1, '\x01'));
     EXPECT_EQ(config_.installed.size(), 1u);
@@ -623,16 +645,18 @@ TEST_F(RefusalsTest, ScriptPathThatDoesNotFitAfterTheWork) {
 // A blocked component that the install removes (a Hidden one whose only
 // dependent the new version replaces) is not removed a second time.
 TEST_F(ChangeDriverTest, ChangeSkipsABlockedComponentTheInstallRemoved) {
-    AddPackages("cascade.cdf", Softpkg("CsHid", "1.0", Codebase("h", "/cs/h.bin"), "", "TYPE=\"HIDDEN\"") +
-                                   Softpkg("CsVis", "1.0", Codebase("v1", "/cv/v1.bin") + Dep("CsHid", "1.0"), "V one") +
-                                   Softpkg("CsVis", "2.0", Codebase("v2", "/cv/v2.bin"), "V two"));
+    AddPackages(
+        "cascade.cdf",
+        Softpkg("CsHid", "1.0", Codebase("h", "/cs/h.bin"), "", "TYPE=\"HIDDEN\"") +
+            Softpkg("CsVis", "1.0", Codebase("v1", "/cv/v1.bin") + Dep("CsHid", "1.0"), "V one") +
+            Softpkg("CsVis", "2.0", Codebase("v2", "/cv/v2.bin"), "V two"));
     interface::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("CsVis", "1.0")}, path), 0);
     ASSERT_EQ(config.installed.size(), 2u);
     char script[4096] = {};
-    ASSERT_EQ(ChangeExport(&config, {config.FindInstalled("CsHid")}, {Package("CsVis", "2.0")}, 1, nullptr, 0,
-                           nullptr, 0, script, 4095),
+    ASSERT_EQ(ChangeExport(&config, {config.FindInstalled("CsHid")}, {Package("CsVis", "2.0")}, 1,
+                           nullptr, 0, nullptr, 0, script, 4095),
               0);
     ASSERT_EQ(config.installed.size(), 1u);
     EXPECT_EQ(config.installed[0]->identity.version.text(), "2.0");
@@ -665,8 +689,8 @@ TEST_F(ChangeDriverTest, FailedOutputKeepsTheChangeAndItsQueue) {
     std::ofstream(regularFile) << "x";
     struct Case {
         const char* label;
-        bool noScript;        // the script cannot be created (everything else was written)
-        std::string tmpdir;   // a TMPDIR that cannot take files
+        bool noScript;       // the script cannot be created (everything else was written)
+        std::string tmpdir;  // a TMPDIR that cannot take files
     };
     const Case cases[] = {
         {"script cannot be created", true, ""},
@@ -688,7 +712,8 @@ TEST_F(ChangeDriverTest, FailedOutputKeepsTheChangeAndItsQueue) {
         EXPECT_TRUE(TempFiles().empty());
         // The change is made; its actions wait, exactly as planning queued them.
         EXPECT_EQ(config.installed.size(), 1u);
-        EXPECT_EQ(config.pendingActions.Lines(), (Lines{"#Installing\tFo", "send\t" + src_ + "/f\t/fo/f.bin"}));
+        EXPECT_EQ(config.pendingActions.Lines(),
+                  (Lines{"#Installing\tFo", "send\t" + src_ + "/f\t/fo/f.bin"}));
 
         // The next output carries them once, inside one frame.
         ASSERT_EQ(Install(config, {}, path), 0);

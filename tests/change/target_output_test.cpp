@@ -1,11 +1,13 @@
 // Tests of the target output: the whole action script with its fixed frame,
 // the INI files, the temporary files, failures that leave the queue as it was,
 // and the INI file listing.
+#include "change/target_output.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,16 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "change/install_action.h"
-#include "change/target_output.h"
 #include "formats/cdf_writer.h"
 #include "formats/ini_data.h"
 #include "interface/configuration.h"
 #include "model/component.h"
 #include "model/package.h"
 #include "platform/host_services.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::change {
 namespace {
@@ -79,7 +79,8 @@ class TargetOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/outputXXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/outputXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         tmp_ = root_ + "/tmp";
@@ -143,7 +144,8 @@ TEST_F(TargetOutputTest, EmptyChangeHasTheFixedFrameOnly) {
     ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
     EXPECT_EQ(Script(scriptPath), kEmptyScript);
     EXPECT_EQ(ReadBytes(cfgFile_),
-              "<?xml version=\"1.0\"?>\r\n<?CDF VERSION=\"1.4\"?>\r\n<INSTALLATION>\r\n</INSTALLATION>\r\n");
+              "<?xml version=\"1.0\"?>\r\n<?CDF "
+              "VERSION=\"1.4\"?>\r\n<INSTALLATION>\r\n</INSTALLATION>\r\n");
     EXPECT_TRUE(config.pendingActions.empty());
     // The script and the configuration file are the only files, both private.
     EXPECT_EQ(TempFiles().size(), 2u);
@@ -168,7 +170,8 @@ TEST_F(TargetOutputTest, QueuedActionsAndIniDocumentsInTheirPlaces) {
     config.RecordIni("/etc/unchanged.ini", Ini("[s]\nk=1\n"));
     config.RecordIni("/etc/empty.ini", Ini(""));
     config.RecordIni("/cfg/app.ini", Ini("[a]\nx=2\n"));
-    for (formats::IniEntry& entry : config.iniFiles) entry.changed = entry.name != "/etc/unchanged.ini";
+    for (formats::IniEntry& entry : config.iniFiles)
+        entry.changed = entry.name != "/etc/unchanged.ini";
 
     std::string scriptPath;
     ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
@@ -278,20 +281,23 @@ TEST_F(TargetOutputTest, FailedOutputLeavesTheQueueAndNoFiles) {
         std::string scriptPath;
         ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
         std::vector<std::string> iniFiles;
-        EXPECT_EQ(Script(scriptPath, &iniFiles),
-                  (Lines{"mkdir\t/opt", "mkdir\t/opt/", "mkdir\t/vtx-rt", "mkdir\t/vtx-rt/system", "mkdir\t/vtx-rt/system/",
-                         "rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old",
-                         "send\t<CFG>\t/vtx-rt/system/config.cdf", "del\t/old/x.bin", "#Installing\tApp",
-                         "send\t/cdf/app.bin\t/opt/app.bin", "send\t<INI1>\t/vtx-rt.ini", "ldel\t<INI1>",
-                         "del\t/vtx-rt/system/config.old", "ldel\t<CFG>", "rmdir\t/old/", "rmdir\t/old",
-                         "ldel\t<SCRIPT>"}));
+        EXPECT_EQ(
+            Script(scriptPath, &iniFiles),
+            (Lines{"mkdir\t/opt", "mkdir\t/opt/", "mkdir\t/vtx-rt", "mkdir\t/vtx-rt/system",
+                   "mkdir\t/vtx-rt/system/",
+                   "rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old",
+                   "send\t<CFG>\t/vtx-rt/system/config.cdf", "del\t/old/x.bin", "#Installing\tApp",
+                   "send\t/cdf/app.bin\t/opt/app.bin", "send\t<INI1>\t/vtx-rt.ini", "ldel\t<INI1>",
+                   "del\t/vtx-rt/system/config.old", "ldel\t<CFG>", "rmdir\t/old/", "rmdir\t/old",
+                   "ldel\t<SCRIPT>"}));
         for (const std::string& name : TempFiles()) std::filesystem::remove(tmp_ + "/" + name);
     }
 }
 
 TEST_F(TargetOutputTest, ConfigurationFileTooLargeToLoadIsNotWritten) {
     interface::Configuration config("", "", "");
-    config.AddComponent(std::make_unique<model::Component>(model::Identity{"Big", model::Version("1"), ""}));
+    config.AddComponent(
+        std::make_unique<model::Component>(model::Identity{"Big", model::Version("1"), ""}));
     std::string& abstract = config.installed[0]->abstract;
     auto storedSize = [&config]() {
         const std::string text = formats::CdfFileText(config);
@@ -325,11 +331,15 @@ TEST_F(TargetOutputTest, FieldsThatWouldSplitALineAreRefused) {
     };
     const Case cases[] = {
         {"TAB in a send target", [](interface::Configuration& c) { c.AddSend("/h/a", "/t/a\tb"); }},
-        {"LF in a send source", [](interface::Configuration& c) { c.AddSend("/h/a\nrmdir\t/", "/t/a"); }},
+        {"LF in a send source",
+         [](interface::Configuration& c) { c.AddSend("/h/a\nrmdir\t/", "/t/a"); }},
         {"CR in a delete", [](interface::Configuration& c) { c.AddDelete("/t/a\r"); }},
-        {"LF in a comment", [](interface::Configuration& c) { c.AddComment("Installing\tA\nsend\t/etc\t/x"); }},
+        {"LF in a comment",
+         [](interface::Configuration& c) { c.AddComment("Installing\tA\nsend\t/etc\t/x"); }},
         {"TAB in a changed INI name",
-         [](interface::Configuration& c) { c.iniFiles.push_back(formats::IniEntry{"/a\tb.ini", Ini("[s]\nk=1\n"), true}); }},
+         [](interface::Configuration& c) {
+             c.iniFiles.push_back(formats::IniEntry{"/a\tb.ini", Ini("[s]\nk=1\n"), true});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -410,7 +420,8 @@ TEST(ListIniFilesTest, NamesLowerCasedSortedOnce) {
         {"negative count with a null array", -1, true, false, 40, ' ', -1, "    "},
         {"negative count reads no entry", -1, false, false, 40, ' ', 0, "    "},
         {"padded buffer", 3, false, false, 40, ' ', 0, "/b.ini\n/etc/app.ini\n/vtx-rt.ini\n "},
-        {"zero-filled buffer", 3, false, false, 40, '\0', 0, std::string("/b.ini/etc/app.ini/vtx-rt.ini\0", 30)},
+        {"zero-filled buffer", 3, false, false, 40, '\0', 0,
+         std::string("/b.ini/etc/app.ini/vtx-rt.ini\0", 30)},
         {"first name of exactly size bytes", 3, false, false, 6, ' ', -10, "      "},
         {"first name and one byte", 3, false, false, 7, ' ', -10, "/b.ini\n"},
         {"only the package", 1, false, false, 40, ' ', 0, "/etc/app.ini\n/vtx-rt.ini\n "},
@@ -418,8 +429,8 @@ TEST(ListIniFilesTest, NamesLowerCasedSortedOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::string buffer(41, c.fill);
-        const int32_t r = ListIniFiles(c.nullArray ? nullptr : items, c.count, c.nullBuffer ? nullptr : buffer.data(),
-                                       c.size);
+        const int32_t r = ListIniFiles(c.nullArray ? nullptr : items, c.count,
+                                       c.nullBuffer ? nullptr : buffer.data(), c.size);
         EXPECT_EQ(r, c.result);
         if (!c.nullBuffer) {
             EXPECT_EQ(buffer.substr(0, c.text.size()), c.text);

@@ -15,12 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "formats/ini_data.h"
 #include "model/constants.h"
 #include "model/dependency.h"
 #include "platform/host_services.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::formats {
 namespace {

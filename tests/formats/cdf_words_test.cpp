@@ -1,11 +1,11 @@
 // Tests of the CDF keyword words: each value's word and what a value outside the
 // known ones gives (the writer and the info texts rely on these fallbacks).
+#include "formats/cdf_words.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "formats/cdf_words.h"
 
 namespace rtplan::formats {
 namespace {

@@ -1,5 +1,7 @@
 // Tests of the configuration file writer: the exact text of each element, the
 // version line, the file on disk (CR LF, size limit) and reading it back.
+#include "formats/cdf_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/cdf_writer.h"
+#include "../support/file_fixtures.h"
 #include "formats/ini_data.h"
 #include "interface/configuration.h"
 #include "model/component.h"
@@ -19,8 +21,6 @@
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::formats {
 namespace {
@@ -44,7 +44,8 @@ class CdfWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/cdfwriterXXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/cdfwriterXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
@@ -65,8 +66,8 @@ model::Component& AddComponent(interface::Configuration& config, const Identity&
     return *config.AddComponent(std::move(component));
 }
 
-void AddFile(interface::Configuration& config, model::Component& component, const std::string& target,
-             const std::string& version) {
+void AddFile(interface::Configuration& config, model::Component& component,
+             const std::string& target, const std::string& version) {
     model::Codebase codebase{target, target, Version(version), model::CodebaseKind::Normal};
     component.fileRecords.push_back(config.RecordFile(codebase).record);
 }
@@ -87,14 +88,17 @@ std::unique_ptr<interface::Configuration> RichConfiguration() {
     stack->abstract = "Stack abstract";
     stack->items.push_back(model::StackItem{Id("Rich", "1.0", "Rich item"), Version("0.5"),
                                             model::StackItemKind::Required});
-    stack->items.push_back(model::StackItem{Id("Addon", "2", "Add-on"), Version("0"), model::StackItemKind::Addon});
-    stack->items.push_back(model::StackItem{Id("AddDep", "3", ""), Version("1"), model::StackItemKind::AddonDep});
+    stack->items.push_back(
+        model::StackItem{Id("Addon", "2", "Add-on"), Version("0"), model::StackItemKind::Addon});
+    stack->items.push_back(
+        model::StackItem{Id("AddDep", "3", ""), Version("1"), model::StackItemKind::AddonDep});
     config->SetCurrentStack(std::move(stack));
 
     model::Section section;
     section.identity = Id("Sec1", "1.0", "Section one");
     section.abstract = "Sec abstract";
-    section.features.push_back(model::Feature{Id("Rich", "1.0", "Rich feature"), model::FeatureSelect::No});
+    section.features.push_back(
+        model::Feature{Id("Rich", "1.0", "Rich feature"), model::FeatureSelect::No});
     section.features.push_back(model::Feature{Id("Other", "", ""), model::FeatureSelect::YesDeps});
     std::vector<model::Section> sections;
     sections.push_back(section);
@@ -108,7 +112,8 @@ std::unique_ptr<interface::Configuration> RichConfiguration() {
     model::Component& cee = AddComponent(*config, Id("Cee", "2.0.1"), model::Visibility::Hidden);
     cee.compatibility = Version("2.0");
     AddFile(*config, cee, "/lib/c.bin", "");
-    model::Component& sys = AddComponent(*config, Id("Sys", "1", "System part"), model::Visibility::System);
+    model::Component& sys =
+        AddComponent(*config, Id("Sys", "1", "System part"), model::Visibility::System);
     (void)sys;
 
     model::Component& rich = AddComponent(*config, Id("Rich", "1.0", "Rich title"));
@@ -121,7 +126,8 @@ std::unique_ptr<interface::Configuration> RichConfiguration() {
     rich.osEntries = {Id("Nimbus", "11.0"), Id("Other", "")};
     AddFile(*config, rich, "/opt/rich/rich.bin", "1.2.0");
     AddFile(*config, rich, "/opt/rich/opt.dat", "");
-    rich.features.push_back(model::Feature{Id("FEATONE", "1.0", "Feature one"), model::FeatureSelect::Target});
+    rich.features.push_back(
+        model::Feature{Id("FEATONE", "1.0", "Feature one"), model::FeatureSelect::Target});
     rich.features.push_back(model::Feature{Id("FEATTWO", "", ""), model::FeatureSelect::Yes});
     AddLink(rich, std::make_unique<model::LooseDependency>(Id("Cee", "2.0", "Cee dep")));
     AddLink(rich, std::make_unique<model::StrictDependency>(Id("Cee", "2.0")));
@@ -145,8 +151,10 @@ const char kRichText[] =
     "\t\t<ABSTRACT>Stack abstract</ABSTRACT>\n"
     "\t\t<STACKITEM TYPE=\"REQUIRED\" NAME=\"Rich\" VERSION=\"1.0\" OLDESTCOMPATIBLEVERSION=\"0.5\""
     " TITLE=\"Rich item\"/>\n"
-    "\t\t<STACKITEM TYPE=\"ADDON\" NAME=\"Addon\" VERSION=\"2\" OLDESTCOMPATIBLEVERSION=\"0\" TITLE=\"Add-on\"/>\n"
-    "\t\t<STACKITEM TYPE=\"ADDONDEP\" NAME=\"AddDep\" VERSION=\"3\" OLDESTCOMPATIBLEVERSION=\"1\" TITLE=\"\"/>\n"
+    "\t\t<STACKITEM TYPE=\"ADDON\" NAME=\"Addon\" VERSION=\"2\" OLDESTCOMPATIBLEVERSION=\"0\" "
+    "TITLE=\"Add-on\"/>\n"
+    "\t\t<STACKITEM TYPE=\"ADDONDEP\" NAME=\"AddDep\" VERSION=\"3\" OLDESTCOMPATIBLEVERSION=\"1\" "
+    "TITLE=\"\"/>\n"
     "</STACK>\n"
     "<SECTION NAME=\"Sec1\" VERSION=\"1.0\" TITLE=\"Section one\">\n"
     "\t<FEATURE NAME=\"Rich\" VERSION=\"1.0\" TITLE=\"Rich feature\" SELECT=\"NO\" />\n"
@@ -159,7 +167,8 @@ const char kRichText[] =
     "\t<IMPLEMENTATION>\n"
     "\t</IMPLEMENTATION>\n"
     "</SOFTPKG>\n"
-    "<SOFTPKG NAME=\"Cee\" VERSION=\"2.0.1\" TYPE=\"HIDDEN\" HIDEVERSION=\"NO\" COMPATIBILITY=\"2.0\">\n"
+    "<SOFTPKG NAME=\"Cee\" VERSION=\"2.0.1\" TYPE=\"HIDDEN\" HIDEVERSION=\"NO\" "
+    "COMPATIBILITY=\"2.0\">\n"
     "\t<IMPLEMENTATION>\n"
     "\t\t<CODEBASE FILENAME=\"/lib/c.bin\"/>\n"
     "\t</IMPLEMENTATION>\n"
@@ -169,7 +178,8 @@ const char kRichText[] =
     "\t<IMPLEMENTATION>\n"
     "\t</IMPLEMENTATION>\n"
     "</SOFTPKG>\n"
-    "<SOFTPKG NAME=\"Rich\" VERSION=\"1.0\" TYPE=\"VISIBLE\" HIDEVERSION=\"YES\" COMPATIBILITY=\"0.9\""
+    "<SOFTPKG NAME=\"Rich\" VERSION=\"1.0\" TYPE=\"VISIBLE\" HIDEVERSION=\"YES\" "
+    "COMPATIBILITY=\"0.9\""
     " OLDESTCOMPATIBLEVERSION=\"0.5\">\n"
     "\t<TITLE>Rich title</TITLE>\n"
     "\t<ABSTRACT>Line one line two</ABSTRACT>\n"
@@ -221,8 +231,9 @@ TEST_F(CdfWriterTest, WholeConfigurationText) {
 
 TEST_F(CdfWriterTest, EmptyConfigurationIsFourLines) {
     interface::Configuration config("", "", "");
-    EXPECT_EQ(CdfFileText(config),
-              "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n</INSTALLATION>\n");
+    EXPECT_EQ(
+        CdfFileText(config),
+        "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n</INSTALLATION>\n");
 }
 
 TEST_F(CdfWriterTest, ChooseVersion) {
@@ -255,35 +266,39 @@ TEST_F(CdfWriterTest, SoftpkgOptionalAttributes) {
     model::Package package("{AB}", "1.0", static_cast<model::Visibility>(7), "images/x.rts", 2);
     package.compatibility = Version("1");
     package.processors = "ARM,,X86,";
-    package.codebases.push_back(model::Codebase{"a.bin", "/t/a.bin", Version("2"), model::CodebaseKind::Optional});
-    package.codebases.push_back(model::Codebase{"s.bin", "", Version(""), model::CodebaseKind::System});
+    package.codebases.push_back(
+        model::Codebase{"a.bin", "/t/a.bin", Version("2"), model::CodebaseKind::Optional});
+    package.codebases.push_back(
+        model::Codebase{"s.bin", "", Version(""), model::CodebaseKind::System});
     package.codebases.push_back(
         model::Codebase{"n.bin", "/t/n.bin", Version(""), static_cast<model::CodebaseKind>(5)});
-    package.features.push_back(model::Feature{Id("F", "1", "t"), static_cast<model::FeatureSelect>(9)});
+    package.features.push_back(
+        model::Feature{Id("F", "1", "t"), static_cast<model::FeatureSelect>(9)});
     package.mergeIniFiles.push_back(model::MergeIniFile{"x.ini", "/vtx-rt.ini"});
     IniData empty;
     package.mergedIni.push_back(IniEntry{"/e.ini", empty, true});
     std::string out;
     WriteSoftpkg(out, package);
-    EXPECT_EQ(out,
-              "<SOFTPKG NAME=\"{AB}\" VERSION=\"1.0\" TYPE=\"\" RTS=\"images/x.rts\">\n"
-              "\t<IMPLEMENTATION>\n"
-              "\t\t<PROCESSOR VALUE=\"ARM\"/>\n"
-              "\t\t<PROCESSOR VALUE=\"\"/>\n"
-              "\t\t<PROCESSOR VALUE=\"X86\"/>\n"
-              "\t\t<PROCESSOR VALUE=\"\"/>\n"
-              "\t\t<CODEBASE FILENAME=\"a.bin\" VERSION=\"2\" TARGET=\"/t/a.bin\" TYPE=\"OPTIONAL\"/>\n"
-              "\t\t<CODEBASE FILENAME=\"s.bin\" TYPE=\"SYSTEM\"/>\n"
-              "\t\t<CODEBASE FILENAME=\"n.bin\" TARGET=\"/t/n.bin\"/>\n"
-              "\t\t<FEATURE>\n"
-              "\t\t\t<SOFTPKG NAME=\"F\" VERSION=\"1\">\n"
-              "\t\t\t\t<TITLE>t</TITLE>\n"
-              "\t\t\t</SOFTPKG>\n"
-              "\t\t</FEATURE>\n"
-              "\t\t<MERGEINI FILENAME=\"x.ini\" TARGET=\"/vtx-rt.ini\"/>\n"
-              "\t\t<MERGEINI TARGET=\"/e.ini\">\t\t</MERGEINI>\n"
-              "\t</IMPLEMENTATION>\n"
-              "</SOFTPKG>\n");
+    EXPECT_EQ(
+        out,
+        "<SOFTPKG NAME=\"{AB}\" VERSION=\"1.0\" TYPE=\"\" RTS=\"images/x.rts\">\n"
+        "\t<IMPLEMENTATION>\n"
+        "\t\t<PROCESSOR VALUE=\"ARM\"/>\n"
+        "\t\t<PROCESSOR VALUE=\"\"/>\n"
+        "\t\t<PROCESSOR VALUE=\"X86\"/>\n"
+        "\t\t<PROCESSOR VALUE=\"\"/>\n"
+        "\t\t<CODEBASE FILENAME=\"a.bin\" VERSION=\"2\" TARGET=\"/t/a.bin\" TYPE=\"OPTIONAL\"/>\n"
+        "\t\t<CODEBASE FILENAME=\"s.bin\" TYPE=\"SYSTEM\"/>\n"
+        "\t\t<CODEBASE FILENAME=\"n.bin\" TARGET=\"/t/n.bin\"/>\n"
+        "\t\t<FEATURE>\n"
+        "\t\t\t<SOFTPKG NAME=\"F\" VERSION=\"1\">\n"
+        "\t\t\t\t<TITLE>t</TITLE>\n"
+        "\t\t\t</SOFTPKG>\n"
+        "\t\t</FEATURE>\n"
+        "\t\t<MERGEINI FILENAME=\"x.ini\" TARGET=\"/vtx-rt.ini\"/>\n"
+        "\t\t<MERGEINI TARGET=\"/e.ini\">\t\t</MERGEINI>\n"
+        "\t</IMPLEMENTATION>\n"
+        "</SOFTPKG>\n");
 }
 
 TEST_F(CdfWriterTest, StackAndSectionEdgeForms) {
@@ -292,19 +307,22 @@ TEST_F(CdfWriterTest, StackAndSectionEdgeForms) {
     EXPECT_EQ(out, "");
     model::SoftwareStack stack("S");
     stack.type = static_cast<model::StackType>(4);
-    stack.items.push_back(model::StackItem{Id("I", "1"), Version("0"), static_cast<model::StackItemKind>(3)});
+    stack.items.push_back(
+        model::StackItem{Id("I", "1"), Version("0"), static_cast<model::StackItemKind>(3)});
     stack.osEntries.push_back(Id("Nimbus", "1"));
     stack.processors.push_back("ARM");
     stack.deviceClasses.push_back("RACK");
     WriteStack(out, &stack);
     EXPECT_EQ(out,
               "\t<STACK NAME=\"S\" TYPE=\"GOLD\">\n\t\t<TITLE></TITLE>\n"
-              "\t\t<STACKITEM TYPE=\"REQUIRED\" NAME=\"I\" VERSION=\"1\" OLDESTCOMPATIBLEVERSION=\"0\" TITLE=\"\"/>\n"
+              "\t\t<STACKITEM TYPE=\"REQUIRED\" NAME=\"I\" VERSION=\"1\" "
+              "OLDESTCOMPATIBLEVERSION=\"0\" TITLE=\"\"/>\n"
               "</STACK>\n");
     out.clear();
     model::Section section;
     section.identity = Id("{ab}", "1", "T");
-    section.features.push_back(model::Feature{Id("F", "2", "x"), static_cast<model::FeatureSelect>(-1)});
+    section.features.push_back(
+        model::Feature{Id("F", "2", "x"), static_cast<model::FeatureSelect>(-1)});
     WriteSection(out, section);
     EXPECT_EQ(out,
               "<SECTION NAME=\"{ab}\" VERSION=\"1\" TITLE=\"T\">\n"
@@ -353,7 +371,8 @@ TEST_F(CdfWriterTest, FileHasCrLfAndReadsBackToTheSameText) {
     ASSERT_EQ(rich.links.size(), 3u);
     EXPECT_EQ(rich.links[0].satisfiedBy, loaded.installed[1].get());
     EXPECT_EQ(rich.links[2].satisfiedBy, loaded.installed[0].get());
-    EXPECT_NE(dynamic_cast<model::ExactVersionDependency*>(rich.links[2].dependency.get()), nullptr);
+    EXPECT_NE(dynamic_cast<model::ExactVersionDependency*>(rich.links[2].dependency.get()),
+              nullptr);
     EXPECT_EQ(rich.hideVersion, 1);
     EXPECT_EQ(rich.compatibility.text(), "0.9");
     EXPECT_EQ(loaded.installed[2]->visibility, model::Visibility::System);
@@ -396,9 +415,12 @@ TEST_F(CdfWriterTest, DependenciesThatWouldNotLoadAreLeftOut) {
     interface::Configuration config("", "", "");
     model::Component& lib = AddComponent(config, Id("Lib", "1.0"));
     model::Component& app = AddComponent(config, Id("App", "1"));
-    AddLink(app, std::make_unique<model::LooseDependency>(Id("NIMBUS", "12.0")));  // a System package
-    AddLink(app, std::make_unique<model::LooseDependency>(Id("lib", "1.0")));      // case differs: loads
-    AddLink(app, std::make_unique<model::ExactVersionDependency>(Id("Lib", "2.0")));  // not satisfied
+    AddLink(app,
+            std::make_unique<model::LooseDependency>(Id("NIMBUS", "12.0")));  // a System package
+    AddLink(app,
+            std::make_unique<model::LooseDependency>(Id("lib", "1.0")));  // case differs: loads
+    AddLink(app,
+            std::make_unique<model::ExactVersionDependency>(Id("Lib", "2.0")));  // not satisfied
     AddLink(app, std::make_unique<model::StrictDependency>(Id("Lib", "1")));
     app.links[3].satisfiedBy = &lib;
     const std::string path = Path("deps.cdf");
@@ -407,8 +429,9 @@ TEST_F(CdfWriterTest, DependenciesThatWouldNotLoadAreLeftOut) {
     EXPECT_EQ(text.find("NIMBUS"), std::string::npos);
     EXPECT_EQ(text.find("VERSION=\"2.0\""), std::string::npos);
     EXPECT_NE(text.find("<SOFTPKG NAME=\"lib\" VERSION=\"1.0\"/>"), std::string::npos);
-    EXPECT_NE(text.find("<DEPENDENCY TYPE=\"STRICT\">\r\n\t\t\t<SOFTPKG NAME=\"Lib\" VERSION=\"1\"/>"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("<DEPENDENCY TYPE=\"STRICT\">\r\n\t\t\t<SOFTPKG NAME=\"Lib\" VERSION=\"1\"/>"),
+        std::string::npos);
     interface::Configuration loaded("", "", "");
     ASSERT_EQ(loaded.Load(path), 0);
     ASSERT_EQ(loaded.installed[1]->links.size(), 2u);
@@ -425,7 +448,8 @@ TEST_F(CdfWriterTest, ReadLimitCountsTheStoredLineEnds) {
         bool fits;
     };
     const Case cases[] = {
-        {limit, 0, true}, {limit + 1, 0, false}, {limit - 2, 1, true}, {limit - 1, 1, false}, {0, limit / 2, true},
+        {limit, 0, true},      {limit + 1, 0, false}, {limit - 2, 1, true},
+        {limit - 1, 1, false}, {0, limit / 2, true},
     };
     for (const Case& c : cases) {
         std::string text(c.plain, 'x');

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "formats/ini_data.h"
 #include "formats/ini_entry.h"
-#include "../support/file_fixtures.h"
 
 namespace rtplan::formats {
 namespace {
@@ -26,7 +26,8 @@ std::string Dump(const IniData& data) {
         out += "[" + section.name + "]";
         for (const IniKey& key : section.keys) {
             out += key.name + "=";
-            for (std::size_t i = 0; i < key.values.size(); ++i) out += (i ? "|" : "") + key.values[i];
+            for (std::size_t i = 0; i < key.values.size(); ++i)
+                out += (i ? "|" : "") + key.values[i];
             out += key.closed ? "." : "+";
         }
     }
@@ -215,10 +216,18 @@ TEST(AddIni, SubtractUndoesAnAddToOpenKeys) {
 
 TEST(NormalizeTargetPath, GivesTargetForm) {
     const WriteCase cases[] = {
-        {"c:\\vtx-rt.ini", "/vtx-rt.ini"}, {"C:\\a.ini", "/C:/a.ini"}, {"vtx-rt.ini", "/vtx-rt.ini"},
-        {"c:", "/"},                       {"", "/"},                 {"/x/y.ini", "/x/y.ini"},
-        {"c:/x", "/x"},                    {"\\x", "/x"},             {"c:c:x", "/c:x"},
-        {"cx", "/cx"},                     {"c", "/c"},               {"\\\\h\\s", "//h/s"},
+        {"c:\\vtx-rt.ini", "/vtx-rt.ini"},
+        {"C:\\a.ini", "/C:/a.ini"},
+        {"vtx-rt.ini", "/vtx-rt.ini"},
+        {"c:", "/"},
+        {"", "/"},
+        {"/x/y.ini", "/x/y.ini"},
+        {"c:/x", "/x"},
+        {"\\x", "/x"},
+        {"c:c:x", "/c:x"},
+        {"cx", "/cx"},
+        {"c", "/c"},
+        {"\\\\h\\s", "//h/s"},
     };
     for (const WriteCase& c : cases) EXPECT_EQ(NormalizeTargetPath(c.text), c.written) << c.text;
 }
@@ -254,8 +263,10 @@ TEST(FindIniEntry, FirstMatchIgnoringCase) {
 }
 
 TEST(MergeIniLists, MergesOrAppendsAndMarksChanged) {
-    IniEntryList list = {{"/x.ini", Parse("[s]\nk=1;"), false}, {"/y.ini", Parse("[s]\nk=1"), false}};
-    IniEntryList other = {{"/X.INI", Parse("[s]\nk=2"), false}, {"z.ini", Parse("[t]\nm=3"), false}};
+    IniEntryList list = {{"/x.ini", Parse("[s]\nk=1;"), false},
+                         {"/y.ini", Parse("[s]\nk=1"), false}};
+    IniEntryList other = {{"/X.INI", Parse("[s]\nk=2"), false},
+                          {"z.ini", Parse("[t]\nm=3"), false}};
     MergeIniLists(list, other);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(Dump(list[0].content), "[S]k=1|2+");
@@ -273,7 +284,8 @@ TEST(MergeIniLists, MergesOrAppendsAndMarksChanged) {
 }
 
 TEST(RemoveIniLists, SubtractsAndKeepsEmptiedEntries) {
-    IniEntryList list = {{"/x.ini", Parse("[s]\nk=1"), false}, {"/y.ini", Parse("[s]\nk=1"), false}};
+    IniEntryList list = {{"/x.ini", Parse("[s]\nk=1"), false},
+                         {"/y.ini", Parse("[s]\nk=1"), false}};
     IniEntryList other = {{"/X.ini", Parse("[s]\nk=1"), false},
                           {"/y.ini", Parse("[s]\nk=9"), false},
                           {"/z.ini", Parse("[s]\nk=1"), false}};
@@ -289,7 +301,8 @@ TEST(RemoveIniLists, SubtractsAndKeepsEmptiedEntries) {
 }
 
 TEST(CloseAllKeys, ClosesAndMarksEveryEntry) {
-    IniEntryList list = {{"/x.ini", Parse("[s]\nk=1;\nm=\n[t]\nn=2;"), false}, {"/y.ini", IniData(), false}};
+    IniEntryList list = {{"/x.ini", Parse("[s]\nk=1;\nm=\n[t]\nn=2;"), false},
+                         {"/y.ini", IniData(), false}};
     CloseAllKeys(list);
     EXPECT_EQ(Dump(list[0].content), "[S]k=1.m=.[T]n=2.");
     EXPECT_TRUE(list[0].changed);
@@ -326,7 +339,8 @@ protected:
 TEST_F(IniFileTest, LoadParsesCrLfAndNul) {
     IniData data;
     const char bytes[] = "[net]\r\nk=a;b\r\nm=x\0y\r\n";
-    EXPECT_EQ(LoadIniFile(data, Write("a.ini", std::string(bytes, sizeof bytes - 1))), ResultCode::Success);
+    EXPECT_EQ(LoadIniFile(data, Write("a.ini", std::string(bytes, sizeof bytes - 1))),
+              ResultCode::Success);
     EXPECT_EQ(Dump(data), "[NET]k=a|b.m=x y.");
 }
 

@@ -36,23 +36,31 @@ const std::string kLong35(35, 'L');
 const std::string kLong34(34, 'L');
 
 const FindCase kFindCases[] = {
-    {"self-closing with attribute", "<OS VALUE=\"x\"/>tail", "OS", true, "tail", "OS", " VALUE=\"x\"", ""},
+    {"self-closing with attribute", "<OS VALUE=\"x\"/>tail", "OS", true, "tail", "OS",
+     " VALUE=\"x\"", ""},
     {"self-closing right after name", "<OS/>tail", "OS", true, "tail", "OS", "", ""},
     {"content", "<TITLE>abc</TITLE>x", "TITLE", true, "x", "TITLE", "", "abc"},
     {"blank before end tag gt", "<TITLE>abc</TITLE  \n>x", "TITLE", true, "x", "TITLE", "", "abc"},
-    {"found at depth", "<A><B><C x=\"1\">in</C></B></A>", "C", true, "</B></A>", "C", " x=\"1\"", "in"},
-    {"same name nested in content", "<A>1<A>2</A>3</A><A>4</A>", "A", true, "<A>4</A>", "A", "", "1<A>2</A>3"},
-    {"crossed end tags leave A unterminated", "<A><B></A></B>tail", "A", false, "", "A", "", "<B></A></B>tail"},
+    {"found at depth", "<A><B><C x=\"1\">in</C></B></A>", "C", true, "</B></A>", "C", " x=\"1\"",
+     "in"},
+    {"same name nested in content", "<A>1<A>2</A>3</A><A>4</A>", "A", true, "<A>4</A>", "A", "",
+     "1<A>2</A>3"},
+    {"crossed end tags leave A unterminated", "<A><B></A></B>tail", "A", false, "", "A", "",
+     "<B></A></B>tail"},
     {"comment with blank hides", "<!-- <A>x</A> --><A>y</A>", "A", true, "", "A", "", "y"},
-    {"comment without blank is text", "<!--<A>x</A>--><A>y</A>", "A", true, "--><A>y</A>", "A", "", "x"},
+    {"comment without blank is text", "<!--<A>x</A>--><A>y</A>", "A", true, "--><A>y</A>", "A", "",
+     "x"},
     {"comment opener cut at slash", "<!--/x <A>h</A> --><A>y</A>", "A", true, "", "A", "", "y"},
     {"comment opener cut at gt", "<!-->x<A>y</A>", "A", true, "", "A", "", "y"},
-    {"blank between lt and comment opener", "< !-- <A>h</A> --><A>y</A>", "A", true, "", "A", "", "y"},
+    {"blank between lt and comment opener", "< !-- <A>h</A> --><A>y</A>", "A", true, "", "A", "",
+     "y"},
     {"unterminated comment", "<!-- <A>x</A>", "A", false, "", "", "", ""},
     {"cdata with blank hides", "<![CDATA[ <A>x</A> ]]><A>y</A>", "A", true, "", "A", "", "y"},
-    {"cdata without blank is text", "<![CDATA[<A>x</A>]]><A>y</A>", "A", true, "]]><A>y</A>", "A", "", "x"},
+    {"cdata without blank is text", "<![CDATA[<A>x</A>]]><A>y</A>", "A", true, "]]><A>y</A>", "A",
+     "", "x"},
     {"comment inside content", "<A>1<!-- </A> -->2</A>", "A", true, "", "A", "", "1<!-- </A> -->2"},
-    {"cdata inside content", "<A>1<![CDATA[ </A> ]]>2</A>", "A", true, "", "A", "", "1<![CDATA[ </A> ]]>2"},
+    {"cdata inside content", "<A>1<![CDATA[ </A> ]]>2</A>", "A", true, "", "A", "",
+     "1<![CDATA[ </A> ]]>2"},
     {"unterminated comment inside content", "<A>1<!-- </A>", "A", false, "", "A", "", "1<!-- </A>"},
     {"other end tag passed over", "<A>1</B>2</A>", "A", true, "", "A", "", "1</B>2"},
     {"lt before a digit is text", "<1><A>x</A>", "A", true, "", "A", "", "x"},
@@ -64,23 +72,26 @@ const FindCase kFindCases[] = {
      " version=\"1.0\"?", ""},
     {"empty name skips text", "x < y <B>z</B>w", "", true, "w", "B", "", "z"},
     {"empty name skips end tags", "</X><B/>", "", true, "", "B", "", ""},
-    {"named processing instruction", "<?xml?>\n<?CDF VERSION=\"3.0\"?><A/>", "?CDF", true, "<A/>", "?CDF",
-     " VERSION=\"3.0\"?", ""},
+    {"named processing instruction", "<?xml?>\n<?CDF VERSION=\"3.0\"?><A/>", "?CDF", true, "<A/>",
+     "?CDF", " VERSION=\"3.0\"?", ""},
     {"start tag without gt", "<A x=\"1\"", "A", false, "", "A", " x=\"1\"", ""},
     {"unterminated element", "<A>abc", "A", false, "", "A", "", "abc"},
     {"end tag without gt", "<A>abc</A", "A", false, "", "A", "", "abc"},
     {"nested end tag without gt", "<A><B>x</B", "A", false, "", "A", "", "<B>x</B"},
     {"nested start tag without gt", "<A><B x", "A", false, "", "A", "", "<B x"},
     {"names are case-sensitive", "<a>x</a><A>y</A>", "A", true, "", "A", "", "y"},
-    {"gt in attribute value ends the tag", "<A x=\"a>b\">c</A>", "A", true, "", "A", " x=\"a", "b\">c"},
+    {"gt in attribute value ends the tag", "<A x=\"a>b\">c</A>", "A", true, "", "A", " x=\"a",
+     "b\">c"},
     {"name cut at slash", "<A/B>x</A>", "A", true, "", "A", "/B", "x"},
     {"end tag name cut at slash", "<A>x</A/junk>y", "A", true, "y", "A", "", "x"},
-    {"34-character name", "<" + kLong34 + " a>x</" + kLong34 + ">y", kLong34, true, "y", kLong34, " a", "x"},
+    {"34-character name", "<" + kLong34 + " a>x</" + kLong34 + ">y", kLong34, true, "y", kLong34,
+     " a", "x"},
     // The tag word holds 35 characters: a start tag's name keeps 35 of them, an
     // end tag's name only 34 after its "/", so such an element is never closed.
-    {"long name matched on 35 characters", "<" + kLong40 + " a>x</" + kLong40 + ">", kLong35, false, "",
-     kLong35, "LLLLL a", "x</" + kLong40 + ">"},
-    {"long name never matches in full", "<" + kLong40 + ">x</" + kLong40 + ">", kLong40, false, "", "", "", ""},
+    {"long name matched on 35 characters", "<" + kLong40 + " a>x</" + kLong40 + ">", kLong35, false,
+     "", kLong35, "LLLLL a", "x</" + kLong40 + ">"},
+    {"long name never matches in full", "<" + kLong40 + ">x</" + kLong40 + ">", kLong40, false, "",
+     "", "", ""},
     {"nothing found", "plain > text", "A", false, "", "", "", ""},
     {"empty text", "", "", false, "", "", "", ""},
     {"lone lt", "abc<", "", false, "", "", "", ""},
@@ -164,7 +175,8 @@ RefTag RefWord(const std::string& t, std::size_t q) {
     std::size_t i = q;
     while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
     std::string word;
-    while (i < t.size() && word.size() < 35 && !std::isspace(static_cast<unsigned char>(t[i]))) word += t[i++];
+    while (i < t.size() && word.size() < 35 && !std::isspace(static_cast<unsigned char>(t[i])))
+        word += t[i++];
     std::size_t k = 0;
     while (k < word.size() && (word[k] == '/' || word[k] == '>')) ++k;
     if (k == word.size()) return {word, ""};
@@ -182,8 +194,8 @@ char RefDeciding(const std::string& t, std::size_t q) {
 
 constexpr std::size_t kNo = std::string::npos;
 
-std::size_t RefFind(const std::string& t, std::size_t from, std::string& name, std::string& attributes,
-                    std::string& content, bool capture) {
+std::size_t RefFind(const std::string& t, std::size_t from, std::string& name,
+                    std::string& attributes, std::string& content, bool capture) {
     if (capture) attributes.clear(), content.clear();
     std::size_t p = from;
     for (;;) {
@@ -255,9 +267,11 @@ std::size_t RefFind(const std::string& t, std::size_t from, std::string& name, s
 }
 
 TEST(FindElement, AgreesWithRecursiveSearchOnGeneratedText) {
-    const char* const pieces[] = {"<A>", "</A>", "<B>", "</B>", "<A/>", "<B x=\"1\"/>", "<A y>", "</A >",
-                                  "<!-- ", "<!--", "-->", "<![CDATA[ ", "<![CDATA[", "]]>", "<?p?>",
-                                  "</A", "<B", "x", " ", "<", ">", "/", "</", "<1", "</X>", "< !-- "};
+    const char* const pieces[] = {"<A>",       "</A>",  "<B>",   "</B>", "<A/>", "<B x=\"1\"/>",
+                                  "<A y>",     "</A >", "<!-- ", "<!--", "-->",  "<![CDATA[ ",
+                                  "<![CDATA[", "]]>",   "<?p?>", "</A",  "<B",   "x",
+                                  " ",         "<",     ">",     "/",    "</",   "<1",
+                                  "</X>",      "< !-- "};
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(pieces)) - 1);
     std::uniform_int_distribution<int> length(0, 14);
@@ -397,13 +411,15 @@ TEST(StripCdata, RemovesOnlyTheMarkers) {
 }
 
 TEST(TextHelpers, FlattenAndUpperCase) {
-    const TextCase flatten[] = {{"a\r\nb\nc\rd", "a  b c d"}, {"\t\x0b\x0c", "\t\x0b\x0c"}, {"", ""}};
+    const TextCase flatten[] = {
+        {"a\r\nb\nc\rd", "a  b c d"}, {"\t\x0b\x0c", "\t\x0b\x0c"}, {"", ""}};
     for (const TextCase& c : flatten) {
         std::string s = c.input;
         FlattenLineBreaks(s);
         EXPECT_EQ(s, c.expected);
     }
-    const TextCase upper[] = {{"abz{a-f}", "ABZ{A-F}"}, {"\xe9\xe0x`{@[", "\xe9\xe0X`{@["}, {"", ""}};
+    const TextCase upper[] = {
+        {"abz{a-f}", "ABZ{A-F}"}, {"\xe9\xe0x`{@[", "\xe9\xe0X`{@["}, {"", ""}};
     for (const TextCase& c : upper) {
         std::string s = c.input;
         ToUpper(s);

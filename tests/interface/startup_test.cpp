@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "catalogue/catalogue.h"
 #include "platform/host_services.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::interface {
 namespace {

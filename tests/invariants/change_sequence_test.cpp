@@ -55,7 +55,8 @@ void ExpectWellFormedScript(const std::string& scriptPath, const GeneratedCatalo
         if (word == "send") {
             ASSERT_EQ(fields.size(), 3u);
             EXPECT_TRUE(targets.count(fields[2]));
-            EXPECT_TRUE(StartsWith(fields[1], folder + "/files/") || StartsWith(fields[1], folder + "/rtcfg") ||
+            EXPECT_TRUE(StartsWith(fields[1], folder + "/files/") ||
+                        StartsWith(fields[1], folder + "/rtcfg") ||
                         StartsWith(fields[1], folder + "/rtini"));
         } else if (word == "rename") {
             ASSERT_EQ(fields.size(), 3u);
@@ -78,11 +79,13 @@ void ExpectWellFormedScript(const std::string& scriptPath, const GeneratedCatalo
 
 std::set<std::string> HeldPaths(RtConfiguration* configuration) {
     std::set<std::string> paths;
-    for (const auto& record : ConfigurationOf(configuration).files) paths.insert(record->targetPath);
+    for (const auto& record : ConfigurationOf(configuration).files)
+        paths.insert(record->targetPath);
     return paths;
 }
 
-std::vector<RtComponent*> SomeOf(Random& random, const std::vector<RtComponent*>& items, std::size_t most) {
+std::vector<RtComponent*> SomeOf(Random& random, const std::vector<RtComponent*>& items,
+                                 std::size_t most) {
     std::vector<RtComponent*> picked;
     if (items.empty()) return picked;
     const std::size_t n = random.Below(most + 1);
@@ -117,18 +120,21 @@ TEST(ChangeSequenceTest, ChangesFollowTheirValidationAndWriteSoundScripts) {
                 RtStack* current = nullptr;
                 RtStack* listed[64];
                 ListSoftwareStacks(configuration, &current, listed, 64, 1);
-                result = ApplySoftwareStack(configuration, random.Pick(generated.stacks), nullptr, 0, script,
-                                            sizeof(script) - 1);
+                result = ApplySoftwareStack(configuration, random.Pick(generated.stacks), nullptr,
+                                            0, script, sizeof(script) - 1);
             } else {
-                if (removals.empty() && installs.empty()) installs.push_back(random.Pick(generated.packages));
+                if (removals.empty() && installs.empty())
+                    installs.push_back(random.Pick(generated.packages));
                 RtComponent* blockers[16] = {};
                 char problems[4096];
                 const int32_t validated =
-                    ValidateChange(configuration, removals.data(), Count(removals), installs.data(), Count(installs),
-                                   blockers, 16, problems, sizeof(problems) - 1);
-                EXPECT_EQ(ModelState(configuration), before) << "the validation changed the configuration";
-                result = Change(configuration, removals.data(), Count(removals), installs.data(), Count(installs),
-                                blockers, 16, problems, sizeof(problems) - 1, script, sizeof(script) - 1);
+                    ValidateChange(configuration, removals.data(), Count(removals), installs.data(),
+                                   Count(installs), blockers, 16, problems, sizeof(problems) - 1);
+                EXPECT_EQ(ModelState(configuration), before)
+                    << "the validation changed the configuration";
+                result = Change(configuration, removals.data(), Count(removals), installs.data(),
+                                Count(installs), blockers, 16, problems, sizeof(problems) - 1,
+                                script, sizeof(script) - 1);
                 if (removals.empty()) {
                     // Only installs: the change also refuses duplicate names, other hardware
                     // and other OS names, which the validation of installs leaves out.
@@ -143,7 +149,8 @@ TEST(ChangeSequenceTest, ChangesFollowTheirValidationAndWriteSoundScripts) {
                     EXPECT_EQ(result, validated);
                 }
                 if (result != RTPLAN_OK) {
-                    EXPECT_EQ(ModelState(configuration), before) << "a refused change changed the configuration";
+                    EXPECT_EQ(ModelState(configuration), before)
+                        << "a refused change changed the configuration";
                 }
             }
             if (result == RTPLAN_OK) {

@@ -17,16 +17,17 @@ std::string Described(RtConfiguration* handle) {
     const interface::Configuration& c = ConfigurationOf(handle);
     std::string out;
     for (const auto& component : c.installed) {
-        out += "component " + component->identity.name + " " + component->identity.version.text() + " [" +
-               component->identity.title + "] visibility " + std::to_string(static_cast<int>(component->visibility)) +
-               " oldest " + component->oldestCompatibleVersion.text() + " compatibility " +
+        out += "component " + component->identity.name + " " + component->identity.version.text() +
+               " [" + component->identity.title + "] visibility " +
+               std::to_string(static_cast<int>(component->visibility)) + " oldest " +
+               component->oldestCompatibleVersion.text() + " compatibility " +
                component->compatibility.text() + "\n";
         // A link no installed component resolves (one met by a System package) is not
         // written: the loader would refuse the file for it.
         for (const model::DependencyLink& link : component->links) {
             if (link.satisfiedBy == nullptr) continue;
-            out += "  link " + link.dependency->name() + " " + link.dependency->version().text() + " -> " +
-                   link.satisfiedBy->identity.name + "\n";
+            out += "  link " + link.dependency->name() + " " + link.dependency->version().text() +
+                   " -> " + link.satisfiedBy->identity.name + "\n";
         }
         for (const interface::FileRecord* record : component->fileRecords) {
             out += "  file " + record->targetPath + " " + record->version.text() + "\n";
@@ -36,11 +37,12 @@ std::string Described(RtConfiguration* handle) {
         }
     }
     for (const model::Section& section : c.sections) {
-        out += "section " + section.identity.name + " " + section.identity.version.text() + " features " +
-               std::to_string(section.features.size()) + "\n";
+        out += "section " + section.identity.name + " " + section.identity.version.text() +
+               " features " + std::to_string(section.features.size()) + "\n";
     }
     if (const model::SoftwareStack* stack = c.CurrentStack()) {
-        out += "stack " + stack->name + " [" + stack->title + "] items " + std::to_string(stack->items.size()) + "\n";
+        out += "stack " + stack->name + " [" + stack->title + "] items " +
+               std::to_string(stack->items.size()) + "\n";
     }
     return out;
 }
@@ -63,16 +65,18 @@ TEST(ConfigurationRoundTripTest, WrittenConfigurationLoadsBackAndWritesTheSameBy
                 RtStack* current = nullptr;
                 RtStack* listed[64];
                 ListSoftwareStacks(configuration, &current, listed, 64, 1);
-                result = ApplySoftwareStack(configuration, random.Pick(generated.stacks), nullptr, 0, script,
-                                            sizeof(script) - 1);
+                result = ApplySoftwareStack(configuration, random.Pick(generated.stacks), nullptr,
+                                            0, script, sizeof(script) - 1);
             } else if (random.Below(3) == 0 && !Components(configuration).empty()) {
                 RtComponent* removal[1] = {random.Pick(Components(configuration))};
                 RtComponent* blockers[8];
-                result = Uninstall(configuration, removal, 1, script, sizeof(script) - 1, blockers, 8);
+                result =
+                    Uninstall(configuration, removal, 1, script, sizeof(script) - 1, blockers, 8);
             } else {
-                RtComponent* request[2] = {random.Pick(generated.packages), random.Pick(generated.packages)};
-                result = Install(configuration, request, 1 + static_cast<int32_t>(random.Below(2)), script,
-                                 sizeof(script) - 1, nullptr, 0);
+                RtComponent* request[2] = {random.Pick(generated.packages),
+                                           random.Pick(generated.packages)};
+                result = Install(configuration, request, 1 + static_cast<int32_t>(random.Below(2)),
+                                 script, sizeof(script) - 1, nullptr, 0);
             }
             if (result != RTPLAN_OK) continue;
 

@@ -36,7 +36,8 @@ const UnwritableCase kUnwritable[] = {
     {"name_holding_an_attribute", "<SOFTPKG NAME=\"a VERSION=\"1\"><IMPLEMENTATION/></SOFTPKG>"},
     // An unterminated TITLE runs to the end of the package, markup included; written back
     // inside a TITLE element it swallows every package written after it.
-    {"title_holding_markup", "<SOFTPKG NAME=\"a\" VERSION=\"1\"><IMPLEMENTATION/><TITLE>t<IMPLEMENTATION>"},
+    {"title_holding_markup",
+     "<SOFTPKG NAME=\"a\" VERSION=\"1\"><IMPLEMENTATION/><TITLE>t<IMPLEMENTATION>"},
 };
 
 void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
@@ -60,7 +61,8 @@ TEST_P(UnwritableConfigurationTest, OutputIsRefusedUntilTheComponentGoes) {
     // The install is planned, but its output would describe other software: refused, with
     // the planned actions kept for the next output and no file left behind.
     char script[1024] = {};
-    EXPECT_EQ(Install(configuration, b, 1, script, sizeof(script) - 1, nullptr, 0), RTPLAN_FILE_IO_ERROR);
+    EXPECT_EQ(Install(configuration, b, 1, script, sizeof(script) - 1, nullptr, 0),
+              RTPLAN_FILE_IO_ERROR);
     EXPECT_EQ(Components(configuration).size(), 2u);
     EXPECT_FALSE(ConfigurationOf(configuration).pendingActions.empty());
     for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
@@ -70,7 +72,8 @@ TEST_P(UnwritableConfigurationTest, OutputIsRefusedUntilTheComponentGoes) {
     // Once the component that cannot be written is gone, the output works again.
     RtComponent* removal[1] = {loaded[0]};
     RtComponent* blockers[4];
-    ASSERT_EQ(Uninstall(configuration, removal, 1, script, sizeof(script) - 1, blockers, 4), RTPLAN_OK);
+    ASSERT_EQ(Uninstall(configuration, removal, 1, script, sizeof(script) - 1, blockers, 4),
+              RTPLAN_OK);
     const std::string source = ConfigurationSource(ScriptLines(script));
     RtConfiguration* reloaded = nullptr;
     ASSERT_EQ(LoadConfiguration(source.c_str(), "", "", "", 0, &reloaded), RTPLAN_OK);
@@ -96,8 +99,9 @@ const TwiceCase kTwice[] = {
      "<DEPENDENCY><SOFTPKG NAME=\"@h\" VERSION=\"1\"/></DEPENDENCY>"
      "<DEPENDENCY><SOFTPKG NAME=\"@h\" VERSION=\"1\"/></DEPENDENCY>",
      false},
-    {"loose_and_strict", "<DEPENDENCY><SOFTPKG NAME=\"@h\" VERSION=\"1\"/></DEPENDENCY>"
-                         "<DEPENDENCY TYPE=\"STRICT\"><SOFTPKG NAME=\"@h\" VERSION=\"1\"/></DEPENDENCY>",
+    {"loose_and_strict",
+     "<DEPENDENCY><SOFTPKG NAME=\"@h\" VERSION=\"1\"/></DEPENDENCY>"
+     "<DEPENDENCY TYPE=\"STRICT\"><SOFTPKG NAME=\"@h\" VERSION=\"1\"/></DEPENDENCY>",
      false},
     {"twice_then_replaced",
      "<DEPENDENCY><SOFTPKG NAME=\"@h\" VERSION=\"1\"/></DEPENDENCY>"
@@ -106,7 +110,8 @@ const TwiceCase kTwice[] = {
 };
 
 std::string Replace(std::string text, const std::string& prefix) {
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + prefix.size())) {
+    for (std::size_t at = text.find('@'); at != std::string::npos;
+         at = text.find('@', at + prefix.size())) {
         text.replace(at, 1, prefix);
     }
     return text;
@@ -121,23 +126,26 @@ class DependencyNamedTwiceTest : public ::testing::TestWithParam<TwiceCase> {};
 TEST_P(DependencyNamedTwiceTest, RemovalTakesTheHiddenDependencyAlong) {
     OutputFolder out;
     const std::string prefix = std::string("twice_") + GetParam().name + "_";
-    RtComponent* a = AddPackage(out, Replace("<SOFTPKG NAME=\"@h\" VERSION=\"1\" TYPE=\"HIDDEN\"><IMPLEMENTATION>"
-                                             "<CODEBASE FILENAME=\"h.bin\" TARGET=\"/h/h1.bin\"/></IMPLEMENTATION>"
-                                             "</SOFTPKG><SOFTPKG NAME=\"@h\" VERSION=\"2\" TYPE=\"HIDDEN\" "
-                                             "COMPATIBILITY=\"1\"><IMPLEMENTATION><CODEBASE FILENAME=\"h2.bin\" "
-                                             "TARGET=\"/h/h2.bin\"/></IMPLEMENTATION></SOFTPKG>"
-                                             "<SOFTPKG NAME=\"@a\" VERSION=\"1\"><IMPLEMENTATION>" +
-                                                 std::string(GetParam().dependencies) + "</IMPLEMENTATION></SOFTPKG>",
-                                             prefix));
+    RtComponent* a = AddPackage(
+        out, Replace("<SOFTPKG NAME=\"@h\" VERSION=\"1\" TYPE=\"HIDDEN\"><IMPLEMENTATION>"
+                     "<CODEBASE FILENAME=\"h.bin\" TARGET=\"/h/h1.bin\"/></IMPLEMENTATION>"
+                     "</SOFTPKG><SOFTPKG NAME=\"@h\" VERSION=\"2\" TYPE=\"HIDDEN\" "
+                     "COMPATIBILITY=\"1\"><IMPLEMENTATION><CODEBASE FILENAME=\"h2.bin\" "
+                     "TARGET=\"/h/h2.bin\"/></IMPLEMENTATION></SOFTPKG>"
+                     "<SOFTPKG NAME=\"@a\" VERSION=\"1\"><IMPLEMENTATION>" +
+                         std::string(GetParam().dependencies) + "</IMPLEMENTATION></SOFTPKG>",
+                     prefix));
     const auto& packages = catalogue::TheCatalogue().packages;
     RtComponent* h2 = interface::ToHandle(&packages[packages.size() - 2]);
     RtConfiguration* configuration = NewConfiguration("", "", "");
     char script[1024];
     RtComponent* request[1] = {a};
-    ASSERT_EQ(Install(configuration, request, 1, script, sizeof(script) - 1, nullptr, 0), RTPLAN_OK);
+    ASSERT_EQ(Install(configuration, request, 1, script, sizeof(script) - 1, nullptr, 0),
+              RTPLAN_OK);
     if (GetParam().replaceHidden) {
         request[0] = h2;
-        ASSERT_EQ(Install(configuration, request, 1, script, sizeof(script) - 1, nullptr, 0), RTPLAN_OK);
+        ASSERT_EQ(Install(configuration, request, 1, script, sizeof(script) - 1, nullptr, 0),
+                  RTPLAN_OK);
     }
     const auto& installed = ConfigurationOf(configuration).installed;
     ASSERT_EQ(installed.size(), 2u);
@@ -150,7 +158,8 @@ TEST_P(DependencyNamedTwiceTest, RemovalTakesTheHiddenDependencyAlong) {
 
     RtComponent* removal[1] = {interface::ToHandle(&dependent)};
     RtComponent* blockers[4];
-    ASSERT_EQ(Uninstall(configuration, removal, 1, script, sizeof(script) - 1, blockers, 4), RTPLAN_OK);
+    ASSERT_EQ(Uninstall(configuration, removal, 1, script, sizeof(script) - 1, blockers, 4),
+              RTPLAN_OK);
     EXPECT_TRUE(Components(configuration).empty());
     EXPECT_TRUE(FileTable(configuration).empty());
     EXPECT_EQ(DestroyConfiguration(configuration), RTPLAN_OK);

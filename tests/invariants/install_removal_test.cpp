@@ -76,10 +76,11 @@ TEST(InstallRemovalTest, RemovingWhatAnInstallAddedRestoresTheTarget) {
             }
             ASSERT_EQ(added.size(), request.size());
             RtComponent* blockers[8] = {};
-            ASSERT_EQ(Uninstall(configuration, added.data(), static_cast<int32_t>(added.size()), script,
-                                sizeof(script) - 1, blockers, 8),
+            ASSERT_EQ(Uninstall(configuration, added.data(), static_cast<int32_t>(added.size()),
+                                script, sizeof(script) - 1, blockers, 8),
                       RTPLAN_OK);
-            EXPECT_EQ(Components(configuration), before) << ModelState(configuration) << generated.text;
+            EXPECT_EQ(Components(configuration), before)
+                << ModelState(configuration) << generated.text;
             EXPECT_EQ(FileTable(configuration), filesBefore);
             ExpectSoundLinks(configuration);
             ++restored;

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "catalogue/catalogue.h"
 #include "formats/cdf_writer.h"
 #include "formats/ini_entry.h"
@@ -28,8 +29,6 @@
 #include "model/package.h"
 #include "model/software_stack.h"
 #include "rtplan.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::invariants {
 
@@ -42,7 +41,8 @@ inline std::vector<std::uint64_t> Seeds(std::uint64_t base, std::size_t count) {
     if (const char* only = std::getenv("RTPLAN_INVARIANT_SEED"); only != nullptr && *only != '\0') {
         return {std::strtoull(only, nullptr, 10)};
     }
-    if (const char* more = std::getenv("RTPLAN_INVARIANT_CASES"); more != nullptr && *more != '\0') {
+    if (const char* more = std::getenv("RTPLAN_INVARIANT_CASES");
+        more != nullptr && *more != '\0') {
         count = std::strtoull(more, nullptr, 10);
     }
     std::vector<std::uint64_t> seeds;
@@ -53,7 +53,8 @@ inline std::vector<std::uint64_t> Seeds(std::uint64_t base, std::size_t count) {
 // A small deterministic generator (the same sequence on every platform and library).
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    explicit Random(std::uint64_t seed)
+        : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
     std::uint64_t Next() {
         state_ ^= state_ >> 12;
         state_ ^= state_ << 25;
@@ -64,7 +65,9 @@ public:
     std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
     bool Chance(unsigned percent) { return Below(100) < percent; }
     template <typename T>
-    const T& Pick(const std::vector<T>& items) { return items[Below(items.size())]; }
+    const T& Pick(const std::vector<T>& items) {
+        return items[Below(items.size())];
+    }
 
 private:
     std::uint64_t state_;
@@ -77,7 +80,8 @@ private:
 class OutputFolder {
 public:
     OutputFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rtplan-inv-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rtplan-inv-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
         path_ = pattern;
         tmpdir_.emplace(path_);
@@ -153,8 +157,8 @@ inline const char* VersionText(std::size_t i) {
 // CDF text of 5 to 12 packages over 3 to 6 names (so that names come in several versions):
 // dependencies of the three kinds on other names, oldest compatible versions, shared target
 // files, inline INI data, hardware and OS conditions; plus a stack and a section.
-inline std::string CatalogueText(Random& random, const std::string& prefix, const CatalogueShape& shape,
-                                 GeneratedCatalogue& out) {
+inline std::string CatalogueText(Random& random, const std::string& prefix,
+                                 const CatalogueShape& shape, GeneratedCatalogue& out) {
     const std::size_t names = 3 + random.Below(4);
     const std::size_t count = 5 + random.Below(8);
     std::string text = "<?CDF VERSION=\"2.0\"?>\n";
@@ -164,24 +168,32 @@ inline std::string CatalogueText(Random& random, const std::string& prefix, cons
         const std::string name = prefix + "p" + std::to_string(n);
         const std::string version = VersionText(random.Below(3));
         const unsigned kind = static_cast<unsigned>(random.Below(100));
-        const char* type = kind < 55 ? "VISIBLE" : (kind < 95 || !shape.systemPackages ? "HIDDEN" : "SYSTEM");
+        const char* type =
+            kind < 55 ? "VISIBLE" : (kind < 95 || !shape.systemPackages ? "HIDDEN" : "SYSTEM");
         text += "<SOFTPKG NAME=\"" + name + "\" VERSION=\"" + version + "\" TYPE=\"" + type + "\"";
-        if (random.Chance(25)) text += std::string(" OLDESTCOMPATIBLEVERSION=\"") + VersionText(random.Below(2)) + "\"";
-        if (random.Chance(15)) text += std::string(" COMPATIBILITY=\"") + VersionText(random.Below(3)) + "\"";
+        if (random.Chance(25))
+            text +=
+                std::string(" OLDESTCOMPATIBLEVERSION=\"") + VersionText(random.Below(2)) + "\"";
+        if (random.Chance(15))
+            text += std::string(" COMPATIBILITY=\"") + VersionText(random.Below(3)) + "\"";
         text += ">\n";
         if (random.Chance(80)) text += "\t<TITLE>Title " + name + " " + version + "</TITLE>\n";
         text += "\t<IMPLEMENTATION>\n";
-        if (shape.conditions && random.Chance(10)) text += random.Chance(50) ? "\t\t<PROCESSOR VALUE=\"PPC\"/>\n" : "\t\t<PROCESSOR VALUE=\"ARM\"/>\n";
+        if (shape.conditions && random.Chance(10))
+            text += random.Chance(50) ? "\t\t<PROCESSOR VALUE=\"PPC\"/>\n"
+                                      : "\t\t<PROCESSOR VALUE=\"ARM\"/>\n";
         if (shape.conditions && random.Chance(10)) {
-            text += std::string("\t\t<OS VALUE=\"RTOS\"><OSVERSION VALUE=\"") + (random.Chance(50) ? "2.0" : "5.0") + "\"/></OS>\n";
+            text += std::string("\t\t<OS VALUE=\"RTOS\"><OSVERSION VALUE=\"") +
+                    (random.Chance(50) ? "2.0" : "5.0") + "\"/></OS>\n";
         }
         const std::size_t files = random.Below(4);
         for (std::size_t f = 0; f < files; ++f) {
-            const std::string target = "/" + prefix + "/d" + std::to_string(random.Below(3)) + "/f" +
-                                       std::to_string(random.Below(4)) + ".bin";
+            const std::string target = "/" + prefix + "/d" + std::to_string(random.Below(3)) +
+                                       "/f" + std::to_string(random.Below(4)) + ".bin";
             out.targetPaths.insert(target);
-            text += "\t\t<CODEBASE FILENAME=\"files/" + name + "-" + std::to_string(f) + ".bin\" TARGET=\"" + target +
-                    "\" VERSION=\"" + VersionText(random.Below(3)) + "\"";
+            text += "\t\t<CODEBASE FILENAME=\"files/" + name + "-" + std::to_string(f) +
+                    ".bin\" TARGET=\"" + target + "\" VERSION=\"" + VersionText(random.Below(3)) +
+                    "\"";
             if (random.Chance(10)) text += " TYPE=\"OPTIONAL\"";
             if (shape.systemPackages && random.Chance(4)) text += " TYPE=\"SYSTEM\"";
             text += "/>\n";
@@ -191,28 +203,36 @@ inline std::string CatalogueText(Random& random, const std::string& prefix, cons
             const std::size_t other = random.Below(names);
             if (other == n) continue;
             const unsigned depKind = static_cast<unsigned>(random.Below(10));
-            text += std::string("\t\t<DEPENDENCY") + (depKind < 7 ? "" : depKind < 9 ? " TYPE=\"STRICT\"" : " TYPE=\"EXACT\"") +
+            text += std::string("\t\t<DEPENDENCY") +
+                    (depKind < 7   ? ""
+                     : depKind < 9 ? " TYPE=\"STRICT\""
+                                   : " TYPE=\"EXACT\"") +
                     "><SOFTPKG NAME=\"" + prefix + "p" + std::to_string(other) + "\" VERSION=\"" +
                     VersionText(random.Below(3)) + "\"/></DEPENDENCY>\n";
         }
         if (random.Chance(30)) {
             const std::string target = random.Chance(50) ? "/vtx-rt.ini" : "/" + prefix + ".ini";
             out.iniTargets.insert(formats::NormalizeTargetPath(target));
-            text += "\t\t<MERGEINI TARGET=\"" + target + "\">[S" + std::to_string(random.Below(2)) + "]\nkey" +
-                    std::to_string(random.Below(3)) + "=" + name + (random.Chance(50) ? ";" : "") + "\n</MERGEINI>\n";
+            text += "\t\t<MERGEINI TARGET=\"" + target + "\">[S" + std::to_string(random.Below(2)) +
+                    "]\nkey" + std::to_string(random.Below(3)) + "=" + name +
+                    (random.Chance(50) ? ";" : "") + "\n</MERGEINI>\n";
         }
         text += "\t</IMPLEMENTATION>\n</SOFTPKG>\n";
         if (kind < 55) visible.emplace_back(name, version);
     }
     if (shape.stacks && !visible.empty()) {
-        text += "<STACK NAME=\"{" + prefix + "STACK}\" TYPE=\"GOLD\">\n\t<TITLE>Stack " + prefix + "</TITLE>\n";
+        text += "<STACK NAME=\"{" + prefix + "STACK}\" TYPE=\"GOLD\">\n\t<TITLE>Stack " + prefix +
+                "</TITLE>\n";
         const auto& required = random.Pick(visible);
-        text += "\t<STACKITEM TYPE=\"REQUIRED\" NAME=\"" + required.first + "\" VERSION=\"" + required.second + "\"/>\n";
+        text += "\t<STACKITEM TYPE=\"REQUIRED\" NAME=\"" + required.first + "\" VERSION=\"" +
+                required.second + "\"/>\n";
         const auto& addon = random.Pick(visible);
-        text += "\t<STACKITEM TYPE=\"ADDON\" NAME=\"" + addon.first + "\" VERSION=\"" + addon.second + "\"/>\n";
+        text += "\t<STACKITEM TYPE=\"ADDON\" NAME=\"" + addon.first + "\" VERSION=\"" +
+                addon.second + "\"/>\n";
         text += "</STACK>\n";
         text += "<SECTION NAME=\"" + prefix + "section\" VERSION=\"1.0\" TITLE=\"Section\">\n";
-        text += "\t<FEATURE NAME=\"" + required.first + "\" VERSION=\"" + required.second + "\" SELECT=\"YES\"/>\n";
+        text += "\t<FEATURE NAME=\"" + required.first + "\" VERSION=\"" + required.second +
+                "\" SELECT=\"YES\"/>\n";
         text += "</SECTION>\n";
     }
     return text;
@@ -248,7 +268,8 @@ inline interface::Configuration& ConfigurationOf(RtConfiguration* handle) {
 
 inline std::vector<RtComponent*> Components(RtConfiguration* configuration) {
     std::vector<RtComponent*> handles(4096);
-    const int32_t n = ListComponents(configuration, handles.data(), static_cast<int32_t>(handles.size()));
+    const int32_t n =
+        ListComponents(configuration, handles.data(), static_cast<int32_t>(handles.size()));
     handles.resize(static_cast<std::size_t>(std::max(n, 0)));
     return handles;
 }
@@ -260,7 +281,8 @@ inline std::string NameOf(RtComponent* handle) {
 // The file table as (target path, owners) pairs.
 inline std::set<std::pair<std::string, int32_t>> FileTable(RtConfiguration* configuration) {
     std::set<std::pair<std::string, int32_t>> files;
-    for (const auto& record : ConfigurationOf(configuration).files) files.emplace(record->targetPath, record->owners);
+    for (const auto& record : ConfigurationOf(configuration).files)
+        files.emplace(record->targetPath, record->owners);
     return files;
 }
 
@@ -277,9 +299,11 @@ inline std::string ModelState(RtConfiguration* configuration) {
         }
         out += " dependents " + std::to_string(component->dependents.size()) + "\n";
     }
-    for (const auto& record : c.files) out += record->targetPath + " " + std::to_string(record->owners) + "\n";
+    for (const auto& record : c.files)
+        out += record->targetPath + " " + std::to_string(record->owners) + "\n";
     for (const std::string& line : c.pendingActions.Lines()) out += "action " + line + "\n";
-    for (const formats::IniEntry& entry : c.iniFiles) out += "ini " + entry.name + "\n" + formats::WriteIni(entry.content);
+    for (const formats::IniEntry& entry : c.iniFiles)
+        out += "ini " + entry.name + "\n" + formats::WriteIni(entry.content);
     return out;
 }
 
@@ -296,17 +320,21 @@ inline void ExpectSoundLinks(RtConfiguration* configuration) {
     for (const auto& component : c.installed) {
         for (const model::DependencyLink& link : component->links) {
             if (link.satisfiedBy == nullptr) continue;
-            EXPECT_TRUE(installed.count(link.satisfiedBy)) << component->identity.name << " links to a removed component";
+            EXPECT_TRUE(installed.count(link.satisfiedBy))
+                << component->identity.name << " links to a removed component";
             if (!installed.count(link.satisfiedBy)) continue;
             const auto& back = link.satisfiedBy->dependents;
             EXPECT_NE(std::find(back.begin(), back.end(), component.get()), back.end())
-                << component->identity.name << " is not among the dependents of " << link.satisfiedBy->identity.name;
+                << component->identity.name << " is not among the dependents of "
+                << link.satisfiedBy->identity.name;
         }
         for (const model::Component* dependent : component->dependents) {
-            EXPECT_TRUE(installed.count(dependent)) << component->identity.name << " keeps a removed dependent";
+            EXPECT_TRUE(installed.count(dependent))
+                << component->identity.name << " keeps a removed dependent";
         }
         for (const interface::FileRecord* record : component->fileRecords) {
-            EXPECT_TRUE(files.count(record)) << component->identity.name << " holds a file record that is gone";
+            EXPECT_TRUE(files.count(record))
+                << component->identity.name << " holds a file record that is gone";
         }
     }
 }
@@ -343,7 +371,8 @@ inline std::vector<std::string> ScriptLines(const std::string& scriptPath) {
 inline std::string ConfigurationSource(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         const std::vector<std::string> fields = Fields(line);
-        if (fields.size() == 3 && fields[0] == "send" && fields[2] == "/vtx-rt/system/config.cdf") return fields[1];
+        if (fields.size() == 3 && fields[0] == "send" && fields[2] == "/vtx-rt/system/config.cdf")
+            return fields[1];
     }
     return std::string();
 }

@@ -3,14 +3,14 @@
 #include "model/component.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "formats/ini_data.h"
 #include "formats/ini_entry.h"
@@ -23,7 +23,8 @@ class TempFolder {
 public:
     TempFolder() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/modeltestXXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/modeltestXXXXXX";
         path_ = pattern;
         if (mkdtemp(path_.data()) == nullptr) {
             path_.clear();
@@ -54,7 +55,8 @@ TEST(ComponentTest, FromPackageClonesDependenciesIntoUnresolvedLinks) {
     Package p("{P}", "1.0", Visibility::Hidden, "", 1);
     p.compatibility = Version("0.9");
     p.processors = "ARM";
-    p.dependencies.push_back(std::make_unique<StrictDependency>(Identity{"{A}", Version("1"), "A"}));
+    p.dependencies.push_back(
+        std::make_unique<StrictDependency>(Identity{"{A}", Version("1"), "A"}));
     p.dependencies.push_back(std::make_unique<LooseDependency>(Identity{"{B}", Version("2"), "B"}));
     Component c(p);
     EXPECT_EQ(c.identity.name, "{P}");
@@ -88,17 +90,18 @@ TEST(ComponentTest, FromPackageMergesTheNamedIniFiles) {
     formats::ParseIni(inline_, "[inline]\nx=1\n");
     p.mergedIni.push_back(formats::IniEntry{"/vtx-rt.ini", inline_, false});
     p.mergeIniFiles = {
-        {"a.ini", "/vtx-rt.ini"},                // relative: read from the folder
-        {"sub\\b.ini", "c:\\other.ini"},         // backslashes taken as "/", target normalised
+        {"a.ini", "/vtx-rt.ini"},                    // relative: read from the folder
+        {"sub\\b.ini", "c:\\other.ini"},             // backslashes taken as "/", target normalised
         {folder.path() + "/abs.ini", "vtx-rt.ini"},  // absolute: used unchanged
-        {"missing.ini", "/missing.ini"},         // unreadable: empty content, still recorded
+        {"missing.ini", "/missing.ini"},             // unreadable: empty content, still recorded
     };
     Component c(p);
 
     ASSERT_EQ(c.mergedIni.size(), 3u);
     EXPECT_EQ(c.mergedIni[0].name, "/vtx-rt.ini");
     EXPECT_TRUE(c.mergedIni[0].changed);
-    EXPECT_EQ(IniText(c.mergedIni, "/vtx-rt.ini"), "[INLINE]\nx=1\n\n[A]\nkey=one;two;\n\n[C]\nz=3\n\n");
+    EXPECT_EQ(IniText(c.mergedIni, "/vtx-rt.ini"),
+              "[INLINE]\nx=1\n\n[A]\nkey=one;two;\n\n[C]\nz=3\n\n");
     EXPECT_EQ(c.mergedIni[1].name, "/other.ini");
     EXPECT_TRUE(c.mergedIni[1].changed);
     EXPECT_EQ(IniText(c.mergedIni, "/other.ini"), "[B]\nother=2\n\n");

@@ -26,8 +26,8 @@ protected:
     static std::vector<std::string> Lines(const ConflictSet& set) {
         std::vector<std::string> lines;
         for (const ConflictEntry& entry : set) {
-            lines.push_back(entry.item->identity.name + " " + entry.item->identity.version.text() + " / " +
-                            entry.identity.name + " " + entry.identity.version.text());
+            lines.push_back(entry.item->identity.name + " " + entry.item->identity.version.text() +
+                            " / " + entry.identity.name + " " + entry.identity.version.text());
         }
         return lines;
     }
@@ -50,12 +50,9 @@ TEST_F(ConflictSetTest, OrdersByItemThenByIdentity) {
     EXPECT_TRUE(set.Insert(&NullPackage(), Id("m", "1")));
     const std::vector<std::string> expected = {
         "  / m 1",  // the empty name is lowest
-        "A 1 / q 1",
-        "B 1 / y 1.5",
-        "B 1 / y 2",
+        "A 1 / q 1",  "B 1 / y 1.5", "B 1 / y 2",
         "b 1 / yy 1",  // with B 1 ignoring case: placed by its identity
-        "B 1 / z 1",
-        "c 2 / x 1",
+        "B 1 / z 1",  "c 2 / x 1",
     };
     EXPECT_EQ(Lines(set), expected);
     EXPECT_EQ(set.size(), expected.size());
@@ -66,7 +63,8 @@ TEST_F(ConflictSetTest, OrdersByItemThenByIdentity) {
     versions.Insert(Item("{V}", "1.5"), Id("b", "1"));
     versions.Insert(Item("{V}", "1"), Id("c", "1"));
     versions.Insert(Item("{V}", "2"), Id("d", "1"));
-    const std::vector<std::string> byVersion = {"{V} 1 / c 1", "{V} 1.5 / b 1", "{V} 2 / d 1", "{V} 10 / a 1"};
+    const std::vector<std::string> byVersion = {"{V} 1 / c 1", "{V} 1.5 / b 1", "{V} 2 / d 1",
+                                                "{V} 10 / a 1"};
     EXPECT_EQ(Lines(versions), byVersion);
 }
 

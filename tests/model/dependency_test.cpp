@@ -13,7 +13,8 @@ namespace {
 
 enum class Kind { Loose, Strict, Exact };
 
-std::unique_ptr<BaseDependency> Make(Kind kind, const std::string& name, const std::string& version) {
+std::unique_ptr<BaseDependency> Make(Kind kind, const std::string& name,
+                                     const std::string& version) {
     Identity required{name, Version(version), "Needed"};
     switch (kind) {
         case Kind::Loose:
@@ -45,7 +46,8 @@ struct Case {
 template <std::size_t N>
 void ExpectCases(const ComponentBase& component, const Case (&cases)[N]) {
     for (const Case& k : cases) {
-        EXPECT_EQ(Make(k.kind, k.name, k.version)->IsSatisfiedBy(component), k.satisfied) << k.label;
+        EXPECT_EQ(Make(k.kind, k.name, k.version)->IsSatisfiedBy(component), k.satisfied)
+            << k.label;
     }
 }
 

@@ -51,10 +51,11 @@ TEST(HandleRegistryTest, ObjectsAreLiveAsTheirKindWhileTheyExist) {
                               {stackAddress, HandleKind::Stack},
                               {sectionAddress, HandleKind::Section}};
         for (const Case& c : cases) {
-            for (HandleKind kind : {HandleKind::Configuration, HandleKind::Package, HandleKind::Component,
-                                    HandleKind::Stack, HandleKind::Section}) {
-                EXPECT_EQ(IsLive(c.p, kind), kind == c.kind) << static_cast<int>(c.kind) << " as "
-                                                             << static_cast<int>(kind);
+            for (HandleKind kind :
+                 {HandleKind::Configuration, HandleKind::Package, HandleKind::Component,
+                  HandleKind::Stack, HandleKind::Section}) {
+                EXPECT_EQ(IsLive(c.p, kind), kind == c.kind)
+                    << static_cast<int>(c.kind) << " as " << static_cast<int>(kind);
             }
             ASSERT_NE(FindHandle(c.p), nullptr);
             EXPECT_EQ(FindHandle(c.p)->kind, c.kind);
@@ -62,7 +63,8 @@ TEST(HandleRegistryTest, ObjectsAreLiveAsTheirKindWhileTheyExist) {
         }
         EXPECT_EQ(package.handleTag.Object(), packageAddress);
         EXPECT_EQ(stack.handleTag.Object(), stackAddress);
-        for (std::size_t i = 0; i < 4; ++i) deadAddresses[i] = reinterpret_cast<std::uintptr_t>(cases[i].p);
+        for (std::size_t i = 0; i < 4; ++i)
+            deadAddresses[i] = reinterpret_cast<std::uintptr_t>(cases[i].p);
     }
     // Once the objects are gone their addresses are kept as integers only (the compiler rightly
     // refuses dangling pointers); the registry must no longer know them.
@@ -128,7 +130,8 @@ TEST(HandleRegistryTest, SectionsInAGrowingVectorAreLiveAtTheirCurrentAddresses)
         if (oldBuffer != nullptr && oldBuffer != sections.data()) {
             // The old buffer is gone: none of its addresses is live any more.
             for (const void* p : oldAddresses) {
-                EXPECT_FALSE(IsLive(p, HandleKind::Section)) << "stale address after growth to " << i + 1;
+                EXPECT_FALSE(IsLive(p, HandleKind::Section))
+                    << "stale address after growth to " << i + 1;
             }
         }
         for (const Section& s : sections) {

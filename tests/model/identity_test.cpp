@@ -25,15 +25,15 @@ TEST(IdentityTest, OrdersByByteNameThenVersion) {
         {"abc", "1", "abc", "1.0", false},  // equal
         {"ab", "9", "abc", "1", true},      // a proper prefix is lower
         {"abc", "1", "ab", "9", false},
-        {"\x80", "1", "a", "1", false},     // bytes compare unsigned here
+        {"\x80", "1", "a", "1", false},  // bytes compare unsigned here
         {"a", "1", "\x80", "1", true},
         {"", "", "", "0.1", true},
     };
     for (const Case& c : cases) {
         Identity x{c.xName, Version(c.xVersion), "title x"};
         Identity y{c.yName, Version(c.yVersion), "another title"};
-        EXPECT_EQ(LowerIdentity(x, y), c.lower) << c.xName << " " << c.xVersion << " vs " << c.yName << " "
-                                                << c.yVersion;
+        EXPECT_EQ(LowerIdentity(x, y), c.lower)
+            << c.xName << " " << c.xVersion << " vs " << c.yName << " " << c.yVersion;
     }
 }
 

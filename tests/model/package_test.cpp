@@ -27,9 +27,12 @@ Package MakeFullPackage() {
     p.processors = "NIMBUS86,ARM";
     p.deviceClasses = {"PXI"};
     p.folder = "/host/folder";
-    p.dependencies.push_back(std::make_unique<LooseDependency>(Identity{"{A}", Version("1.0"), "A"}));
-    p.dependencies.push_back(std::make_unique<ExactVersionDependency>(Identity{"{B}", Version("2"), "B"}));
-    p.codebases.push_back(Codebase{"bin/a.out", "/vtx-rt/bin/a.out", Version("3.1"), CodebaseKind::Optional});
+    p.dependencies.push_back(
+        std::make_unique<LooseDependency>(Identity{"{A}", Version("1.0"), "A"}));
+    p.dependencies.push_back(
+        std::make_unique<ExactVersionDependency>(Identity{"{B}", Version("2"), "B"}));
+    p.codebases.push_back(
+        Codebase{"bin/a.out", "/vtx-rt/bin/a.out", Version("3.1"), CodebaseKind::Optional});
     p.mergeIniFiles.push_back(MergeIniFile{"a.ini", "/vtx-rt.ini"});
     return p;
 }
@@ -47,7 +50,8 @@ void ExpectSameFields(const Package& copy, const Package& source) {
     EXPECT_EQ(copy.oldestCompatibleVersion.text(), source.oldestCompatibleVersion.text());
     EXPECT_EQ(copy.compatibility.text(), source.compatibility.text());
     ASSERT_EQ(copy.mergedIni.size(), source.mergedIni.size());
-    EXPECT_EQ(formats::WriteIni(copy.mergedIni[0].content), formats::WriteIni(source.mergedIni[0].content));
+    EXPECT_EQ(formats::WriteIni(copy.mergedIni[0].content),
+              formats::WriteIni(source.mergedIni[0].content));
     EXPECT_EQ(copy.mergedIni[0].changed, source.mergedIni[0].changed);
     ASSERT_EQ(copy.osEntries.size(), source.osEntries.size());
     EXPECT_EQ(copy.osEntries[0].name, source.osEntries[0].name);
@@ -65,7 +69,8 @@ void ExpectSameFields(const Package& copy, const Package& source) {
     EXPECT_EQ(copy.rts, source.rts);
     ASSERT_EQ(copy.dependencies.size(), source.dependencies.size());
     for (std::size_t i = 0; i < source.dependencies.size(); ++i) {
-        ASSERT_NE(copy.dependencies[i].get(), source.dependencies[i].get()) << "dependency " << i << " shared";
+        ASSERT_NE(copy.dependencies[i].get(), source.dependencies[i].get())
+            << "dependency " << i << " shared";
         EXPECT_EQ(typeid(*copy.dependencies[i]), typeid(*source.dependencies[i]));
         EXPECT_EQ(copy.dependencies[i]->name(), source.dependencies[i]->name());
         EXPECT_TRUE(Equal(copy.dependencies[i]->version(), source.dependencies[i]->version()));
@@ -99,7 +104,8 @@ TEST(PackageTest, CopyConstructionClonesEveryDependency) {
 TEST(PackageTest, CopyAssignmentReplacesAndClones) {
     Package source = MakeFullPackage();
     Package target("{OLD}", "9", Visibility::Visible, "", 0);
-    target.dependencies.push_back(std::make_unique<StrictDependency>(Identity{"{Z}", Version("1"), ""}));
+    target.dependencies.push_back(
+        std::make_unique<StrictDependency>(Identity{"{Z}", Version("1"), ""}));
     target = source;
     ExpectSameFields(target, source);
     Package& self = target;

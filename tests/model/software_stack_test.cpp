@@ -52,7 +52,8 @@ TEST(SoftwareStackTest, OnlyTheEmptyStackStartsValid) {
 TEST(SoftwareStackTest, CopyKeepsDerivedFieldsAndPackagePointers) {
     Package package("{P}", "1", Visibility::Visible, "", 0);
     SoftwareStack stack("{S}");
-    stack.items.push_back(StackItem{Identity{"{P}", Version("1"), "P"}, Version("0.5"), StackItemKind::Addon});
+    stack.items.push_back(
+        StackItem{Identity{"{P}", Version("1"), "P"}, Version("0.5"), StackItemKind::Addon});
     stack.required.push_back(&package);
     stack.invalidAddons.Insert(&package, Identity{"{Q}", Version("2"), ""});
     stack.valid = true;

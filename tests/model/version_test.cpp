@@ -74,24 +74,15 @@ struct CompareCase {
 
 TEST(VersionTest, ComparesComponentListsLexicographically) {
     const CompareCase cases[] = {
-        {"1.0.0", "1", true, false},
-        {"1", "1.0", true, false},
-        {"1.0", "1", true, false},
-        {"", "0", true, false},
-        {"0", "0.0.0", true, false},
-        {"", "0.1", false, true},
-        {"0.1", "", false, false},
-        {"1.9", "1.10", false, true},
-        {"1.10", "1.9", false, false},
-        {"1", "1.0.1", false, true},
-        {"1.0.1", "1", false, false},
-        {"1.-1", "1.5", false, false},
-        {"1.5", "1.-1", false, true},
-        {"-1", "5", false, false},
-        {"5", "-1", false, true},
-        {"2", "10", false, true},
-        {"2.0.1", "2.0.1.0", true, false},
-        {"3", "2.99", false, false},
+        {"1.0.0", "1", true, false},       {"1", "1.0", true, false},
+        {"1.0", "1", true, false},         {"", "0", true, false},
+        {"0", "0.0.0", true, false},       {"", "0.1", false, true},
+        {"0.1", "", false, false},         {"1.9", "1.10", false, true},
+        {"1.10", "1.9", false, false},     {"1", "1.0.1", false, true},
+        {"1.0.1", "1", false, false},      {"1.-1", "1.5", false, false},
+        {"1.5", "1.-1", false, true},      {"-1", "5", false, false},
+        {"5", "-1", false, true},          {"2", "10", false, true},
+        {"2.0.1", "2.0.1.0", true, false}, {"3", "2.99", false, false},
     };
     for (const CompareCase& c : cases) {
         Version a(c.a);

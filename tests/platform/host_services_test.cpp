@@ -1,6 +1,5 @@
 // Tests of the POSIX host services and of substituting a fake for them.
 #include "platform/host_services.h"
-#include "../support/file_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../support/file_fixtures.h"
 
 namespace rtplan::platform {
 namespace {
@@ -226,8 +227,10 @@ TEST_F(HostServicesTest, PathQueries) {
         std::string path;
         bool fileExists, pathExists;
     };
-    const Case cases[] = {
-        {file, true, true}, {folder_ + "/d", false, true}, {folder_ + "/none", false, false}, {"", false, false}};
+    const Case cases[] = {{file, true, true},
+                          {folder_ + "/d", false, true},
+                          {folder_ + "/none", false, false},
+                          {"", false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(host_.FileExists(c.path), c.fileExists) << c.path;
         EXPECT_EQ(host_.PathExists(c.path), c.pathExists) << c.path;
@@ -273,8 +276,14 @@ TEST_F(HostServicesTest, SpawnPassesArgumentsExactly) {
     // its $0; quotes, blanks and empty arguments must arrive untouched, since no
     // shell stands between.
     const std::vector<std::string> argv = {
-        "sh", "-c", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0\"", out, "\"quoted path\"", "a b",
-        "", "*"};
+        "sh",
+        "-c",
+        "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0\"",
+        out,
+        "\"quoted path\"",
+        "a b",
+        "",
+        "*"};
     std::optional<int> status = host_.SpawnAndWait("/bin/sh", argv);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);

@@ -45,10 +45,14 @@ TEST(OsEntryMetTest, NameIgnoringCaseAndVersionNotLower) {
         bool met;
     };
     const Case cases[] = {
-        {"RTOS", "12.0", "rtos", "11.5", false}, {"RTOS", "12.0", "Rtos", "12", true},
-        {"RTOS", "12.0", "RTOS", "12.0.1", true}, {"RTOS", "", "rtos", "1", true},
-        {"RTOS", "0.0", "rtos", "", true},       {"RTOS", "1", "OtherOS", "99", false},
-        {"RTOS", "1", "", "5", false},           {"RTOS", "", "", "", false},
+        {"RTOS", "12.0", "rtos", "11.5", false},
+        {"RTOS", "12.0", "Rtos", "12", true},
+        {"RTOS", "12.0", "RTOS", "12.0.1", true},
+        {"RTOS", "", "rtos", "1", true},
+        {"RTOS", "0.0", "rtos", "", true},
+        {"RTOS", "1", "OtherOS", "99", false},
+        {"RTOS", "1", "", "5", false},
+        {"RTOS", "", "", "", false},
     };
     for (const Case& c : cases) {
         Identity entry{c.entryName, Version(c.entryVersion), ""};
@@ -102,7 +106,7 @@ TEST(FindCandidatesTest, OldestCompatibleVersionDecidesBetweenEqualVersions) {
         const char* best;
     };
     const Case cases[] = {
-        {"", "2.0", "second"},   {"2.0", "", "first"},   {"1.0", "2.0", "second"},
+        {"", "2.0", "second"},   {"2.0", "", "first"},    {"1.0", "2.0", "second"},
         {"2.0", "1.0", "first"}, {"2.0", "2.0", "first"}, {"", "", "first"},
     };
     int row = 0;
@@ -137,7 +141,7 @@ TEST(FindCandidatesTest, DependencyScoresDecideBetweenOtherwiseEqualPackages) {
         {{"score.z", "1.0"}, {"score.w", "1.0"}, "first"},
         {{"score.z", "2.0"}, {"score.z", "1.0"}, "first"},
         {{"score.z", "1.0"}, {"score.z", "2.0"}, "second"},
-        {{"SCORE.Z", "1.0"}, {"score.z", "1.0"}, "first"},  // pairs need the exact name
+        {{"SCORE.Z", "1.0"}, {"score.z", "1.0"}, "first"},          // pairs need the exact name
         {{"score.installed", "1.0"}, {"score.z", "1.0"}, "first"},  // fewer unmet
         {{"score.z", "1.0"}, {"score.installed", "1.0"}, "second"},
         {{"score.installed", "9.0"}, {"score.z", "1.0"}, "first"},  // both unmet: pair score
@@ -179,10 +183,10 @@ TEST(FindCandidatesTest, HardwareFilter) {
         bool found;
     };
     const Case cases[] = {
-        {"PPC", "", "hw.ppc", true},     {"ppc603", "", "hw.ppc", true},
-        {"MIPS", "", "hw.ppc", false},   {"", "rack9", "hw.rack", true},
-        {"", "RACK", "hw.rack", false},  {"X", "", "hw.rack", false},
-        {"", "", "hw.both", true},       {"X", "box", "hw.both", true},
+        {"PPC", "", "hw.ppc", true},    {"ppc603", "", "hw.ppc", true},
+        {"MIPS", "", "hw.ppc", false},  {"", "rack9", "hw.rack", true},
+        {"", "RACK", "hw.rack", false}, {"X", "", "hw.rack", false},
+        {"", "", "hw.both", true},      {"X", "box", "hw.both", true},
     };
     for (const Case& c : cases) {
         auto target = NewConfiguration(c.processor);
@@ -242,12 +246,9 @@ TEST(FindCandidatesTest, OldestCompatibleFilterIsOffOnlyForTheTextZero) {
         std::vector<const char*> expected;
     };
     const Case cases[] = {
-        {"0", {"1.5", "none"}},
-        {"0.0", {"none"}},  // equal to a missing attribute, but not the switch
-        {"", {"none"}},
-        {"1.5", {"1.5"}},
-        {"1.5.0", {"1.5"}},
-        {"2", {}},
+        {"0", {"1.5", "none"}}, {"0.0", {"none"}},  // equal to a missing attribute, but not the
+                                                    // switch
+        {"", {"none"}},         {"1.5", {"1.5"}},  {"1.5.0", {"1.5"}}, {"2", {}},
     };
     auto target = NewConfiguration();
     for (const Case& c : cases) {

@@ -129,14 +129,14 @@ TEST(DependentPathWalkTest, SameUpgradesAsWalkingEveryChain) {
         // conflict entries do.
         std::vector<std::pair<int, int>> walks;
         for (int w = 0; w < 3; ++w) {
-            walks.emplace_back(static_cast<int>(random() % size), static_cast<int>(random() % size));
+            walks.emplace_back(static_cast<int>(random() % size),
+                               static_cast<int>(random() % size));
         }
         Proposals plain(seed, names);
         Proposals pruned(seed, names);
-        DependentPathWalk walk(
-            [&pruned](const Component* previous, const Component& element) {
-                return pruned.Step(previous, element);
-            });
+        DependentPathWalk walk([&pruned](const Component* previous, const Component& element) {
+            return pruned.Step(previous, element);
+        });
         for (const auto& [top, bottom] : walks) {
             PlainWalk(g[top], g[bottom], plain);
             walk.Walk(g[top], g[bottom]);

@@ -141,16 +141,19 @@ TEST(PlanInstallTest, ReplacingAComponentRelinksDependentsAndFreesItsFiles) {
     EXPECT_EQ(Files(*configuration),
               (std::vector<std::string>{"/rt/shared 1.0 x1", "/rt/new 1.0 x1"}));
     // Deletes go to the front, the one queued last first.
-    EXPECT_EQ(Actions(*configuration),
-              (std::vector<std::string>{"del\t/rt/h", "del\t/rt/old", "#Installing\tA two",
-                                        "send\t/cat/shared\t/rt/shared", "send\t/cat/new\t/rt/new"}));
+    EXPECT_EQ(
+        Actions(*configuration),
+        (std::vector<std::string>{"del\t/rt/h", "del\t/rt/old", "#Installing\tA two",
+                                  "send\t/cat/shared\t/rt/shared", "send\t/cat/new\t/rt/new"}));
 }
 
 TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
     Pkg a("pi3.A", "1.0", kVisible);
-    a.codebases = {File("lib", "/rt/lib", "2.0"), File("boot", "/rt/boot", "1.0", CodebaseKind::System)};
+    a.codebases = {File("lib", "/rt/lib", "2.0"),
+                   File("boot", "/rt/boot", "1.0", CodebaseKind::System)};
     Pkg b("pi3.B", "1.0", kVisible);
-    b.codebases = {File("lib", "/rt/lib", "1.5"), File("boot", "/rt/boot", "1.0", CodebaseKind::System)};
+    b.codebases = {File("lib", "/rt/lib", "1.5"),
+                   File("boot", "/rt/boot", "1.0", CodebaseKind::System)};
     const model::Package* pa = AddToCatalogue(a);
     const model::Package* pb = AddToCatalogue(b);
     auto configuration = NewConfiguration();
@@ -159,17 +162,18 @@ TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
     ASSERT_EQ(InstallPackages(*configuration, {pb}, conflicts), ResultCode::Success);
     // The lower version of /rt/lib is counted but not sent; System files are
     // sent, counted, and not in the component's own file list.
-    EXPECT_EQ(Files(*configuration), (std::vector<std::string>{"/rt/lib 2.0 x2", "/rt/boot 1.0 x2"}));
+    EXPECT_EQ(Files(*configuration),
+              (std::vector<std::string>{"/rt/lib 2.0 x2", "/rt/boot 1.0 x2"}));
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"send\t/cat/lib\t/rt/lib", "send\t/cat/boot\t/rt/boot",
                                         "send\t/cat/boot\t/rt/boot"}));
     EXPECT_EQ(configuration->FindInstalled("pi3.B")->fileRecords.size(), 1u);
 
     configuration->pendingActions.Clear();
-    ASSERT_EQ(UninstallComponents(*configuration,
-                                  {configuration->FindInstalled("pi3.A"),
-                                   configuration->FindInstalled("pi3.B")},
-                                  conflicts),
+    ASSERT_EQ(UninstallComponents(
+                  *configuration,
+                  {configuration->FindInstalled("pi3.A"), configuration->FindInstalled("pi3.B")},
+                  conflicts),
               ResultCode::Success);
     // /rt/lib is freed; /rt/boot keeps the owners that System entries brought.
     EXPECT_EQ(Actions(*configuration), (std::vector<std::string>{"del\t/rt/lib"}));
@@ -211,17 +215,17 @@ TEST(PlanInstallTest, SystemComponentsLeaveNoPointersBehind) {
     EXPECT_TRUE(configuration->FindInstalled("pi5.T")->dependents.empty());
     ExpectLinksConsistent(*configuration);
     // Removing the rest afterwards is safe.
-    ASSERT_EQ(UninstallComponents(*configuration,
-                                  {configuration->FindInstalled("pi5.D"),
-                                   configuration->FindInstalled("pi5.T")},
-                                  conflicts),
+    ASSERT_EQ(UninstallComponents(
+                  *configuration,
+                  {configuration->FindInstalled("pi5.D"), configuration->FindInstalled("pi5.T")},
+                  conflicts),
               ResultCode::Success);
 }
 
 TEST(PlanInstallTest, LetterCaseDifferencesLeaveLinksUnresolved) {
     // D's dependency is written "pi6.b", the component is named "pi6.B".
-    auto configuration = Installed({Pkg("pi6.B", "1.0", kVisible),
-                                    Pkg("pi6.D", "1.0", kVisible, {{"pi6.b", "1.0"}})});
+    auto configuration = Installed(
+        {Pkg("pi6.B", "1.0", kVisible), Pkg("pi6.D", "1.0", kVisible, {{"pi6.b", "1.0"}})});
     ASSERT_EQ(LinkTarget(*configuration, "pi6.D"), "pi6.B 1.0");
     const model::Package* b2 = AddToCatalogue(Pkg("pi6.B", "2.0", kVisible));
     const model::Package* e = AddToCatalogue(Pkg("pi6.E", "1.0", kVisible, {{"pi6.b", "1.0"}}));
@@ -279,9 +283,9 @@ TEST(PlanUninstallTest, BlockedRemovalChangesNothing) {
     a.codebases = {File("a", "/rt/a")};
     auto configuration = Installed({a, Pkg("pu1.V", "1.0", kVisible, {{"pu1.A", "1.0"}})});
     model::ConflictSet conflicts;
-    EXPECT_EQ(UninstallComponents(*configuration, {configuration->FindInstalled("pu1.A")},
-                                  conflicts),
-              ResultCode::HasDependents);
+    EXPECT_EQ(
+        UninstallComponents(*configuration, {configuration->FindInstalled("pu1.A")}, conflicts),
+        ResultCode::HasDependents);
     EXPECT_EQ(Pairs(conflicts), std::vector<std::string>{"pu1.V 1.0 / pu1.A 1.0"});
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pu1.A 1.0", "pu1.V 1.0"}));
     EXPECT_TRUE(configuration->pendingActions.empty());
@@ -298,9 +302,9 @@ TEST(PlanUninstallTest, HiddenComponentsCascadeAndTheirFilesGo) {
     Pkg other("pu2.O", "1.0", kVisible, {{"pu2.H1", "1.0"}});
     auto configuration = Installed({h1, h2, Pkg("pu2.W", "1.0", kVisible), v});
     model::ConflictSet conflicts;
-    ASSERT_EQ(UninstallComponents(*configuration, {configuration->FindInstalled("pu2.V")},
-                                  conflicts),
-              ResultCode::Success);
+    ASSERT_EQ(
+        UninstallComponents(*configuration, {configuration->FindInstalled("pu2.V")}, conflicts),
+        ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), std::vector<std::string>{"pu2.W 1.0"});
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"del\t/rt/h1", "del\t/rt/h2", "del\t/rt/v"}));
@@ -341,9 +345,9 @@ TEST(PlanningIniTest, InstallMergesAndUninstallRebuildsTheDocuments) {
     EXPECT_TRUE(formats::FindIniEntry(configuration->iniFiles, "/vtx-rt.ini")->changed);
     EXPECT_FALSE(formats::FindIniEntry(configuration->iniFiles, "/other.ini")->changed);
 
-    ASSERT_EQ(UninstallComponents(*configuration, {configuration->FindInstalled("pn1.A")},
-                                  conflicts),
-              ResultCode::Success);
+    ASSERT_EQ(
+        UninstallComponents(*configuration, {configuration->FindInstalled("pn1.A")}, conflicts),
+        ResultCode::Success);
     // The installed components' data first, then what remains of the documents.
     std::vector<std::string> order;
     for (const formats::IniEntry& entry : configuration->iniFiles) order.push_back(entry.name);
@@ -379,9 +383,9 @@ TEST(PlanningSectionsTest, SectionsFollowTheInstalledComponents) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"ps.Y", "ps.X"}));
 
-    ASSERT_EQ(UninstallComponents(*configuration, {configuration->FindInstalled("ps.a")},
-                                  conflicts),
-              ResultCode::Success);
+    ASSERT_EQ(
+        UninstallComponents(*configuration, {configuration->FindInstalled("ps.a")}, conflicts),
+        ResultCode::Success);
     EXPECT_TRUE(configuration->sections.empty());
 }
 
@@ -412,9 +416,9 @@ TEST(PlanInstallTest, TenThousandLevelsInstall) {
     EXPECT_EQ(LinkTarget(*configuration, name(0)), name(1) + " 1.0");
     EXPECT_EQ(LinkTarget(*configuration, name(kLength - 2)), name(kLength - 1) + " 1.0");
     // Removing the top takes the whole Hidden chain with it.
-    ASSERT_EQ(UninstallComponents(*configuration, {configuration->FindInstalled(name(0))},
-                                  conflicts),
-              ResultCode::Success);
+    ASSERT_EQ(
+        UninstallComponents(*configuration, {configuration->FindInstalled(name(0))}, conflicts),
+        ResultCode::Success);
     EXPECT_TRUE(configuration->installed.empty());
 }
 

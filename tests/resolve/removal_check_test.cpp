@@ -61,7 +61,7 @@ TEST(FindBlockingDependentsTest, WhoBlocks) {
     const std::vector<Case> cases = {
         {"A", {}, false, {"A 1.0 / VA 1.0"}},
         {"A", {"VA"}, true, {}},
-        {"B", {}, false, {"B 1.0 / HB 1.0"}},  // a Hidden dependent with nothing on it
+        {"B", {}, false, {"B 1.0 / HB 1.0"}},   // a Hidden dependent with nothing on it
         {"C", {}, false, {"HC 1.0 / VC 1.0"}},  // through the Hidden one, the Visible one
         {"C", {"VC"}, true, {}},
         {"D", {}, false, {"D 1.0 / SD 1.0"}},

@@ -22,8 +22,8 @@ using model::Visibility;
 std::vector<std::string> Snapshot(const interface::Configuration& configuration) {
     std::vector<std::string> lines;
     for (const auto& component : configuration.installed) {
-        std::string line = "C " + component->identity.name + " " +
-                           component->identity.version.text() + " ->";
+        std::string line =
+            "C " + component->identity.name + " " + component->identity.version.text() + " ->";
         for (const auto& link : component->links) {
             line += " " + (link.satisfiedBy ? link.satisfiedBy->identity.name : "-");
         }
@@ -35,11 +35,13 @@ std::vector<std::string> Snapshot(const interface::Configuration& configuration)
     for (const auto& record : configuration.files) {
         lines.push_back("F " + record->targetPath + " " + std::to_string(record->owners));
     }
-    for (const std::string& action : configuration.pendingActions.Lines()) lines.push_back("A " + action);
+    for (const std::string& action : configuration.pendingActions.Lines())
+        lines.push_back("A " + action);
     for (const auto& entry : configuration.iniFiles) {
         lines.push_back("I " + entry.name + (entry.changed ? " changed" : ""));
     }
-    for (const auto& section : configuration.sections) lines.push_back("S " + section.identity.name);
+    for (const auto& section : configuration.sections)
+        lines.push_back("S " + section.identity.name);
     lines.push_back("OS " + configuration.os.name + " " + configuration.os.version.text());
     return lines;
 }
@@ -102,13 +104,14 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
             if (original.links[l].satisfiedBy == nullptr) {
                 EXPECT_EQ(made.links[l].satisfiedBy, nullptr);
             } else {
-                EXPECT_EQ(made.links[l].satisfiedBy, copy.FindInstalled(
-                                                         original.links[l].satisfiedBy->identity.name));
+                EXPECT_EQ(made.links[l].satisfiedBy,
+                          copy.FindInstalled(original.links[l].satisfiedBy->identity.name));
             }
         }
         ASSERT_EQ(made.dependents.size(), original.dependents.size());
         for (std::size_t d = 0; d < made.dependents.size(); ++d) {
-            EXPECT_EQ(made.dependents[d], copy.FindInstalled(original.dependents[d]->identity.name));
+            EXPECT_EQ(made.dependents[d],
+                      copy.FindInstalled(original.dependents[d]->identity.name));
         }
         EXPECT_TRUE(made.fileRecords.empty());
     }
@@ -122,9 +125,9 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
 }
 
 TEST(ValidateRequestTest, UninstallOnlyAndInstallOnlyPaths) {
-    auto configuration = Installed({Pkg("vr1.A", "1.0", kVisible),
-                                    Pkg("vr1.V", "1.0", kVisible, {{"vr1.A", "1.0"}})},
-                                   "PPC", "rtos", "10");
+    auto configuration = Installed(
+        {Pkg("vr1.A", "1.0", kVisible), Pkg("vr1.V", "1.0", kVisible, {{"vr1.A", "1.0"}})}, "PPC",
+        "rtos", "10");
     Pkg wrongDevice("vr1.WD", "1.0", kVisible);
     wrongDevice.processors = "ARM";
     wrongDevice.oses = {{"OtherOS", ""}};
@@ -136,15 +139,35 @@ TEST(ValidateRequestTest, UninstallOnlyAndInstallOnlyPaths) {
 
     const std::vector<RequestCase> cases = {
         {"nothing at all", {}, {}, ResultCode::Success, {}, {"keep 1 / keep 1"}},
-        {"a blocked removal", {"vr1.A"}, {}, ResultCode::HasDependents, {"vr1.V 1.0 / vr1.A 1.0"},
+        {"a blocked removal",
+         {"vr1.A"},
+         {},
+         ResultCode::HasDependents,
+         {"vr1.V 1.0 / vr1.A 1.0"},
          {"keep 1 / keep 1"}},
-        {"removed with its dependent", {"vr1.A", "vr1.V"}, {}, ResultCode::Success, {},
+        {"removed with its dependent",
+         {"vr1.A", "vr1.V"},
+         {},
+         ResultCode::Success,
+         {},
          {"keep 1 / keep 1"}},
-        {"no device or OS check without removals", {}, {wd}, ResultCode::Success,
-         {"keep 1 / keep 1"}, {}},
-        {"no duplicate check without removals", {}, {p1, p2}, ResultCode::Success,
-         {"keep 1 / keep 1"}, {}},
-        {"unmet dependency", {}, {needs}, ResultCode::MissingRequired, {"keep 1 / keep 1"},
+        {"no device or OS check without removals",
+         {},
+         {wd},
+         ResultCode::Success,
+         {"keep 1 / keep 1"},
+         {}},
+        {"no duplicate check without removals",
+         {},
+         {p1, p2},
+         ResultCode::Success,
+         {"keep 1 / keep 1"},
+         {}},
+        {"unmet dependency",
+         {},
+         {needs},
+         ResultCode::MissingRequired,
+         {"keep 1 / keep 1"},
          {"vr1.N 1.0 / vr1.gone 2.0"}},
     };
     model::Package keep = MakePackage(Pkg("keep", "1"));
@@ -157,14 +180,13 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
     auto fixture = [] {
         Pkg a("vr2.A", "1.0", kVisible);
         a.codebases = {File("a", "/rt/a")};
-        return Installed({a, Pkg("vr2.B", "1.0", kVisible, {{"vr2.A", "1.0"}}),
-                          Pkg("vr2.C", "1.0", kVisible, {{"vr2.B", "1.0"}}),
-                          Pkg("vr2.U", "1.0", kVisible)},
-                         "PPC", "rtos", "10");
+        return Installed(
+            {a, Pkg("vr2.B", "1.0", kVisible, {{"vr2.A", "1.0"}}),
+             Pkg("vr2.C", "1.0", kVisible, {{"vr2.B", "1.0"}}), Pkg("vr2.U", "1.0", kVisible)},
+            "PPC", "rtos", "10");
     };
     const model::Package* c3 = AddToCatalogue(Pkg("vr2.C", "3.0", kVisible));
-    const model::Package* c2 =
-        AddToCatalogue(Pkg("vr2.C", "2.0", kVisible, {{"vr2.B", "1.0"}}));
+    const model::Package* c2 = AddToCatalogue(Pkg("vr2.C", "2.0", kVisible, {{"vr2.B", "1.0"}}));
     const model::Package* b2 = AddToCatalogue(Pkg("vr2.B", "2.0", kVisible));
     Pkg arm("vr2.ARM", "1.0", kVisible);
     arm.processors = "ARM";
@@ -173,14 +195,30 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
     const model::Package* p2 = AddToCatalogue(Pkg("VR2.p", "1.0", kVisible));
 
     const std::vector<RequestCase> cases = {
-        {"blocked at first, removable after the install", {"vr2.A", "vr2.B"}, {c3},
-         ResultCode::Success, {}, {}},
-        {"still blocked after the install: the new package is named", {"vr2.A", "vr2.B"}, {c2},
-         ResultCode::HasDependents, {"vr2.C 2.0 / vr2.B 1.0"}, {}},
-        {"a new version of B that no longer needs A frees A", {"vr2.A"}, {b2},
-         ResultCode::Success, {}, {}},
+        {"blocked at first, removable after the install",
+         {"vr2.A", "vr2.B"},
+         {c3},
+         ResultCode::Success,
+         {},
+         {}},
+        {"still blocked after the install: the new package is named",
+         {"vr2.A", "vr2.B"},
+         {c2},
+         ResultCode::HasDependents,
+         {"vr2.C 2.0 / vr2.B 1.0"},
+         {}},
+        {"a new version of B that no longer needs A frees A",
+         {"vr2.A"},
+         {b2},
+         ResultCode::Success,
+         {},
+         {}},
         {"the device check applies to a change", {"vr2.U"}, {wd}, ResultCode::WrongDevice, {}, {}},
-        {"so does the duplicate check", {"vr2.U"}, {p1, p2}, ResultCode::DuplicateComponent, {},
+        {"so does the duplicate check",
+         {"vr2.U"},
+         {p1, p2},
+         ResultCode::DuplicateComponent,
+         {},
          {}},
     };
     for (const RequestCase& c : cases) Check(*fixture(), c);
@@ -205,9 +243,10 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
 // caller's installed components or catalogue packages, never the copy's.
 TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
     const Dep needsL1{"vr3.L", "1.0", DepKind::Strict};
-    auto configuration = Installed({Pkg("vr3.L", "1.0"), Pkg("vr3.V", "1.0", kVisible, {needsL1}),
-                                    Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}),
-                                    Pkg("vr3.K", "1.0"), Pkg("vr3.U", "1.0", kVisible)});
+    auto configuration =
+        Installed({Pkg("vr3.L", "1.0"), Pkg("vr3.V", "1.0", kVisible, {needsL1}),
+                   Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}),
+                   Pkg("vr3.K", "1.0"), Pkg("vr3.U", "1.0", kVisible)});
     const model::Package* l2 = AddToCatalogue(Pkg("vr3.L", "2.0"));
     // A catalogue package of W's name and version (which would not help).
     const model::Package* w1 =
@@ -226,18 +265,21 @@ TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
         std::vector<Expected> conflicts;
     };
     const std::vector<Case> cases = {
-        {"no catalogue package of the dependent: the caller's component", {l2},
+        {"no catalogue package of the dependent: the caller's component",
+         {l2},
          {{configuration->FindInstalled("vr3.V"), "vr3.V 1.0 / vr3.L 1.0"}}},
-        {"a catalogue package of the dependent's name and version", {k2},
+        {"a catalogue package of the dependent's name and version",
+         {k2},
          {{w1, "vr3.W 1.0 / vr3.K 1.0"}}},
-        {"a requested package that fails: the best catalogue package of its name", {m},
+        {"a requested package that fails: the best catalogue package of its name",
+         {m},
          {{m, "vr3.M 1.0 / vr3.nothing 1.0"}}},
     };
     for (const Case& c : cases) {
         model::ConflictSet uninstallConflicts;
         model::ConflictSet installConflicts;
-        EXPECT_EQ(ValidateRequest(*configuration, {configuration->FindInstalled("vr3.U")}, c.install,
-                                  uninstallConflicts, installConflicts),
+        EXPECT_EQ(ValidateRequest(*configuration, {configuration->FindInstalled("vr3.U")},
+                                  c.install, uninstallConflicts, installConflicts),
                   ResultCode::MissingRequired)
             << c.label;
         ASSERT_EQ(installConflicts.size(), c.conflicts.size()) << c.label;

@@ -32,7 +32,9 @@ enum class DepKind { Loose, Strict, Exact };
 struct Dep {
     Dep(std::string depName, std::string depVersion, DepKind depKind = DepKind::Loose,
         std::string depTitle = "")
-        : name(std::move(depName)), version(std::move(depVersion)), kind(depKind),
+        : name(std::move(depName)),
+          version(std::move(depVersion)),
+          kind(depKind),
           title(std::move(depTitle)) {}
 
     std::string name;
@@ -43,7 +45,8 @@ struct Dep {
 
 struct Pkg {
     explicit Pkg(std::string packageName, std::string packageVersion = "1.0",
-                  Visibility packageVisibility = Visibility::Hidden, std::vector<Dep> packageDeps = {})
+                 Visibility packageVisibility = Visibility::Hidden,
+                 std::vector<Dep> packageDeps = {})
         : name(std::move(packageName)),
           version(std::move(packageVersion)),
           visibility(packageVisibility),
@@ -72,9 +75,12 @@ inline model::Codebase File(std::string fileName, std::string target, std::strin
 inline std::unique_ptr<model::BaseDependency> MakeDependency(const Dep& dep) {
     model::Identity identity{dep.name, model::Version(dep.version), dep.title};
     switch (dep.kind) {
-        case DepKind::Strict: return std::make_unique<model::StrictDependency>(identity);
-        case DepKind::Exact: return std::make_unique<model::ExactVersionDependency>(identity);
-        case DepKind::Loose: break;
+        case DepKind::Strict:
+            return std::make_unique<model::StrictDependency>(identity);
+        case DepKind::Exact:
+            return std::make_unique<model::ExactVersionDependency>(identity);
+        case DepKind::Loose:
+            break;
     }
     return std::make_unique<model::LooseDependency>(identity);
 }
@@ -111,8 +117,8 @@ inline const model::Package* AddToCatalogue(const Pkg& pkg) {
 }
 
 inline std::unique_ptr<interface::Configuration> NewConfiguration(std::string processor = "",
-                                                                   std::string osName = "",
-                                                                   std::string osVersion = "") {
+                                                                  std::string osName = "",
+                                                                  std::string osVersion = "") {
     return std::make_unique<interface::Configuration>(processor, osName, osVersion);
 }
 
@@ -150,9 +156,9 @@ inline void LinkInstalled(interface::Configuration& configuration) {
 
 // A configuration holding the packages, linked.
 inline std::unique_ptr<interface::Configuration> Installed(const std::vector<Pkg>& pkgs,
-                                                            std::string processor = "",
-                                                            std::string osName = "",
-                                                            std::string osVersion = "") {
+                                                           std::string processor = "",
+                                                           std::string osName = "",
+                                                           std::string osVersion = "") {
     auto configuration = NewConfiguration(processor, osName, osVersion);
     for (const Pkg& pkg : pkgs) AddInstalled(*configuration, pkg);
     LinkInstalled(*configuration);

@@ -1,14 +1,13 @@
 // Tests of the validation exports' outputs: the problems pair list in
 // zero-filled and space-filled buffers, and where blocking components are
 // written in the blocker arrays.
-#include "interface/operations.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "interface/buffer_conventions.h"
+#include "interface/operations.h"
 #include "resolve_fixture.h"
 
 namespace rtplan::resolve {
@@ -60,8 +59,8 @@ TEST_F(ProblemsTextTest, ZeroFilledBuffersGetLinesWithoutSeparators) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {4096, l1_ + l2_}, {n1 + n2 + 1, l1_ + l2_}, {n1 + n2, l1_},
-        {n1 + 1, l1_},     {n1, ""},                 {10, ""},
+        {4096, l1_ + l2_}, {n1 + n2 + 1, l1_ + l2_}, {n1 + n2, l1_}, {n1 + 1, l1_}, {n1, ""},
+        {10, ""},
     };
     for (const Case& c : cases) {
         std::string buffer = Run(c.size, '\0');
@@ -78,13 +77,16 @@ TEST_F(ProblemsTextTest, SpaceFilledBuffersGetLineFeeds) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {200, l1_ + "\n" + l2_ + "\n"}, {n1 + n2 + 2, l1_ + "\n" + l2_ + "\n"},
-        {n1 + n2 + 1, l1_ + "\n"},      {n1 + 1, l1_ + "\n"},
+        {200, l1_ + "\n" + l2_ + "\n"},
+        {n1 + n2 + 2, l1_ + "\n" + l2_ + "\n"},
+        {n1 + n2 + 1, l1_ + "\n"},
+        {n1 + 1, l1_ + "\n"},
         {n1, ""},
     };
     for (const Case& c : cases) {
         std::string buffer = Run(c.size, ' ');
-        std::string expected = c.text + std::string(static_cast<std::size_t>(c.size) - c.text.size(), ' ');
+        std::string expected =
+            c.text + std::string(static_cast<std::size_t>(c.size) - c.text.size(), ' ');
         expected.push_back('\0');
         EXPECT_EQ(buffer, expected) << "size " << c.size;
     }
@@ -122,11 +124,17 @@ TEST(ValidateUnInstallExportTest, TheRequestedComponentOncePerBlockingDependent)
     };
     const std::vector<Case> cases = {
         {{c("vb.L")}, 4, ResultCode::HasDependents, {h("vb.L"), kSentinel, kSentinel, kSentinel}},
-        {{c("vb.L"), c("vb.V")}, 4, ResultCode::Success, {kSentinel, kSentinel, kSentinel, kSentinel}},
+        {{c("vb.L"), c("vb.V")},
+         4,
+         ResultCode::Success,
+         {kSentinel, kSentinel, kSentinel, kSentinel}},
         {{c("vb.A")}, 4, ResultCode::HasDependents, {h("vb.A"), h("vb.A"), h("vb.A"), kSentinel}},
         {{c("vb.A")}, 2, ResultCode::HasDependents, {h("vb.A"), h("vb.A"), kSentinel, kSentinel}},
         // In set order: (vb.V, L) sorts before (vb.V1, A).
-        {{c("vb.A"), c("vb.L")}, 4, ResultCode::HasDependents, {h("vb.L"), h("vb.A"), h("vb.A"), h("vb.A")}},
+        {{c("vb.A"), c("vb.L")},
+         4,
+         ResultCode::HasDependents,
+         {h("vb.L"), h("vb.A"), h("vb.A"), h("vb.A")}},
         {{c("vb.A")}, 0, ResultCode::HasDependents, {kSentinel, kSentinel, kSentinel, kSentinel}},
     };
     for (const Case& k : cases) {
@@ -144,8 +152,7 @@ TEST(ValidateChangeExportTest, BlockersAfterTheInstallCountAndListedInTheProblem
     auto h = [&](const char* name) { return interface::ToHandle(c(name)); };
     // A new V that still needs H2: L stays blocked after the install, and the
     // blocking pair concerns a requested package, so it is reported.
-    const model::Package* other =
-        AddToCatalogue(Pkg("vb.V", "2.0", kVisible, {{"vb.H2", "1.0"}}));
+    const model::Package* other = AddToCatalogue(Pkg("vb.V", "2.0", kVisible, {{"vb.H2", "1.0"}}));
     const std::string blockedL = Line("vb.L", "1.0", "", "vb.L", "1.0", "");
     struct Case {
         int32_t installCount;
@@ -168,7 +175,8 @@ TEST(ValidateChangeExportTest, BlockersAfterTheInstallCountAndListedInTheProblem
                                        k.blockerCount, problems.data(), 256),
                   model::ToInt(ResultCode::HasDependents));
         EXPECT_EQ(blockers, k.blockers) << k.installCount << "/" << k.blockerCount;
-        EXPECT_EQ(std::string(problems.c_str()), k.problems) << k.installCount << "/" << k.blockerCount;
+        EXPECT_EQ(std::string(problems.c_str()), k.problems)
+            << k.installCount << "/" << k.blockerCount;
     }
 }
 

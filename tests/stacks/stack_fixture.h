@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "catalogue/catalogue.h"
 #include "interface/buffer_conventions.h"
 #include "interface/configuration.h"
@@ -26,8 +27,6 @@
 #include "model/package.h"
 #include "model/software_stack.h"
 #include "resolve/install_planning.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::stacks::testing {
 

@@ -117,9 +117,9 @@ TEST_F(StackOperationsTest, NegativeCountListsNothingAfterTheListingRan) {
     EXPECT_EQ(ListSoftwareStacks(configuration_, &current, &slot, -1, 1), 0);
     EXPECT_EQ(current, nullptr);
     EXPECT_EQ(slot, H(ppc_));
-    EXPECT_EQ(VerifySoftwareStack(configuration_, H(EmptyStack()), nullptr, 0, nullptr, 0,
-                                  nullptr, 0),
-              RTPLAN_OK);
+    EXPECT_EQ(
+        VerifySoftwareStack(configuration_, H(EmptyStack()), nullptr, 0, nullptr, 0, nullptr, 0),
+        RTPLAN_OK);
 }
 
 TEST_F(StackOperationsTest, StackInfoListsHeaderAndItems) {

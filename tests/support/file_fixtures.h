@@ -95,7 +95,8 @@ inline std::vector<std::string> SubstitutePaths(
     std::vector<std::string> lines, const std::vector<std::pair<std::string, std::string>>& names) {
     for (std::string& line : lines) {
         for (const auto& [path, placeholder] : names) {
-            for (std::size_t at = line.find(path); at != std::string::npos; at = line.find(path, at)) {
+            for (std::size_t at = line.find(path); at != std::string::npos;
+                 at = line.find(path, at)) {
                 line.replace(at, path.size(), placeholder);
                 at += placeholder.size();
             }

@@ -39,7 +39,9 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // Runs the tool with args; stdout and stderr go to files of the test folder.
 Result RunTool(const fs::path& folder, const std::vector<std::string>& args) {
@@ -95,8 +97,8 @@ std::vector<std::string> Titles(const json& components) {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ =
-            rtplan::test_support::MakeTempFolder((fs::temp_directory_path() / "rtplan-cli-XXXXXX").string());
+        base_ = rtplan::test_support::MakeTempFolder(
+            (fs::temp_directory_path() / "rtplan-cli-XXXXXX").string());
         ASSERT_FALSE(base_.empty());
         catalog_ = fs::path(RTPLAN_EXAMPLES_DIR) / "catalog";
     }
@@ -109,8 +111,9 @@ protected:
 
     // The common options for a target folder, with the output in the test folder.
     std::vector<std::string> On(const fs::path& target, std::vector<std::string> args) {
-        std::vector<std::string> all = {"--catalog", catalog_.string(), "--target-root", target.string(), "--out",
-                                        (base_ / "out").string()};
+        std::vector<std::string> all = {"--catalog",     catalog_.string(),
+                                        "--target-root", target.string(),
+                                        "--out",         (base_ / "out").string()};
         all.insert(all.end(), args.begin(), args.end());
         return all;
     }
@@ -125,8 +128,8 @@ protected:
 
     fs::path FreshTarget(const std::string& processor) {
         fs::path target = base_ / ("fresh-" + processor);
-        Result init = Run({"init-target", target.string(), "--processor", processor, "--os", "Nimbus",
-                           "--os-version", "11.4"});
+        Result init = Run({"init-target", target.string(), "--processor", processor, "--os",
+                           "Nimbus", "--os-version", "11.4"});
         EXPECT_EQ(init.status, 0) << init.err;
         return target;
     }
@@ -147,16 +150,19 @@ TEST_F(CliTest, InstallRunScriptStatusRoundTrip) {
     std::string script = ScriptPath(install.out);
     ASSERT_FALSE(script.empty()) << install.out;
     EXPECT_EQ(fs::path(script).parent_path(), base_ / "out");
-    EXPECT_FALSE(fs::exists(target / "vtx-rt/system/config.cdf")) << "nothing happens before the script runs";
+    EXPECT_FALSE(fs::exists(target / "vtx-rt/system/config.cdf"))
+        << "nothing happens before the script runs";
 
     Result run = Run({"run-script", script, "--target-root", target.string()});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "Installing Data Logger")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "passed over")) << "a new target has no configuration file to rename";
+    EXPECT_TRUE(Contains(run.out, "passed over"))
+        << "a new target has no configuration file to rename";
     EXPECT_TRUE(fs::is_regular_file(target / "vtx-rt/system/config.cdf"));
     EXPECT_EQ(ReadFile(target / "vtx-rt/apps/datalogger.app"),
               ReadFile(catalog_ / "apps/files/datalogger-1.1.app"));
-    EXPECT_EQ(ReadFile(target / "vtx-rt/bin/corert.so"), ReadFile(catalog_ / "runtime/files/corert-3.2-ppc4.so"));
+    EXPECT_EQ(ReadFile(target / "vtx-rt/bin/corert.so"),
+              ReadFile(catalog_ / "runtime/files/corert-3.2-ppc4.so"));
     std::string ini = ReadFile(target / "vtx-rt.ini");
     EXPECT_TRUE(Contains(ini, "Hostname=cell-07")) << ini;
     EXPECT_TRUE(Contains(ini, "Stack=vnet")) << ini;
@@ -167,10 +173,12 @@ TEST_F(CliTest, InstallRunScriptStatusRoundTrip) {
     Result status = Run(On(target, {"status", "--json"}));
     ASSERT_EQ(status.status, 0) << status.err;
     json doc = ParseJson(status);
-    EXPECT_EQ(Titles(doc["components"]),
-              (std::vector<std::string>{"Core Runtime", "Data Logger", "Math Library", "Network Stack"}));
+    EXPECT_EQ(
+        Titles(doc["components"]),
+        (std::vector<std::string>{"Core Runtime", "Data Logger", "Math Library", "Network Stack"}));
     for (const json& component : doc["components"]) {
-        EXPECT_EQ(component["visibility"], component["title"] == "Data Logger" ? "visible" : "hidden");
+        EXPECT_EQ(component["visibility"],
+                  component["title"] == "Data Logger" ? "visible" : "hidden");
     }
     EXPECT_EQ(doc["target"]["processor"], "PPC4");
     EXPECT_EQ(doc["configuration"], (target / "vtx-rt/system/config.cdf").string());
@@ -221,11 +229,13 @@ TEST_F(CliTest, RefusedRequestsReportCodeAndProblemTable) {
          {"Refused: Can not install because other components are required.", "MissingRequired",
           "Web Dashboard 1.2", "needs", "Data Logger 1.1"}},
         {{"check", "install", "Motion Controller"},
-         {"OS update is required.", "OsUpdateRequired", "Motion Controller 2.3", "requires OS", "Nimbus 12.0"}},
+         {"OS update is required.", "OsUpdateRequired", "Motion Controller 2.3", "requires OS",
+          "Nimbus 12.0"}},
         {{"check", "uninstall", "Core Runtime"},
          {"Can not uninstall because there are dependencies.", "HasDependents", "Diagnostics 4.0",
           "blocks removal of", "Core Runtime 3.1"}},
-        {{"uninstall", "Core Runtime"}, {"HasDependents", "Diagnostics 4.0", "blocks removal of", "Core Runtime 3.1"}},
+        {{"uninstall", "Core Runtime"},
+         {"HasDependents", "Diagnostics 4.0", "blocks removal of", "Core Runtime 3.1"}},
         {{"install", "Remote Console"}, {"Component can not work on this device.", "WrongDevice"}},
         {{"install", "Web Dashboard"}, {"MissingRequired", "Data Logger 1.1"}},
     };
@@ -233,7 +243,8 @@ TEST_F(CliTest, RefusedRequestsReportCodeAndProblemTable) {
         Result result = Run(On(target, c.args));
         EXPECT_EQ(result.status, 1) << c.args[1] << result.out << result.err;
         for (const std::string& part : c.expected) {
-            EXPECT_TRUE(Contains(result.out, part)) << "missing \"" << part << "\" in:\n" << result.out;
+            EXPECT_TRUE(Contains(result.out, part)) << "missing \"" << part << "\" in:\n"
+                                                    << result.out;
         }
     }
     // A refused request leaves the target folder and the output folder as they were.
@@ -280,7 +291,8 @@ TEST_F(CliTest, JsonDocumentsParseAndCarryTheFacts) {
     EXPECT_EQ(installed["ok"], true);
     EXPECT_TRUE(fs::is_regular_file(installed["script"].get<std::string>()));
     EXPECT_EQ(Titles(installed["components"]),
-              (std::vector<std::string>{"Core Runtime", "Data Logger", "Diagnostics", "Math Library", "Network Stack"}));
+              (std::vector<std::string>{"Core Runtime", "Data Logger", "Diagnostics",
+                                        "Math Library", "Network Stack"}));
 
     // Usage errors and unknown names are JSON documents too, with exit status 2.
     Result usage = Run({"install", "--json"});
@@ -288,7 +300,8 @@ TEST_F(CliTest, JsonDocumentsParseAndCarryTheFacts) {
     EXPECT_EQ(ParseJson(usage)["error"]["kind"], "usage");
     Result unknown = Run(On(target, {"install", "Data Lodger", "--json"}));
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_TRUE(Contains(ParseJson(unknown)["error"]["message"].get<std::string>(), "unknown package"));
+    EXPECT_TRUE(
+        Contains(ParseJson(unknown)["error"]["message"].get<std::string>(), "unknown package"));
 }
 
 TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
@@ -302,14 +315,17 @@ TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
         {{"show", "DATA LOGGER"}, 0, "Data Logger 1.1"},
         {{"show", "data logger@1.0"}, 0, "Data Logger 1.0"},
         {{"show", "{3c5a8e02-91f7-4b6d-a4e8-0d27b6c1f907}"}, 0, "Data Logger 1.1"},
-        {{"show", "Data Logger@2.0"}, 2, "Data Logger 1.0"},   // unknown version: the others are offered
+        {{"show", "Data Logger@2.0"},
+         2,
+         "Data Logger 1.0"},  // unknown version: the others are offered
         {{"show", "Logger"}, 2, "did you mean"},
         {{"check", "uninstall", "Web Dashboard"}, 2, "unknown installed component"},
     };
     for (const Case& c : cases) {
         Result result = Run(On(target, c.args));
         EXPECT_EQ(result.status, c.status) << c.args[1] << result.out << result.err;
-        EXPECT_TRUE(Contains(c.status == 0 ? result.out : result.err, c.expected)) << result.out << result.err;
+        EXPECT_TRUE(Contains(c.status == 0 ? result.out : result.err, c.expected))
+            << result.out << result.err;
     }
 
     // Two different packages sharing one title.
@@ -322,7 +338,8 @@ TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
     Result twins = Run({"--cdf", (base_ / "twins.cdf").string(), "show", "twin"});
     EXPECT_EQ(twins.status, 2);
     EXPECT_TRUE(Contains(twins.err, "more than one package")) << twins.err;
-    EXPECT_TRUE(Contains(twins.err, "0000000000A1") && Contains(twins.err, "0000000000A2")) << twins.err;
+    EXPECT_TRUE(Contains(twins.err, "0000000000A1") && Contains(twins.err, "0000000000A2"))
+        << twins.err;
 }
 
 // run-script refuses a script whose target path leaves the folder, before doing anything.
@@ -346,15 +363,18 @@ TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
     };
     for (const Case& c : cases) {
         WriteFile(base_ / "script.txt", "mkdir\t/vtx-rt\n" + c.line + "\n");
-        Result result = Run({"run-script", (base_ / "script.txt").string(), "--target-root", target.string()});
+        Result result =
+            Run({"run-script", (base_ / "script.txt").string(), "--target-root", target.string()});
         EXPECT_EQ(result.status, 1) << c.line;
         EXPECT_TRUE(Contains(result.out, c.expected)) << result.out;
-        EXPECT_FALSE(fs::exists(target / "vtx-rt")) << "the first line must not have run: " << c.line;
+        EXPECT_FALSE(fs::exists(target / "vtx-rt"))
+            << "the first line must not have run: " << c.line;
     }
     EXPECT_FALSE(fs::exists(base_ / "escaped.txt"));
     EXPECT_TRUE(fs::is_empty(base_ / "outside"));
 
-    Result json = Run({"run-script", (base_ / "script.txt").string(), "--target-root", target.string(), "--json"});
+    Result json = Run({"run-script", (base_ / "script.txt").string(), "--target-root",
+                       target.string(), "--json"});
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(ParseJson(json)["run"]["error"]["line"], 2);
 
@@ -366,17 +386,21 @@ TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
 // and the target description from the command line.
 TEST_F(CliTest, ConfigurationFileAndIniOptionsStandForTheTarget) {
     fs::path example = fs::path(RTPLAN_EXAMPLES_DIR) / "target";
-    std::vector<std::string> target = {"--catalog", catalog_.string(), "--config",
-                                       (example / "vtx-rt/system/config.cdf").string(), "--processor", "ARM7",
-                                       "--os", "Nimbus", "--os-version", "11.4", "--out", (base_ / "out").string()};
+    std::vector<std::string> target = {
+        "--catalog",    catalog_.string(),
+        "--config",     (example / "vtx-rt/system/config.cdf").string(),
+        "--processor",  "ARM7",
+        "--os",         "Nimbus",
+        "--os-version", "11.4",
+        "--out",        (base_ / "out").string()};
     std::vector<std::string> status = target;
     status.insert(status.end(), {"status", "--json"});
     json doc = ParseJson(Run(status));
     EXPECT_EQ(Titles(doc["components"]), (std::vector<std::string>{"Core Runtime", "Diagnostics"}));
 
     std::vector<std::string> install = target;
-    install.insert(install.end(), {"--ini", "/vtx-rt.ini=" + (example / "vtx-rt.ini").string(), "install",
-                                   "Data Logger"});
+    install.insert(install.end(), {"--ini", "/vtx-rt.ini=" + (example / "vtx-rt.ini").string(),
+                                   "install", "Data Logger"});
     Result result = Run(install);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     // The INI file the script sends to /vtx-rt.ini keeps the target's own setting.
@@ -388,7 +412,8 @@ TEST_F(CliTest, ConfigurationFileAndIniOptionsStandForTheTarget) {
     EXPECT_TRUE(Contains(ini, "Hostname=cell-07")) << ini;
     EXPECT_TRUE(Contains(ini, "Modules=diag;corert;vnet;datalogger;")) << ini;
 
-    Result apply = Run({"--config", (example / "vtx-rt/system/config.cdf").string(), "uninstall-all", "--apply"});
+    Result apply = Run(
+        {"--config", (example / "vtx-rt/system/config.cdf").string(), "uninstall-all", "--apply"});
     EXPECT_EQ(apply.status, 2) << "--apply needs a target folder";
     Result both = Run({"--config", "x.cdf", "--target-root", base_.string(), "status"});
     EXPECT_EQ(both.status, 2);
@@ -398,11 +423,13 @@ TEST_F(CliTest, ConfigurationFileAndIniOptionsStandForTheTarget) {
 TEST_F(CliTest, GraphOfASmallCatalogueIsDot) {
     WriteFile(base_ / "small.cdf",
               "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"2.0\"?>\n"
-              "<SOFTPKG NAME=\"App\" VERSION=\"1.0\" TYPE=\"VISIBLE\"><TITLE>The App</TITLE><IMPLEMENTATION>\n"
+              "<SOFTPKG NAME=\"App\" VERSION=\"1.0\" TYPE=\"VISIBLE\"><TITLE>The "
+              "App</TITLE><IMPLEMENTATION>\n"
               "<DEPENDENCY><SOFTPKG NAME=\"Lib\" VERSION=\"2.0\"/></DEPENDENCY>\n"
               "<DEPENDENCY TYPE=\"STRICT\"><SOFTPKG NAME=\"Gone\" VERSION=\"1.0\"/></DEPENDENCY>\n"
               "</IMPLEMENTATION></SOFTPKG>\n"
-              "<SOFTPKG NAME=\"Lib\" VERSION=\"2.1\" TYPE=\"HIDDEN\"><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n");
+              "<SOFTPKG NAME=\"Lib\" VERSION=\"2.1\" "
+              "TYPE=\"HIDDEN\"><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n");
     Result graph = Run({"--cdf", (base_ / "small.cdf").string(), "graph"});
     ASSERT_EQ(graph.status, 0) << graph.err;
     const std::string& dot = graph.out;
@@ -413,7 +440,8 @@ TEST_F(CliTest, GraphOfASmallCatalogueIsDot) {
     EXPECT_TRUE(Contains(dot, "shape=ellipse")) << dot;
     EXPECT_TRUE(Contains(dot, "\"App\" -> \"Lib\" [label=\"2.0\"];")) << dot;
     EXPECT_TRUE(Contains(dot, "\"App\" -> \"Gone\" [label=\"1.0\"];")) << dot;
-    EXPECT_TRUE(Contains(dot, "\"Gone\" [label=\"Gone\", tooltip=\"Gone\", shape=box, style=dashed, color=red];"))
+    EXPECT_TRUE(Contains(
+        dot, "\"Gone\" [label=\"Gone\", tooltip=\"Gone\", shape=box, style=dashed, color=red];"))
         << dot;
     EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
 
@@ -429,8 +457,9 @@ TEST_F(CliTest, GraphOfATargetFollowsResolvedLinks) {
     Result graph = Run(On(target, {"graph"}));
     ASSERT_EQ(graph.status, 0) << graph.err;
     EXPECT_TRUE(Contains(graph.out, "digraph \"target\"")) << graph.out;
-    EXPECT_TRUE(Contains(graph.out,
-                         "\"{D26C5F8A-1B93-47E0-8C5D-6A4F0E2B913C}\" -> \"{6F1C2A40-3B7E-4D21-9A55-0C8E2B1D7A01}\""))
+    EXPECT_TRUE(Contains(
+        graph.out,
+        "\"{D26C5F8A-1B93-47E0-8C5D-6A4F0E2B913C}\" -> \"{6F1C2A40-3B7E-4D21-9A55-0C8E2B1D7A01}\""))
         << graph.out;
 }
 
@@ -445,14 +474,17 @@ TEST_F(CliTest, StacksAreListedVerifiedAndApplied) {
     EXPECT_EQ(offered, (std::vector<std::string>{"", "Logging Station"}));
 
     // Remote Console is built for PPC4 only: not a valid add-on on this ARM7 target.
-    Result verify = Run(On(target, {"stack", "verify", "Logging Station", "--addon", "Remote Console"}));
+    Result verify =
+        Run(On(target, {"stack", "verify", "Logging Station", "--addon", "Remote Console"}));
     EXPECT_EQ(verify.status, 1) << verify.out << verify.err;
-    Result apply = Run(On(target, {"stack", "apply", "logging station", "--addon", "Web Dashboard", "--apply"}));
+    Result apply = Run(
+        On(target, {"stack", "apply", "logging station", "--addon", "Web Dashboard", "--apply"}));
     ASSERT_EQ(apply.status, 0) << apply.out << apply.err;
     json status = ParseJson(Run(On(target, {"status", "--json"})));
     EXPECT_EQ(status["currentStack"]["title"], "Logging Station");
-    EXPECT_EQ(Titles(status["components"]), (std::vector<std::string>{"Core Runtime", "Data Logger", "Math Library",
-                                                                       "Network Stack", "Web Dashboard"}));
+    EXPECT_EQ(Titles(status["components"]),
+              (std::vector<std::string>{"Core Runtime", "Data Logger", "Math Library",
+                                        "Network Stack", "Web Dashboard"}));
 }
 
 TEST_F(CliTest, LinkedNamesWhatHangsTogether) {
@@ -464,14 +496,29 @@ TEST_F(CliTest, LinkedNamesWhatHangsTogether) {
     json needs = ParseJson(Run(On(target, {"linked", "Data Logger", "--requirements", "--json"})));
     EXPECT_EQ(needs["itemKind"], "package");
     std::vector<std::string> titles = Titles(needs["packages"]);
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "Network Stack"), titles.end()) << needs.dump();
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Network Stack"), titles.end())
+        << needs.dump();
 }
 
 TEST_F(CliTest, EveryCommandHasHelp) {
-    const std::vector<std::vector<std::string>> commands = {
-        {"packages"}, {"show"}, {"status"}, {"check", "install"}, {"check", "uninstall"}, {"check", "change"},
-        {"install"}, {"uninstall"}, {"change"}, {"uninstall-all"}, {"stacks"}, {"stack", "show"},
-        {"stack", "verify"}, {"stack", "apply"}, {"linked"}, {"graph"}, {"run-script"}, {"init-target"}};
+    const std::vector<std::vector<std::string>> commands = {{"packages"},
+                                                            {"show"},
+                                                            {"status"},
+                                                            {"check", "install"},
+                                                            {"check", "uninstall"},
+                                                            {"check", "change"},
+                                                            {"install"},
+                                                            {"uninstall"},
+                                                            {"change"},
+                                                            {"uninstall-all"},
+                                                            {"stacks"},
+                                                            {"stack", "show"},
+                                                            {"stack", "verify"},
+                                                            {"stack", "apply"},
+                                                            {"linked"},
+                                                            {"graph"},
+                                                            {"run-script"},
+                                                            {"init-target"}};
     for (std::vector<std::string> command : commands) {
         command.push_back("--help");
         Result result = Run(command);

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_fixtures.h"
 #include "script_runner.h"
 #include "target_path.h"
-
-#include "../support/file_fixtures.h"
 
 namespace rtplan::tool {
 namespace {
@@ -25,8 +24,8 @@ namespace fs = std::filesystem;
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ =
-            test_support::MakeTempFolder((fs::temp_directory_path() / "rtplan-runner-XXXXXX").string());
+        base_ = test_support::MakeTempFolder(
+            (fs::temp_directory_path() / "rtplan-runner-XXXXXX").string());
         ASSERT_FALSE(base_.empty());
         fs::create_directories(base_ / "target");
         fs::create_directories(base_ / "host");
@@ -105,13 +104,13 @@ TEST_F(RunnerTest, MapKeepsEveryPathInsideTheFolder) {
         bool ok;
     };
     const Case cases[] = {
-        {"/etc/passwd", true},           // an absolute target path stays below the folder
+        {"/etc/passwd", true},  // an absolute target path stays below the folder
         {"/inside/real/file", true},
-        {"/inside/alias/file", true},    // a link that stays inside is followed
-        {"/out", false},                 // a link leading out, as the last component
-        {"/out/file", false},            // ... and on the way
-        {"/dangling", false},            // a link that cannot be resolved
-        {"/new/folder/file", true},      // components that do not exist yet
+        {"/inside/alias/file", true},  // a link that stays inside is followed
+        {"/out", false},               // a link leading out, as the last component
+        {"/out/file", false},          // ... and on the way
+        {"/dangling", false},          // a link that cannot be resolved
+        {"/new/folder/file", true},    // components that do not exist yet
         {"/../x", false},
     };
     for (const Case& c : cases) {
@@ -150,7 +149,8 @@ TEST(ParseActionScriptTest, RefusesMalformedLinesWithTheirNumber) {
 
 TEST(ParseActionScriptTest, ReadsEveryKindWithCrLfOrLf) {
     const std::string text =
-        "mkdir\t/a\r\nsend\t/h/f\t/a/f\r\nrename\t/a/f\t/a/g\ndel\t/a/g\nldel\t/h/rtcfg1\nrmdir\t/a\n#Installing\tX\n";
+        "mkdir\t/a\r\nsend\t/h/f\t/a/f\r\nrename\t/a/f\t/a/g\ndel\t/a/g\nldel\t/h/rtcfg1\nrmdir\t/"
+        "a\n#Installing\tX\n";
     std::vector<ScriptAction> actions;
     ScriptError error;
     ASSERT_TRUE(ParseActionScript(text, actions, error)) << error.message;
@@ -215,20 +215,32 @@ TEST_F(RunnerTest, CarriesOutAPlannerScript) {
     Write(Host("rtiniBBBB"), "[RUNTIME]\r\nThreads=8\r\n");
     Write(Host("corert.so"), "runtime");
     Write(Host("rtftpCCCC"), "script itself");
-    const std::string script = "mkdir\t/vtx-rt\n"
-                               "mkdir\t/vtx-rt/bin\n"
-                               "mkdir\t/vtx-rt/bin/\n"
-                               "mkdir\t/vtx-rt/system\n"
-                               "mkdir\t/vtx-rt/system/\n"
-                               "rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\n"
-                               "send\t" + Host("rtcfgAAAA").string() + "\t/vtx-rt/system/config.cdf\n"
-                               "#Installing\tCore Runtime\n"
-                               "send\t" + Host("corert.so").string() + "\t/vtx-rt/bin/corert.so\n"
-                               "send\t" + Host("rtiniBBBB").string() + "\t/vtx-rt.ini\n"
-                               "ldel\t" + Host("rtiniBBBB").string() + "\n"
-                               "del\t/vtx-rt/system/config.old\n"
-                               "ldel\t" + Host("rtcfgAAAA").string() + "\n"
-                               "ldel\t" + Host("rtftpCCCC").string() + "\n";
+    const std::string script =
+        "mkdir\t/vtx-rt\n"
+        "mkdir\t/vtx-rt/bin\n"
+        "mkdir\t/vtx-rt/bin/\n"
+        "mkdir\t/vtx-rt/system\n"
+        "mkdir\t/vtx-rt/system/\n"
+        "rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\n"
+        "send\t" +
+        Host("rtcfgAAAA").string() +
+        "\t/vtx-rt/system/config.cdf\n"
+        "#Installing\tCore Runtime\n"
+        "send\t" +
+        Host("corert.so").string() +
+        "\t/vtx-rt/bin/corert.so\n"
+        "send\t" +
+        Host("rtiniBBBB").string() +
+        "\t/vtx-rt.ini\n"
+        "ldel\t" +
+        Host("rtiniBBBB").string() +
+        "\n"
+        "del\t/vtx-rt/system/config.old\n"
+        "ldel\t" +
+        Host("rtcfgAAAA").string() +
+        "\n"
+        "ldel\t" +
+        Host("rtftpCCCC").string() + "\n";
     ScriptRun run = Run(script);
     ASSERT_TRUE(run.ok) << run.error.line << ": " << run.error.message;
     EXPECT_EQ(Read(Target("vtx-rt/system/config.cdf")), "<configuration/>");
@@ -253,9 +265,12 @@ TEST_F(RunnerTest, CarriesOutAPlannerScript) {
     // Run against a target that has a configuration file: the rename keeps it as the
     // backup until the new one is in, then the backup goes.
     Write(Host("rtcfgDDDD"), "<second/>");
-    ScriptRun second = Run("rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\n"
-                           "send\t" + Host("rtcfgDDDD").string() + "\t/vtx-rt/system/config.cdf\n"
-                           "del\t/vtx-rt/system/config.old\n");
+    ScriptRun second =
+        Run("rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\n"
+            "send\t" +
+            Host("rtcfgDDDD").string() +
+            "\t/vtx-rt/system/config.cdf\n"
+            "del\t/vtx-rt/system/config.old\n");
     ASSERT_TRUE(second.ok) << second.error.message;
     for (const StepOutcome& step : second.steps) EXPECT_EQ(step.status, StepStatus::Done);
     EXPECT_EQ(Read(Target("vtx-rt/system/config.cdf")), "<second/>");
@@ -276,7 +291,8 @@ TEST_F(RunnerTest, PassesOverWhatIsNotThereAndStopsAtRealFailures) {
         {"rmdir\t/apps/\n", true, 0, "is not empty"},
         {"rmdir\t/nothing/\n", true, 0, "does not exist"},
         {"ldel\t" + Host("rtftpMissing").string() + "\n", true, 0, "does not exist"},
-        {"send\t" + Host("file").string() + "\t/no/such/folder/file\n", false, 1, "does not exist on the target"},
+        {"send\t" + Host("file").string() + "\t/no/such/folder/file\n", false, 1,
+         "does not exist on the target"},
         {"mkdir\t/a/b\n", false, 1, "does not exist on the target"},
         {"del\t/apps\n", false, 1, "it is a folder"},
         {"mkdir\t/apps/keep.app\n", false, 1, "a file of that name exists"},
@@ -287,7 +303,8 @@ TEST_F(RunnerTest, PassesOverWhatIsNotThereAndStopsAtRealFailures) {
         if (c.ok) {
             ASSERT_FALSE(run.steps.empty());
             EXPECT_EQ(run.steps.front().status, StepStatus::Skipped) << c.script;
-            EXPECT_NE(run.steps.front().note.find(c.note), std::string::npos) << run.steps.front().note;
+            EXPECT_NE(run.steps.front().note.find(c.note), std::string::npos)
+                << run.steps.front().note;
         } else {
             EXPECT_TRUE(run.started);
             EXPECT_EQ(run.error.line, c.stopLine) << c.script;
@@ -306,7 +323,8 @@ TEST_F(RunnerTest, LinksMovedInDuringTheRunAreCaught) {
     fs::create_directories(Target("x"));
     fs::create_symlink("../outside", Target("x/link"));
     Write(Host("file"), "x");
-    ScriptRun run = Run("rename\t/x/link\t/link\nsend\t" + Host("file").string() + "\t/link/file\n");
+    ScriptRun run =
+        Run("rename\t/x/link\t/link\nsend\t" + Host("file").string() + "\t/link/file\n");
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.error.line, 2);
@@ -319,6 +337,8 @@ TEST_F(RunnerTest, LinksMovedInDuringTheRunAreCaught) {
 
 #else
 
-TEST(ScriptRunnerTest, NeedsTheTool) { GTEST_SKIP() << "the rtplan tool is not part of this build"; }
+TEST(ScriptRunnerTest, NeedsTheTool) {
+    GTEST_SKIP() << "the rtplan tool is not part of this build";
+}
 
 #endif

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "target_folder.h"
-
 #include "../support/file_fixtures.h"
+#include "target_folder.h"
 
 namespace rtplan::tool {
 namespace {
@@ -23,8 +22,8 @@ namespace fs = std::filesystem;
 class TargetFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ =
-            test_support::MakeTempFolder((fs::temp_directory_path() / "rtplan-folder-XXXXXX").string());
+        base_ = test_support::MakeTempFolder(
+            (fs::temp_directory_path() / "rtplan-folder-XXXXXX").string());
         ASSERT_FALSE(base_.empty());
         fs::create_directories(base_ / "target");
         std::string problem;
@@ -68,7 +67,8 @@ TEST_F(TargetFolderTest, SettingsRoundTripAndMissingFile) {
 }
 
 TEST_F(TargetFolderTest, SettingsFileToleratesCommentsSpacesAndUnknownKeys) {
-    Write(kSettingsFileName, "# hand written\r\n processor = ARM7 \r\nos=Nimbus\ncolour=blue\nnot a line\n");
+    Write(kSettingsFileName,
+          "# hand written\r\n processor = ARM7 \r\nos=Nimbus\ncolour=blue\nnot a line\n");
     TargetSettings settings;
     std::string problem;
     ASSERT_TRUE(ReadTargetSettings(root_.Folder(), settings, problem));
@@ -93,9 +93,9 @@ TEST_F(TargetFolderTest, FindsTargetFilesIgnoringCase) {
         {"/vtx-rt.ini", "/VTX-RT.INI"},
         {"/VTX-RT.INI", "/VTX-RT.INI"},
         {"/vtx-rt/config/can.ini", "/vtx-rt/Config/Can.ini"},
-        {"/vtx-rt/config", ""},              // a folder is not a target file
+        {"/vtx-rt/config", ""},  // a folder is not a target file
         {"/vtx-rt/missing.ini", ""},
-        {"/linked/secret.ini", ""},          // never through a link out of the folder
+        {"/linked/secret.ini", ""},  // never through a link out of the folder
         {"/../outside/secret.ini", ""},
         {"/", ""},
     };
@@ -116,6 +116,8 @@ TEST_F(TargetFolderTest, FindsTargetFilesIgnoringCase) {
 
 #else
 
-TEST(TargetFolderTest, NeedsTheTool) { GTEST_SKIP() << "the rtplan tool is not part of this build"; }
+TEST(TargetFolderTest, NeedsTheTool) {
+    GTEST_SKIP() << "the rtplan tool is not part of this build";
+}
 
 #endif

@@ -23,16 +23,19 @@ namespace {
 // this many entries hold every blocker of any realistic request.
 constexpr int32_t kBlockerSlots = 1024;
 
-std::vector<RtComponent*> Packages(const LibrarySession& session, const std::vector<std::string>& names) {
+std::vector<RtComponent*> Packages(const LibrarySession& session,
+                                   const std::vector<std::string>& names) {
     std::vector<RtComponent*> handles;
     for (const std::string& name : names) handles.push_back(FindPackage(session, name));
     return handles;
 }
 
-std::vector<RtComponent*> Components(const LibrarySession& session, const std::vector<std::string>& names,
+std::vector<RtComponent*> Components(const LibrarySession& session,
+                                     const std::vector<std::string>& names,
                                      RtConfiguration* configuration = nullptr) {
     std::vector<RtComponent*> handles;
-    for (const std::string& name : names) handles.push_back(FindComponent(session, name, configuration));
+    for (const std::string& name : names)
+        handles.push_back(FindComponent(session, name, configuration));
     return handles;
 }
 
@@ -42,9 +45,13 @@ std::vector<IdentityText> Identities(const std::vector<RtComponent*>& handles) {
     return identities;
 }
 
-int32_t Count(const std::vector<RtComponent*>& handles) { return static_cast<int32_t>(handles.size()); }
+int32_t Count(const std::vector<RtComponent*>& handles) {
+    return static_cast<int32_t>(handles.size());
+}
 
-RtComponent** Data(std::vector<RtComponent*>& handles) { return handles.empty() ? nullptr : handles.data(); }
+RtComponent** Data(std::vector<RtComponent*>& handles) {
+    return handles.empty() ? nullptr : handles.data();
+}
 
 ProblemContext MakeProblemContext(const LibrarySession& session, int32_t code,
                                   const std::vector<RtComponent*>& removals) {
@@ -69,7 +76,8 @@ public:
     ScratchOutput() {
         const char* old = std::getenv("TMPDIR");
         if (old != nullptr) previous_ = old;
-        std::string pattern = (previous_.empty() ? std::string("/tmp") : previous_) + "/rtplan-trial-XXXXXX";
+        std::string pattern =
+            (previous_.empty() ? std::string("/tmp") : previous_) + "/rtplan-trial-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (::mkdtemp(name.data()) != nullptr) {
@@ -98,29 +106,33 @@ private:
 // The pairs that say which installed component blocks which removal. The validation
 // exports report only the blocked components; a change reports the blockers, and a
 // refused change writes nothing, so the change is tried on a duplicate configuration.
-std::optional<std::vector<PairLine>> BlockerPairs(LibrarySession& session, const std::vector<RtComponent*>& removals,
-                                                  const std::vector<RtComponent*>& installs, int32_t expected) {
+std::optional<std::vector<PairLine>> BlockerPairs(LibrarySession& session,
+                                                  const std::vector<RtComponent*>& removals,
+                                                  const std::vector<RtComponent*>& installs,
+                                                  int32_t expected) {
     ConfigurationPtr duplicate = session.OpenDuplicate();
     std::vector<RtComponent*> mapped;
     for (RtComponent* component : removals) {
         mapped.push_back(FindComponent(session, ExactName(component), duplicate.get()));
     }
     std::vector<RtComponent*> install = installs;
-    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)), nullptr);
+    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)),
+                                       nullptr);
     TextBuffer problems(kProblemBufferSize);
     TextBuffer script(kScriptBufferSize, '\0');
     ScratchOutput scratch;
     if (!scratch.Ready()) return std::nullopt;
-    int32_t code = Change(duplicate.get(), Data(mapped), Count(mapped), Data(install), Count(install), blockers.data(),
-                          static_cast<int32_t>(blockers.size()), problems.data(), problems.size(), script.data(),
-                          script.size());
+    int32_t code = Change(duplicate.get(), Data(mapped), Count(mapped), Data(install),
+                          Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
+                          problems.data(), problems.size(), script.data(), script.size());
     if (code != expected) return std::nullopt;
     return ParsePairList(problems.Lines());
 }
 
 int Verdict(CommandContext& context, int32_t code, const std::vector<PairLine>& pairs,
             const std::vector<RtComponent*>& removals, const std::string& acceptedText) {
-    std::vector<ProblemRow> rows = ExplainProblems(pairs, MakeProblemContext(context.Session(), code, removals));
+    std::vector<ProblemRow> rows =
+        ExplainProblems(pairs, MakeProblemContext(context.Session(), code, removals));
     context.doc["verdict"] = code == 0 ? "accepted" : "refused";
     context.doc["code"] = code;
     if (code == 0) {
@@ -142,14 +154,16 @@ int Verdict(CommandContext& context, int32_t code, const std::vector<PairLine>& 
 // The OS version a change gives the target: a System package named like the target's OS
 // that the request names, or whose title the script announces with its "Installing"
 // comment (of several such packages the highest version, the one the planner prefers).
-std::optional<std::string> PlannedOsVersion(LibrarySession& session, const std::vector<RtComponent*>& requested,
+std::optional<std::string> PlannedOsVersion(LibrarySession& session,
+                                            const std::vector<RtComponent*>& requested,
                                             const std::string& scriptPath) {
     const TargetDescription& target = session.Target();
     if (target.os.empty()) return std::nullopt;
     std::optional<std::string> version;
     auto consider = [&](const ComponentInfo& info) {
         if (info.visibility != "system" || !EqualNoCase(info.identity.name, target.os)) return;
-        if (!version || VersionLower(*version, info.identity.version)) version = info.identity.version;
+        if (!version || VersionLower(*version, info.identity.version))
+            version = info.identity.version;
     };
     for (RtComponent* package : requested) consider(LibrarySession::Info(package));
     if (!version) {
@@ -159,7 +173,8 @@ std::optional<std::string> PlannedOsVersion(LibrarySession& session, const std::
         std::vector<std::string> titles;
         if (ReadWholeFile(scriptPath, text) && ParseActionScript(text, actions, error)) {
             for (const ScriptAction& action : actions) {
-                if (action.kind == ActionKind::Comment && action.first.rfind("Installing\t", 0) == 0) {
+                if (action.kind == ActionKind::Comment &&
+                    action.first.rfind("Installing\t", 0) == 0) {
                     titles.push_back(action.first.substr(11));
                 }
             }
@@ -185,15 +200,19 @@ void RequireApplyTarget(const CommandContext& context) {
 // the target folder and, with --apply, runs the script into the folder.
 // problemContext is taken before the call, while the configuration still holds the
 // components the request removes.
-int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script, const TextBuffer& problems,
-                 ProblemContext problemContext, const std::vector<RtComponent*>& requested) {
+int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script,
+                 const TextBuffer& problems, ProblemContext problemContext,
+                 const std::vector<RtComponent*>& requested) {
     LibrarySession& session = context.Session();
     if (code == RTPLAN_BUFFER_OVERFLOW) {
-        throw ToolError(kExitRefused, "the change was planned and written, but its script path did not fit", code);
+        throw ToolError(kExitRefused,
+                        "the change was planned and written, but its script path did not fit",
+                        code);
     }
     if (code != 0) {
         problemContext.code = code;
-        std::vector<ProblemRow> rows = ExplainProblems(ParsePairList(problems.Lines()), problemContext);
+        std::vector<ProblemRow> rows =
+            ExplainProblems(ParsePairList(problems.Lines()), problemContext);
         context.doc["refusal"] = RefusalJson(code, rows);
         if (!context.json) PrintRefusal(context.out, code, rows);
         return kExitRefused;
@@ -222,7 +241,8 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
         settings.pendingOsVersion = *osVersion;
         context.doc["plannedOsVersion"] = *osVersion;
         if (!context.json) {
-            context.out << "The target's OS becomes " << settings.os << " " << *osVersion << " once the script has run.\n";
+            context.out << "The target's OS becomes " << settings.os << " " << *osVersion
+                        << " once the script has run.\n";
         }
     }
     if (hadPlan || osVersion) session.SaveSettings();
@@ -253,8 +273,9 @@ StackCheck CheckStack(LibrarySession& session, RtStack* stack, std::vector<RtCom
     TextBuffer problems(kProblemBufferSize);
     StackCheck check;
     check.code = VerifySoftwareStackWithAddons(session.Configuration(), stack, removals.data(),
-                                               static_cast<int32_t>(room), required.data(), static_cast<int32_t>(room),
-                                               Data(addons), Count(addons), problems.data(), problems.size());
+                                               static_cast<int32_t>(room), required.data(),
+                                               static_cast<int32_t>(room), Data(addons),
+                                               Count(addons), problems.data(), problems.size());
     for (RtComponent* handle : removals) {
         if (handle == nullptr) break;
         check.removals.push_back(handle);
@@ -273,17 +294,18 @@ int CheckInstallCommand(CommandContext& context) {
     LibrarySession& session = context.Session();
     std::vector<RtComponent*> install = Packages(session, context.Args().names);
     TextBuffer problems(kProblemBufferSize);
-    int32_t code = ValidateInstall(session.Configuration(), Data(install), Count(install), problems.data(),
-                                   problems.size());
-    return Verdict(context, code, ParsePairList(problems.Lines()), {}, "the packages can be installed.");
+    int32_t code = ValidateInstall(session.Configuration(), Data(install), Count(install),
+                                   problems.data(), problems.size());
+    return Verdict(context, code, ParsePairList(problems.Lines()), {},
+                   "the packages can be installed.");
 }
 
 int CheckUninstallCommand(CommandContext& context) {
     LibrarySession& session = context.Session();
     std::vector<RtComponent*> removals = Components(session, context.Args().names);
     std::vector<RtComponent*> blocked(static_cast<std::size_t>(kBlockerSlots), nullptr);
-    int32_t code = ValidateUnInstall(session.Configuration(), Data(removals), Count(removals), blocked.data(),
-                                     kBlockerSlots);
+    int32_t code = ValidateUnInstall(session.Configuration(), Data(removals), Count(removals),
+                                     blocked.data(), kBlockerSlots);
     std::vector<PairLine> pairs;
     if (code != 0) {
         if (auto detailed = BlockerPairs(session, removals, {}, code)) {
@@ -293,7 +315,8 @@ int CheckUninstallCommand(CommandContext& context) {
             for (RtComponent* component : blocked) {
                 if (component == nullptr) break;
                 IdentityText identity = LibrarySession::Info(component).identity;
-                pairs.push_back(PairLine{identity, IdentityText{"(an installed component)", "", ""}});
+                pairs.push_back(
+                    PairLine{identity, IdentityText{"(an installed component)", "", ""}});
             }
         }
     }
@@ -307,11 +330,12 @@ int CheckChangeCommand(CommandContext& context) {
     }
     std::vector<RtComponent*> removals = Components(session, context.Args().remove);
     std::vector<RtComponent*> install = Packages(session, context.Args().add);
-    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)), nullptr);
+    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)),
+                                       nullptr);
     TextBuffer problems(kProblemBufferSize);
-    int32_t code = ValidateChange(session.Configuration(), Data(removals), Count(removals), Data(install),
-                                  Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
-                                  problems.data(), problems.size());
+    int32_t code = ValidateChange(
+        session.Configuration(), Data(removals), Count(removals), Data(install), Count(install),
+        blockers.data(), static_cast<int32_t>(blockers.size()), problems.data(), problems.size());
     std::vector<PairLine> pairs = ParsePairList(problems.Lines());
     if (code != 0 && !removals.empty()) {
         if (auto detailed = BlockerPairs(session, removals, install, code)) pairs = *detailed;
@@ -326,8 +350,8 @@ int InstallCommand(CommandContext& context) {
     ProblemContext problemContext = MakeProblemContext(session, 0, {});
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
-    int32_t code = Install(session.Configuration(), Data(install), Count(install), script.data(), script.size(),
-                           problems.data(), problems.size());
+    int32_t code = Install(session.Configuration(), Data(install), Count(install), script.data(),
+                           script.size(), problems.data(), problems.size());
     return FinishChange(context, code, script, problems, problemContext, install);
 }
 
@@ -340,8 +364,9 @@ int UninstallCommand(CommandContext& context) {
     std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots), nullptr);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
-    int32_t code = Change(session.Configuration(), Data(removals), Count(removals), nullptr, 0, blockers.data(),
-                          kBlockerSlots, problems.data(), problems.size(), script.data(), script.size());
+    int32_t code = Change(session.Configuration(), Data(removals), Count(removals), nullptr, 0,
+                          blockers.data(), kBlockerSlots, problems.data(), problems.size(),
+                          script.data(), script.size());
     return FinishChange(context, code, script, problems, problemContext, {});
 }
 
@@ -354,12 +379,13 @@ int ChangeCommand(CommandContext& context) {
     std::vector<RtComponent*> removals = Components(session, context.Args().remove);
     std::vector<RtComponent*> install = Packages(session, context.Args().add);
     ProblemContext problemContext = MakeProblemContext(session, 0, removals);
-    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)), nullptr);
+    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)),
+                                       nullptr);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
-    int32_t code = Change(session.Configuration(), Data(removals), Count(removals), Data(install), Count(install),
-                          blockers.data(), static_cast<int32_t>(blockers.size()), problems.data(), problems.size(),
-                          script.data(), script.size());
+    int32_t code = Change(session.Configuration(), Data(removals), Count(removals), Data(install),
+                          Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
+                          problems.data(), problems.size(), script.data(), script.size());
     return FinishChange(context, code, script, problems, problemContext, install);
 }
 
@@ -386,7 +412,8 @@ int StackVerifyCommand(CommandContext& context) {
         context.out << "The stack requires:\n";
         PrintComponents(context.out, check.required);
     }
-    return Verdict(context, check.code, check.problems, check.removals, "the stack can be applied.");
+    return Verdict(context, check.code, check.problems, check.removals,
+                   "the stack can be applied.");
 }
 
 int StackApplyCommand(CommandContext& context) {
@@ -399,8 +426,9 @@ int StackApplyCommand(CommandContext& context) {
     ProblemContext problemContext = MakeProblemContext(session, 0, check.removals);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
-    int32_t code = ApplySoftwareStackWithAddons(session.Configuration(), stack, Data(addons), Count(addons),
-                                                problems.data(), problems.size(), script.data(), script.size());
+    int32_t code = ApplySoftwareStackWithAddons(session.Configuration(), stack, Data(addons),
+                                                Count(addons), problems.data(), problems.size(),
+                                                script.data(), script.size());
     return FinishChange(context, code, script, problems, problemContext, addons);
 }
 

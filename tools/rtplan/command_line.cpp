@@ -36,10 +36,11 @@ struct OptionalText {
 };
 
 struct Definition {
-    CLI::App app{"Plans software installations on real-time targets: lists packages, checks\n"
-                 "and carries out installs, removals and software stacks, and runs the\n"
-                 "resulting action scripts into a local folder standing for the target.",
-                 "rtplan"};
+    CLI::App app{
+        "Plans software installations on real-time targets: lists packages, checks\n"
+        "and carries out installs, removals and software stacks, and runs the\n"
+        "resulting action scripts into a local folder standing for the target.",
+        "rtplan"};
     OptionalText processor, os, osVersion, deviceGroup;
     // Each subcommand with the command text it stands for.
     std::vector<std::pair<CLI::App*, std::string>> commands;
@@ -71,15 +72,16 @@ void AddCommonOptions(Definition& d, Invocation& inv) {
                    "Local folder standing for the target's file system")
         ->type_name("DIR")
         ->excludes(config);
-    d.processor.option = app.add_option("--processor", d.processor.value, "The target's processor")
-                             ->type_name("P");
-    d.os.option = app.add_option("--os", d.os.value, "The target's operating system name")->type_name("NAME");
+    d.processor.option =
+        app.add_option("--processor", d.processor.value, "The target's processor")->type_name("P");
+    d.os.option =
+        app.add_option("--os", d.os.value, "The target's operating system name")->type_name("NAME");
     d.osVersion.option =
         app.add_option("--os-version", d.osVersion.value, "The target's operating system version")
             ->type_name("V");
-    d.deviceGroup.option =
-        app.add_option("--device-group", d.deviceGroup.value, "The target's device group (device class)")
-            ->type_name("G");
+    d.deviceGroup.option = app.add_option("--device-group", d.deviceGroup.value,
+                                          "The target's device group (device class)")
+                               ->type_name("G");
     app.add_option("--ini", c.inis,
                    "Current content of a target INI file: TARGETPATH=FILE (repeatable)")
         ->type_name("TARGETPATH=FILE")
@@ -100,46 +102,51 @@ void AddCommands(Definition& d, Invocation& inv) {
                                    "(--processor, --device-group, --os)");
     (void)packages;
 
-    CLI::App* show = d.Command(&app, "show", "show",
-                               "Describe a package: dependencies, features, INI files");
+    CLI::App* show =
+        d.Command(&app, "show", "show", "Describe a package: dependencies, features, INI files");
     show->add_option("PACKAGE", a.names, "Package name or title")->required()->expected(1);
 
-    d.Command(&app, "status", "status", "Show the target's installed components, stack and sections");
+    d.Command(&app, "status", "status",
+              "Show the target's installed components, stack and sections");
 
     CLI::App* check = app.add_subcommand("check", "Validate a request without changing anything");
     check->require_subcommand(1);
     check->footer(kCommandFooter);
-    CLI::App* checkInstall = d.Command(check, "install", "check install", "Could these packages be installed?");
+    CLI::App* checkInstall =
+        d.Command(check, "install", "check install", "Could these packages be installed?");
     checkInstall->add_option("PACKAGE", a.names, "Packages to install")->required();
     CLI::App* checkUninstall =
         d.Command(check, "uninstall", "check uninstall", "Could these components be removed?");
     checkUninstall->add_option("COMPONENT", a.names, "Installed components to remove")->required();
-    CLI::App* checkChange =
-        d.Command(check, "change", "check change", "Could these components be replaced by these packages?");
+    CLI::App* checkChange = d.Command(check, "change", "check change",
+                                      "Could these components be replaced by these packages?");
     checkChange->add_option("--remove", a.remove, "Installed components to remove")->type_name("C");
     checkChange->add_option("--add", a.add, "Packages to install")->type_name("P");
 
     auto addApply = [&](CLI::App* sub) {
         sub->add_flag("--apply", a.apply, "Also run the script into the --target-root folder");
     };
-    CLI::App* install = d.Command(&app, "install", "install",
-                                  "Install packages with what they need and write the action script");
+    CLI::App* install =
+        d.Command(&app, "install", "install",
+                  "Install packages with what they need and write the action script");
     install->add_option("PACKAGE", a.names, "Packages to install")->required();
     addApply(install);
     CLI::App* uninstall = d.Command(&app, "uninstall", "uninstall",
                                     "Remove installed components and write the action script");
     uninstall->add_option("COMPONENT", a.names, "Installed components to remove")->required();
     addApply(uninstall);
-    CLI::App* change = d.Command(&app, "change", "change",
-                                 "Remove components and install packages in one change");
+    CLI::App* change =
+        d.Command(&app, "change", "change", "Remove components and install packages in one change");
     change->add_option("--remove", a.remove, "Installed components to remove")->type_name("C");
     change->add_option("--add", a.add, "Packages to install")->type_name("P");
     addApply(change);
-    CLI::App* uninstallAll = d.Command(&app, "uninstall-all", "uninstall-all",
-                                       "Remove every installed component and write the action script");
+    CLI::App* uninstallAll =
+        d.Command(&app, "uninstall-all", "uninstall-all",
+                  "Remove every installed component and write the action script");
     addApply(uninstallAll);
 
-    CLI::App* stacks = d.Command(&app, "stacks", "stacks", "List the software stacks offered for the target");
+    CLI::App* stacks =
+        d.Command(&app, "stacks", "stacks", "List the software stacks offered for the target");
     stacks->add_flag("--all", a.all, "List every catalogue stack, offered or not");
 
     CLI::App* stack = app.add_subcommand("stack", "Show, verify or apply one software stack");
@@ -165,20 +172,26 @@ void AddCommands(Definition& d, Invocation& inv) {
     CLI::App* linked = d.Command(&app, "linked", "linked",
                                  "What hangs together with a package or installed component");
     linked->add_option("NAME", a.names, "Installed component or package")->required()->expected(1);
-    linked->add_flag("--requirements", a.requirements, "What the item needs (default: what needs it)");
+    linked->add_flag("--requirements", a.requirements,
+                     "What the item needs (default: what needs it)");
     linked->add_flag("--visible-only", a.visibleOnly, "Leave out Hidden and System items");
     linked->add_flag("--all-links", a.allLinks, "Follow every link of every component reached");
-    linked->add_flag("--package", a.asPackage, "Take NAME as a catalogue package even when installed");
+    linked->add_flag("--package", a.asPackage,
+                     "Take NAME as a catalogue package even when installed");
     linked->add_option("--with", a.with, "Packages selected for installation (repeatable)")
         ->type_name("P")
         ->allow_extra_args(false);
-    linked->add_option("--without", a.without, "Installed components selected for removal (repeatable)")
+    linked
+        ->add_option("--without", a.without,
+                     "Installed components selected for removal (repeatable)")
         ->type_name("C")
         ->allow_extra_args(false);
 
-    CLI::App* graph = d.Command(&app, "graph", "graph",
-                                "The dependency graph as Graphviz DOT (target, or catalogue without one)");
-    graph->add_flag("--packages", a.packagesGraph, "Draw the catalogue packages even when a target is given");
+    CLI::App* graph =
+        d.Command(&app, "graph", "graph",
+                  "The dependency graph as Graphviz DOT (target, or catalogue without one)");
+    graph->add_flag("--packages", a.packagesGraph,
+                    "Draw the catalogue packages even when a target is given");
 
     CLI::App* runScript = d.Command(&app, "run-script", "run-script",
                                     "Run an action script into the --target-root folder");
@@ -186,8 +199,9 @@ void AddCommands(Definition& d, Invocation& inv) {
         ->required()
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
 
-    CLI::App* initTarget = d.Command(&app, "init-target", "init-target",
-                                     "Make DIR a target folder for the given processor, OS and device group");
+    CLI::App* initTarget =
+        d.Command(&app, "init-target", "init-target",
+                  "Make DIR a target folder for the given processor, OS and device group");
     initTarget->add_option("DIR", a.path, "The target folder (created when missing)")->required();
 }
 

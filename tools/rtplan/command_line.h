@@ -30,21 +30,21 @@ struct CommandArgs {
     // "install", "uninstall", "change", "uninstall-all", "stacks", "stack show",
     // "stack verify", "stack apply", "linked", "graph", "run-script", "init-target".
     std::string command;
-    std::vector<std::string> names;   // packages, components or the stack/linked name
-    std::vector<std::string> remove;  // change: components to remove
-    std::vector<std::string> add;     // change: packages to install
-    std::vector<std::string> addons;  // stack verify/apply: --addon
-    std::vector<std::string> with;    // linked: packages selected for installation
-    std::vector<std::string> without; // linked: components selected for removal
-    std::string path;                 // run-script SCRIPT, init-target DIR
-    std::string stack;                // stack show/verify/apply NAME
-    bool apply = false;               // run the written script into --target-root
-    bool all = false;                 // stacks --all
-    bool requirements = false;        // linked --requirements
-    bool visibleOnly = false;         // linked --visible-only
-    bool allLinks = false;            // linked --all-links
-    bool asPackage = false;           // linked --package: NAME is a catalogue package
-    bool packagesGraph = false;       // graph --packages
+    std::vector<std::string> names;    // packages, components or the stack/linked name
+    std::vector<std::string> remove;   // change: components to remove
+    std::vector<std::string> add;      // change: packages to install
+    std::vector<std::string> addons;   // stack verify/apply: --addon
+    std::vector<std::string> with;     // linked: packages selected for installation
+    std::vector<std::string> without;  // linked: components selected for removal
+    std::string path;                  // run-script SCRIPT, init-target DIR
+    std::string stack;                 // stack show/verify/apply NAME
+    bool apply = false;                // run the written script into --target-root
+    bool all = false;                  // stacks --all
+    bool requirements = false;         // linked --requirements
+    bool visibleOnly = false;          // linked --visible-only
+    bool allLinks = false;             // linked --all-links
+    bool asPackage = false;            // linked --package: NAME is a catalogue package
+    bool packagesGraph = false;        // graph --packages
 };
 
 struct Invocation {

@@ -21,14 +21,16 @@ void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& compone
     Table table({"NAME", "VERSION", "TITLE", "VISIBILITY"});
     for (RtComponent* component : components) {
         ComponentInfo info = LibrarySession::Info(component);
-        table.Add({info.identity.name, info.identity.version, info.identity.title, info.visibility});
+        table.Add(
+            {info.identity.name, info.identity.version, info.identity.title, info.visibility});
     }
     table.Print(out);
 }
 
 Json ComponentsJson(const std::vector<RtComponent*>& components) {
     Json list = Json::array();
-    for (RtComponent* component : components) list.push_back(InfoJson(LibrarySession::Info(component)));
+    for (RtComponent* component : components)
+        list.push_back(InfoJson(LibrarySession::Info(component)));
     return list;
 }
 

@@ -25,7 +25,9 @@ Json StepJson(const StepOutcome& step) {
     const ScriptAction& action = *step.action;
     Json entry = {{"line", action.line}, {"kind", ActionWord(action.kind)}};
     switch (action.kind) {
-        case ActionKind::Comment: entry["text"] = action.first; break;
+        case ActionKind::Comment:
+            entry["text"] = action.first;
+            break;
         case ActionKind::Send:
             entry["source"] = action.first;
             entry["path"] = action.second;
@@ -34,7 +36,9 @@ Json StepJson(const StepOutcome& step) {
             entry["from"] = action.first;
             entry["path"] = action.second;
             break;
-        default: entry["path"] = action.first; break;
+        default:
+            entry["path"] = action.first;
+            break;
     }
     entry["status"] = step.status == StepStatus::Done      ? "done"
                       : step.status == StepStatus::Skipped ? "passed over"
@@ -51,9 +55,15 @@ void PrintStep(std::ostream& out, const StepOutcome& step) {
     }
     std::string what = std::string(ActionWord(action.kind)) + " ";
     switch (action.kind) {
-        case ActionKind::Send: what += action.second; break;
-        case ActionKind::Rename: what += action.first + " -> " + action.second; break;
-        default: what += action.first; break;
+        case ActionKind::Send:
+            what += action.second;
+            break;
+        case ActionKind::Rename:
+            what += action.first + " -> " + action.second;
+            break;
+        default:
+            what += action.first;
+            break;
     }
     if (step.status == StepStatus::Skipped) {
         out << "  passed over (line " << action.line << "): " << what << ": " << step.note << '\n';
@@ -84,7 +94,8 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
     if (!ParseActionScript(text, actions, parseError)) {
         run.error = parseError;
     } else {
-        if (!context.json) context.out << "Running " << scriptPath << " into " << root.Folder().string() << '\n';
+        if (!context.json)
+            context.out << "Running " << scriptPath << " into " << root.Folder().string() << '\n';
         run = RunActionScript(actions, root, [&context](const StepOutcome& step) {
             if (!context.json) PrintStep(context.out, step);
         });
@@ -104,14 +115,17 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
     report["passedOver"] = skipped;
     if (!run.ok) {
         std::string where = run.started ? "stopped" : "refused before anything was done";
-        report["error"] = Json{{"line", run.error.line}, {"message", run.error.message}, {"stage", where}};
+        report["error"] =
+            Json{{"line", run.error.line}, {"message", run.error.message}, {"stage", where}};
         if (!context.json) {
-            context.out << "Script " << where << ": line " << run.error.line << ": " << run.error.message << '\n';
+            context.out << "Script " << where << ": line " << run.error.line << ": "
+                        << run.error.message << '\n';
         }
         return false;
     }
     if (!context.json) {
-        context.out << "Script done: " << done << " actions carried out, " << skipped << " passed over.\n";
+        context.out << "Script done: " << done << " actions carried out, " << skipped
+                    << " passed over.\n";
     }
 
     // A planned OS update takes effect once its script has run into the folder.
@@ -122,9 +136,12 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
         settings.osVersion = settings.pendingOsVersion;
         settings.pendingScript.clear();
         settings.pendingOsVersion.clear();
-        if (!WriteTargetSettings(root.Folder(), settings, problem)) throw ToolError(kExitRefused, problem);
+        if (!WriteTargetSettings(root.Folder(), settings, problem))
+            throw ToolError(kExitRefused, problem);
         report["osVersion"] = settings.osVersion;
-        if (!context.json) context.out << "The target's OS is now " << settings.os << " " << settings.osVersion << ".\n";
+        if (!context.json)
+            context.out << "The target's OS is now " << settings.os << " " << settings.osVersion
+                        << ".\n";
     }
     return true;
 }
@@ -137,7 +154,8 @@ int InitTargetCommand(CommandContext& context) {
     const std::string& folder = context.Args().path;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) throw ToolError(kExitUsage, "cannot make target folder " + folder);
+    if (!fs::is_directory(folder, ec))
+        throw ToolError(kExitUsage, "cannot make target folder " + folder);
 
     TargetSettings settings;
     settings.processor = *common.processor;
@@ -162,7 +180,8 @@ int InitTargetCommand(CommandContext& context) {
 
 int RunScriptCommand(CommandContext& context) {
     const CommonOptions& common = context.invocation.common;
-    if (common.targetRoot.empty()) throw ToolError(kExitUsage, "run-script needs --target-root DIR");
+    if (common.targetRoot.empty())
+        throw ToolError(kExitUsage, "run-script needs --target-root DIR");
     TargetRoot root;
     std::string problem;
     if (!root.Open(common.targetRoot, problem)) throw ToolError(kExitUsage, problem);

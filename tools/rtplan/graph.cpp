@@ -45,13 +45,15 @@ Graph TargetGraph(const LibrarySession& session) {
     std::vector<RtComponent*> installed = session.Installed();
     for (RtComponent* component : installed) {
         ComponentInfo info = LibrarySession::Info(component);
-        graph.nodes.push_back(GraphNode{info.identity.name, info.identity.title, {info.identity.version}, info.visibility});
+        graph.nodes.push_back(GraphNode{
+            info.identity.name, info.identity.title, {info.identity.version}, info.visibility});
     }
     for (RtComponent* component : installed) {
         std::string from = LibrarySession::Info(component).identity.name;
-        std::vector<RtComponent*> links = CallForHandles<RtComponent>([component](RtComponent** array, int32_t count) {
-            return GetLinkedComponents(component, 0, nullptr, array, count);
-        });
+        std::vector<RtComponent*> links =
+            CallForHandles<RtComponent>([component](RtComponent** array, int32_t count) {
+                return GetLinkedComponents(component, 0, nullptr, array, count);
+            });
         for (RtComponent* link : links) {
             ComponentInfo info = LibrarySession::Info(link);
             graph.edges.push_back(GraphEdge{from, info.identity.name, info.identity.version});
@@ -69,14 +71,16 @@ Graph CatalogueGraph(const std::vector<RtComponent*>& packages) {
             AddUnique(node->versions, info.identity.version);
             if (node->title.empty()) node->title = info.identity.title;
         } else {
-            graph.nodes.push_back(GraphNode{info.identity.name, info.identity.title, {info.identity.version}, info.visibility});
+            graph.nodes.push_back(GraphNode{
+                info.identity.name, info.identity.title, {info.identity.version}, info.visibility});
         }
     }
     std::vector<GraphNode> missing;
     for (RtComponent* package : packages) {
         std::string from = FindNode(graph, LibrarySession::Info(package).identity.name)->id;
-        TextResult result =
-            CallForText([package](char* buffer, int32_t size) { return ListDependencies(package, buffer, size); });
+        TextResult result = CallForText([package](char* buffer, int32_t size) {
+            return ListDependencies(package, buffer, size);
+        });
         for (const PairLine& dependency : ParsePairList(result.text)) {
             GraphNode* target = FindNode(graph, dependency.needed.name);
             std::string to = dependency.needed.name;
@@ -90,7 +94,8 @@ Graph CatalogueGraph(const std::vector<RtComponent*>& packages) {
                         known = true;
                     }
                 }
-                if (!known) missing.push_back(GraphNode{to, dependency.needed.title, {}, "missing"});
+                if (!known)
+                    missing.push_back(GraphNode{to, dependency.needed.title, {}, "missing"});
             }
             // One edge per pair of names, carrying every version asked for.
             GraphEdge* edge = nullptr;
@@ -99,7 +104,8 @@ Graph CatalogueGraph(const std::vector<RtComponent*>& packages) {
             }
             if (edge == nullptr) {
                 graph.edges.push_back(GraphEdge{from, to, dependency.needed.version});
-            } else if ((", " + edge->label + ", ").find(", " + dependency.needed.version + ", ") == std::string::npos) {
+            } else if ((", " + edge->label + ", ").find(", " + dependency.needed.version + ", ") ==
+                       std::string::npos) {
                 edge->label += ", " + dependency.needed.version;
             }
         }
@@ -116,7 +122,8 @@ std::string RenderDot(const Graph& graph) {
     for (const GraphNode& node : graph.nodes) {
         std::string label = node.title.empty() ? node.id : node.title;
         std::string versions;
-        for (const std::string& version : node.versions) versions += (versions.empty() ? "" : ", ") + version;
+        for (const std::string& version : node.versions)
+            versions += (versions.empty() ? "" : ", ") + version;
         if (!versions.empty()) label += "\n" + versions;
         std::string style;
         if (node.visibility == "hidden") {
@@ -128,7 +135,8 @@ std::string RenderDot(const Graph& graph) {
         } else {
             style = "shape=box, style=bold";
         }
-        dot += "  " + Quote(node.id) + " [label=" + Quote(label) + ", tooltip=" + Quote(node.id) + ", " + style + "];\n";
+        dot += "  " + Quote(node.id) + " [label=" + Quote(label) + ", tooltip=" + Quote(node.id) +
+               ", " + style + "];\n";
     }
     for (const GraphEdge& edge : graph.edges) {
         dot += "  " + Quote(edge.from) + " -> " + Quote(edge.to);

@@ -134,8 +134,8 @@ StackInfo ParseStackInfo(std::string_view text) {
     for (std::size_t i = 5; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         std::vector<std::string> fields = SplitFields(lines[i]);
-        info.items.push_back(StackItemText{IdentityText{Field(fields, 0), Field(fields, 1), Field(fields, 2)},
-                                           Field(fields, 3)});
+        info.items.push_back(StackItemText{
+            IdentityText{Field(fields, 0), Field(fields, 1), Field(fields, 2)}, Field(fields, 3)});
     }
     return info;
 }

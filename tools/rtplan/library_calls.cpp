@@ -43,7 +43,8 @@ std::string TextBuffer::Lines() const { return LinesOf(bytes_.data(), bytes_.siz
 std::string TextBuffer::Raw() const { return std::string(bytes_.data()); }
 
 std::string ErrorMessage(int32_t code) {
-    if (code == RTPLAN_ADDON_NOT_IN_STACK) return "A requested add-on is not among the stack's valid add-ons.";
+    if (code == RTPLAN_ADDON_NOT_IN_STACK)
+        return "A requested add-on is not among the stack's valid add-ons.";
     if (code == RTPLAN_INTERNAL_ERROR) return "Internal failure inside the library.";
     char buffer[256] = {};
     ErrorLookup(code, buffer, static_cast<int32_t>(sizeof buffer - 1));
@@ -52,25 +53,44 @@ std::string ErrorMessage(int32_t code) {
 
 std::string CodeName(int32_t code) {
     switch (code) {
-        case RTPLAN_OK: return "Success";
-        case RTPLAN_INVALID_ARGUMENTS: return "InvalidArguments";
-        case RTPLAN_HAS_DEPENDENTS: return "HasDependents";
-        case RTPLAN_DUPLICATE_COMPONENT: return "DuplicateComponent";
-        case RTPLAN_MISSING_REQUIRED: return "MissingRequired";
-        case RTPLAN_WRONG_DEVICE: return "WrongDevice";
-        case RTPLAN_WRONG_OS: return "WrongOs";
-        case RTPLAN_OS_UPDATE_REQUIRED: return "OsUpdateRequired";
-        case RTPLAN_FILE_IO_ERROR: return "FileIoError";
-        case RTPLAN_CORRUPT_CONFIGURATION: return "CorruptConfiguration";
-        case RTPLAN_BUFFER_OVERFLOW: return "BufferOverflow";
-        case RTPLAN_UNSUPPORTED_FORMAT_VERSION: return "UnsupportedFormatVersion";
-        case RTPLAN_INVALID_STACK: return "InvalidStack";
-        case RTPLAN_INCOMPLETE_STACK: return "IncompleteStack";
-        case RTPLAN_STACK_MISSING_PACKAGES: return "StackMissingPackages";
-        case RTPLAN_ADDON_NOT_VALID: return "AddonNotValid";
-        case RTPLAN_ADDON_NOT_IN_STACK: return "AddonNotInStack";
-        case RTPLAN_INTERNAL_ERROR: return "InternalError";
-        default: return code > 0 ? "Count" : "Unknown";
+        case RTPLAN_OK:
+            return "Success";
+        case RTPLAN_INVALID_ARGUMENTS:
+            return "InvalidArguments";
+        case RTPLAN_HAS_DEPENDENTS:
+            return "HasDependents";
+        case RTPLAN_DUPLICATE_COMPONENT:
+            return "DuplicateComponent";
+        case RTPLAN_MISSING_REQUIRED:
+            return "MissingRequired";
+        case RTPLAN_WRONG_DEVICE:
+            return "WrongDevice";
+        case RTPLAN_WRONG_OS:
+            return "WrongOs";
+        case RTPLAN_OS_UPDATE_REQUIRED:
+            return "OsUpdateRequired";
+        case RTPLAN_FILE_IO_ERROR:
+            return "FileIoError";
+        case RTPLAN_CORRUPT_CONFIGURATION:
+            return "CorruptConfiguration";
+        case RTPLAN_BUFFER_OVERFLOW:
+            return "BufferOverflow";
+        case RTPLAN_UNSUPPORTED_FORMAT_VERSION:
+            return "UnsupportedFormatVersion";
+        case RTPLAN_INVALID_STACK:
+            return "InvalidStack";
+        case RTPLAN_INCOMPLETE_STACK:
+            return "IncompleteStack";
+        case RTPLAN_STACK_MISSING_PACKAGES:
+            return "StackMissingPackages";
+        case RTPLAN_ADDON_NOT_VALID:
+            return "AddonNotValid";
+        case RTPLAN_ADDON_NOT_IN_STACK:
+            return "AddonNotInStack";
+        case RTPLAN_INTERNAL_ERROR:
+            return "InternalError";
+        default:
+            return code > 0 ? "Count" : "Unknown";
     }
 }
 

@@ -50,7 +50,8 @@ void LibrarySession::OpenTarget() {
         if (!root_.Open(options_.targetRoot, problem)) {
             throw ToolError(kExitUsage, problem + " (make one with: rtplan init-target DIR ...)");
         }
-        if (!ReadTargetSettings(root_.Folder(), settings_, problem)) throw ToolError(kExitUsage, problem);
+        if (!ReadTargetSettings(root_.Folder(), settings_, problem))
+            throw ToolError(kExitUsage, problem);
         target_ = TargetDescription{settings_.processor, settings_.os, settings_.osVersion,
                                     settings_.deviceGroup};
         if (auto found = FindTargetFile(root_, kConfigurationTargetPath)) {
@@ -68,11 +69,13 @@ void LibrarySession::OpenTarget() {
     configuration_ = BuildConfiguration();
     CollectIniDocuments();
     for (const IniDocument& document : iniDocuments_) {
-        int32_t code = LoadINIData(configuration_.get(), document.targetPath.c_str(), document.text.c_str());
+        int32_t code =
+            LoadINIData(configuration_.get(), document.targetPath.c_str(), document.text.c_str());
         if (code != 0) {
-            throw ToolError(kExitRefused, "the planner refused INI file " + document.targetPath + ": " +
-                                              ErrorMessage(code),
-                            code);
+            throw ToolError(
+                kExitRefused,
+                "the planner refused INI file " + document.targetPath + ": " + ErrorMessage(code),
+                code);
         }
     }
 }
@@ -83,13 +86,16 @@ ConfigurationPtr LibrarySession::BuildConfiguration() const {
         int32_t code = LoadConfiguration(configurationSource_.c_str(), target_.processor.c_str(),
                                          target_.os.c_str(), target_.osVersion.c_str(), 0, &raw);
         if (code != 0) {
-            throw ToolError(kExitRefused,
-                            "cannot load configuration " + configurationSource_ + ": " + ErrorMessage(code),
-                            code);
+            throw ToolError(
+                kExitRefused,
+                "cannot load configuration " + configurationSource_ + ": " + ErrorMessage(code),
+                code);
         }
     } else {
-        raw = NewConfiguration(target_.processor.c_str(), target_.os.c_str(), target_.osVersion.c_str());
-        if (raw == nullptr) throw ToolError(kExitRefused, "the planner could not make a configuration");
+        raw = NewConfiguration(target_.processor.c_str(), target_.os.c_str(),
+                               target_.osVersion.c_str());
+        if (raw == nullptr)
+            throw ToolError(kExitRefused, "the planner could not make a configuration");
     }
     ConfigurationPtr configuration(raw);
     if (!target_.deviceGroup.empty()) SetDeviceGroup(raw, target_.deviceGroup.c_str());
@@ -144,7 +150,8 @@ void LibrarySession::CollectIniDocuments() {
             throw ToolError(kExitUsage, "cannot read INI file " + document.source);
         }
         if (document.text.empty()) {
-            std::cerr << "rtplan: warning: INI file " << document.source << " is empty and is not used\n";
+            std::cerr << "rtplan: warning: INI file " << document.source
+                      << " is empty and is not used\n";
             continue;
         }
         iniDocuments_.push_back(std::move(document));
@@ -153,18 +160,21 @@ void LibrarySession::CollectIniDocuments() {
 
 void LibrarySession::SaveSettings() {
     std::string problem;
-    if (!WriteTargetSettings(root_.Folder(), settings_, problem)) throw ToolError(kExitRefused, problem);
+    if (!WriteTargetSettings(root_.Folder(), settings_, problem))
+        throw ToolError(kExitRefused, problem);
 }
 
 std::vector<RtComponent*> LibrarySession::AllPackages() const {
-    return CallForHandles<RtComponent>(
-        [](RtComponent** array, int32_t count) { return ListPackagesWGroup("", "", "", array, count); });
+    return CallForHandles<RtComponent>([](RtComponent** array, int32_t count) {
+        return ListPackagesWGroup("", "", "", array, count);
+    });
 }
 
 std::vector<RtComponent*> LibrarySession::FittingPackages() const {
     const TargetDescription& t = target_;
     return CallForHandles<RtComponent>([&t](RtComponent** array, int32_t count) {
-        return ListPackagesWGroup(t.processor.c_str(), t.deviceGroup.c_str(), t.os.c_str(), array, count);
+        return ListPackagesWGroup(t.processor.c_str(), t.deviceGroup.c_str(), t.os.c_str(), array,
+                                  count);
     });
 }
 
@@ -176,8 +186,9 @@ std::vector<RtComponent*> LibrarySession::Installed(RtConfiguration* configurati
 }
 
 ComponentInfo LibrarySession::Info(RtComponent* component) {
-    TextResult result = CallForText(
-        [component](char* buffer, int32_t size) { return GetComponentInfo(component, buffer, size); });
+    TextResult result = CallForText([component](char* buffer, int32_t size) {
+        return GetComponentInfo(component, buffer, size);
+    });
     return ParseComponentInfo(result.text);
 }
 

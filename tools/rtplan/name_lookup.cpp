@@ -21,7 +21,8 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 bool Matches(const ComponentInfo& info, const NameArgument& argument) {
     bool named = EqualNoCase(info.identity.name, argument.name) ||
                  (!info.identity.title.empty() && EqualNoCase(info.identity.title, argument.name));
-    return named && (argument.version.empty() || VersionsEqual(info.identity.version, argument.version));
+    return named &&
+           (argument.version.empty() || VersionsEqual(info.identity.version, argument.version));
 }
 
 bool SameDescription(const ComponentInfo& a, const ComponentInfo& b) {
@@ -34,8 +35,9 @@ bool SameDescription(const ComponentInfo& a, const ComponentInfo& b) {
     };
     return a.identity.name == b.identity.name && a.identity.version == b.identity.version &&
            a.identity.title == b.identity.title && a.processors == b.processors &&
-           sameOs(a.osEntries, b.osEntries) && a.visibility == b.visibility && a.abstract == b.abstract &&
-           a.deviceClasses == b.deviceClasses && a.versionHidden == b.versionHidden &&
+           sameOs(a.osEntries, b.osEntries) && a.visibility == b.visibility &&
+           a.abstract == b.abstract && a.deviceClasses == b.deviceClasses &&
+           a.versionHidden == b.versionHidden &&
            a.oldestCompatibleVersion == b.oldestCompatibleVersion;
 }
 
@@ -108,7 +110,8 @@ std::vector<uint32_t> VersionComponents(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = text.find('.', start);
-        std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view part = text.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         std::size_t i = 0;
         while (i < part.size() && (part[i] == ' ' || (part[i] >= '\t' && part[i] <= '\r'))) ++i;
         bool negative = false;
@@ -125,9 +128,13 @@ std::vector<uint32_t> VersionComponents(std::string_view text) {
     return components;
 }
 
-bool VersionsEqual(std::string_view a, std::string_view b) { return VersionComponents(a) == VersionComponents(b); }
+bool VersionsEqual(std::string_view a, std::string_view b) {
+    return VersionComponents(a) == VersionComponents(b);
+}
 
-bool VersionLower(std::string_view a, std::string_view b) { return VersionComponents(a) < VersionComponents(b); }
+bool VersionLower(std::string_view a, std::string_view b) {
+    return VersionComponents(a) < VersionComponents(b);
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -139,16 +146,18 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 NameArgument SplitNameArgument(std::string_view argument) {
     std::size_t at = argument.rfind('@');
-    if (at != std::string_view::npos && at > 0 && at + 1 < argument.size() && argument[at + 1] >= '0' &&
-        argument[at + 1] <= '9') {
-        return NameArgument{std::string(argument.substr(0, at)), std::string(argument.substr(at + 1))};
+    if (at != std::string_view::npos && at > 0 && at + 1 < argument.size() &&
+        argument[at + 1] >= '0' && argument[at + 1] <= '9') {
+        return NameArgument{std::string(argument.substr(0, at)),
+                            std::string(argument.substr(at + 1))};
     }
     return NameArgument{std::string(argument), std::string()};
 }
 
 RtComponent* FindPackage(const LibrarySession& session, std::string_view argument) {
     NameArgument name = SplitNameArgument(argument);
-    std::vector<Candidate> matches = MatchingCandidates(session.AllPackages(), name, "package", argument);
+    std::vector<Candidate> matches =
+        MatchingCandidates(session.AllPackages(), name, "package", argument);
 
     // Variants that fit the target come first; when none fits, all stay, so that the
     // planner itself refuses the request with its reason.
@@ -173,11 +182,13 @@ RtComponent* FindPackage(const LibrarySession& session, std::string_view argumen
     if (name.version.empty()) {
         std::string highest = matches.front().info.identity.version;
         for (const Candidate& candidate : matches) {
-            if (VersionLower(highest, candidate.info.identity.version)) highest = candidate.info.identity.version;
+            if (VersionLower(highest, candidate.info.identity.version))
+                highest = candidate.info.identity.version;
         }
         std::vector<Candidate> newest;
         for (const Candidate& candidate : matches) {
-            if (VersionsEqual(candidate.info.identity.version, highest)) newest.push_back(candidate);
+            if (VersionsEqual(candidate.info.identity.version, highest))
+                newest.push_back(candidate);
         }
         matches = std::move(newest);
     }
@@ -185,7 +196,8 @@ RtComponent* FindPackage(const LibrarySession& session, std::string_view argumen
     std::vector<Candidate> distinct;
     for (const Candidate& candidate : matches) {
         bool seen = false;
-        for (const Candidate& kept : distinct) seen = seen || SameDescription(kept.info, candidate.info);
+        for (const Candidate& kept : distinct)
+            seen = seen || SameDescription(kept.info, candidate.info);
         if (!seen) distinct.push_back(candidate);
     }
     if (distinct.size() > 1) Ambiguous("package", argument, distinct);
@@ -218,12 +230,15 @@ RtStack* FindStack(const std::vector<RtStack*>& stacks, std::string_view argumen
     std::vector<std::string> all;
     std::vector<std::string> descriptions;
     for (RtStack* stack : stacks) {
-        TextResult result =
-            CallForText([stack](char* buffer, int32_t size) { return GetSoftwareStackInfo(stack, buffer, size); });
+        TextResult result = CallForText([stack](char* buffer, int32_t size) {
+            return GetSoftwareStackInfo(stack, buffer, size);
+        });
         StackInfo info = ParseStackInfo(result.text);
-        std::string description = (info.title.empty() ? std::string("(no title)") : info.title) + " (" + info.name + ")";
+        std::string description =
+            (info.title.empty() ? std::string("(no title)") : info.title) + " (" + info.name + ")";
         all.push_back(description);
-        if (EqualNoCase(info.name, argument) || (!info.title.empty() && EqualNoCase(info.title, argument))) {
+        if (EqualNoCase(info.name, argument) ||
+            (!info.title.empty() && EqualNoCase(info.title, argument))) {
             matches.push_back(stack);
             descriptions.push_back(description);
         }
@@ -234,7 +249,8 @@ RtStack* FindStack(const std::vector<RtStack*>& stacks, std::string_view argumen
         throw ToolError(kExitUsage, message, 0, all);
     }
     if (matches.size() > 1) {
-        throw ToolError(kExitUsage, "\"" + std::string(argument) + "\" names more than one software stack", 0,
+        throw ToolError(kExitUsage,
+                        "\"" + std::string(argument) + "\" names more than one software stack", 0,
                         descriptions);
     }
     return matches.front();

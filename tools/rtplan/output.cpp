@@ -15,14 +15,16 @@ void Table::Add(std::vector<std::string> cells) {
     rows_.push_back(std::move(cells));
 }
 
-void Table::Print(std::ostream& out, const std::string& indent, const std::string& emptyText) const {
+void Table::Print(std::ostream& out, const std::string& indent,
+                  const std::string& emptyText) const {
     if (rows_.empty()) {
         out << indent << emptyText << '\n';
         return;
     }
     std::vector<std::size_t> widths(headings_.size(), 0);
     auto measure = [&widths](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], cells[i].size());
     };
     measure(headings_);
     for (const auto& row : rows_) measure(row);
@@ -45,7 +47,8 @@ Json IdentityJson(const IdentityText& identity) {
 
 Json InfoJson(const ComponentInfo& info) {
     Json os = Json::array();
-    for (const OsEntryText& entry : info.osEntries) os.push_back(Json{{"name", entry.name}, {"version", entry.version}});
+    for (const OsEntryText& entry : info.osEntries)
+        os.push_back(Json{{"name", entry.name}, {"version", entry.version}});
     return Json{{"name", info.identity.name},
                 {"version", info.identity.version},
                 {"title", info.identity.title},
@@ -88,22 +91,26 @@ std::string Cell(const IdentityText& identity) {
 
 }  // namespace
 
-std::vector<ProblemRow> ExplainProblems(const std::vector<PairLine>& pairs, const ProblemContext& context) {
+std::vector<ProblemRow> ExplainProblems(const std::vector<PairLine>& pairs,
+                                        const ProblemContext& context) {
     std::vector<ProblemRow> rows;
     for (const PairLine& pair : pairs) {
         ProblemRow row{pair.holder, "needs", pair.needed};
         if (pair.holder.name.empty()) {
             // A problem that belongs to no package: a stack item without one, or a Hidden
             // component a stack would leave behind unused.
-            row.relation = context.code == RTPLAN_ADDON_NOT_VALID ? "unneeded hidden component" : "no package for";
+            row.relation = context.code == RTPLAN_ADDON_NOT_VALID ? "unneeded hidden component"
+                                                                  : "no package for";
         } else if (pair.needed.name.empty()) {
             row.relation = "not listed in the stack";
         } else if (!context.targetOs.empty() && pair.needed.title.empty() &&
-                   EqualNoCase(pair.needed.name, context.targetOs) && context.code == RTPLAN_OS_UPDATE_REQUIRED) {
+                   EqualNoCase(pair.needed.name, context.targetOs) &&
+                   context.code == RTPLAN_OS_UPDATE_REQUIRED) {
             row.relation = "requires OS";
         } else if (AnySame(context.removals, pair.needed)) {
             row.relation = "blocks removal of";
-        } else if (AnySame(context.installed, pair.holder) && AnySame(context.installed, pair.needed)) {
+        } else if (AnySame(context.installed, pair.holder) &&
+                   AnySame(context.installed, pair.needed)) {
             row.relation = "depends on (replaced)";
         }
         rows.push_back(std::move(row));
@@ -118,20 +125,26 @@ void PrintProblemTable(std::ostream& out, const std::vector<ProblemRow>& rows) {
 }
 
 void PrintRefusal(std::ostream& out, int32_t code, const std::vector<ProblemRow>& rows) {
-    out << "Refused: " << ErrorMessage(code) << " (code " << code << ", " << CodeName(code) << ")\n";
+    out << "Refused: " << ErrorMessage(code) << " (code " << code << ", " << CodeName(code)
+        << ")\n";
     if (!rows.empty()) PrintProblemTable(out, rows);
 }
 
 Json ProblemsJson(const std::vector<ProblemRow>& rows) {
     Json problems = Json::array();
     for (const ProblemRow& row : rows) {
-        problems.push_back(Json{{"who", IdentityJson(row.who)}, {"relation", row.relation}, {"what", IdentityJson(row.what)}});
+        problems.push_back(Json{{"who", IdentityJson(row.who)},
+                                {"relation", row.relation},
+                                {"what", IdentityJson(row.what)}});
     }
     return problems;
 }
 
 Json RefusalJson(int32_t code, const std::vector<ProblemRow>& rows) {
-    return Json{{"code", code}, {"name", CodeName(code)}, {"message", ErrorMessage(code)}, {"problems", ProblemsJson(rows)}};
+    return Json{{"code", code},
+                {"name", CodeName(code)},
+                {"message", ErrorMessage(code)},
+                {"problems", ProblemsJson(rows)}};
 }
 
 }  // namespace rtplan::tool

@@ -55,7 +55,8 @@ struct ProblemRow {
     IdentityText what;
 };
 
-std::vector<ProblemRow> ExplainProblems(const std::vector<PairLine>& pairs, const ProblemContext& context);
+std::vector<ProblemRow> ExplainProblems(const std::vector<PairLine>& pairs,
+                                        const ProblemContext& context);
 
 // "Refused: <message> (code -4, MissingRequired)" followed by the problem table.
 void PrintRefusal(std::ostream& out, int32_t code, const std::vector<ProblemRow>& rows);

@@ -21,8 +21,8 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
 }
 
 StackInfo StackInfoOf(RtStack* stack) {
-    TextResult result =
-        CallForText([stack](char* buffer, int32_t size) { return GetSoftwareStackInfo(stack, buffer, size); });
+    TextResult result = CallForText(
+        [stack](char* buffer, int32_t size) { return GetSoftwareStackInfo(stack, buffer, size); });
     return ParseStackInfo(result.text);
 }
 
@@ -34,8 +34,8 @@ Json StackJson(const StackInfo& info) {
                              {"title", item.identity.title},
                              {"kind", item.kind}});
     }
-    return Json{{"name", info.name},   {"title", info.title}, {"abstract", info.abstract},
-                {"type", info.type},   {"group", info.group}, {"items", items}};
+    return Json{{"name", info.name}, {"title", info.title}, {"abstract", info.abstract},
+                {"type", info.type}, {"group", info.group}, {"items", items}};
 }
 
 std::string StackLabel(const StackInfo& info) {
@@ -44,35 +44,43 @@ std::string StackLabel(const StackInfo& info) {
 
 Json TargetJson(const LibrarySession& session) {
     const TargetDescription& t = session.Target();
-    return Json{{"processor", t.processor}, {"os", t.os}, {"osVersion", t.osVersion}, {"deviceGroup", t.deviceGroup}};
+    return Json{{"processor", t.processor},
+                {"os", t.os},
+                {"osVersion", t.osVersion},
+                {"deviceGroup", t.deviceGroup}};
 }
 
 std::string TargetText(const TargetDescription& t) {
-    return "processor " + OrNone(t.processor) + ", OS " + OrNone(t.os) + (t.osVersion.empty() ? "" : " " + t.osVersion) +
-           ", device group " + OrNone(t.deviceGroup);
+    return "processor " + OrNone(t.processor) + ", OS " + OrNone(t.os) +
+           (t.osVersion.empty() ? "" : " " + t.osVersion) + ", device group " +
+           OrNone(t.deviceGroup);
 }
 
 std::vector<RtSection*> Sections(RtConfiguration* configuration) {
-    return CallForHandles<RtSection>(
-        [configuration](RtSection** array, int32_t count) { return GetSections(configuration, array, count); });
+    return CallForHandles<RtSection>([configuration](RtSection** array, int32_t count) {
+        return GetSections(configuration, array, count);
+    });
 }
 
 SectionInfo SectionInfoOf(RtSection* section) {
-    TextResult result =
-        CallForText([section](char* buffer, int32_t size) { return GetSectionInfo(section, buffer, size); });
+    TextResult result = CallForText(
+        [section](char* buffer, int32_t size) { return GetSectionInfo(section, buffer, size); });
     return ParseSectionInfo(result.text);
 }
 
-void PrintFeatures(std::ostream& out, const std::vector<FeatureLine>& features, const std::string& indent) {
+void PrintFeatures(std::ostream& out, const std::vector<FeatureLine>& features,
+                   const std::string& indent) {
     Table table({"NAME", "VERSION", "SELECT"});
-    for (const FeatureLine& feature : features) table.Add({feature.name, feature.version, feature.select});
+    for (const FeatureLine& feature : features)
+        table.Add({feature.name, feature.version, feature.select});
     table.Print(out, indent);
 }
 
 Json FeaturesJson(const std::vector<FeatureLine>& features) {
     Json list = Json::array();
     for (const FeatureLine& feature : features) {
-        list.push_back(Json{{"name", feature.name}, {"version", feature.version}, {"select", feature.select}});
+        list.push_back(
+            Json{{"name", feature.name}, {"version", feature.version}, {"select", feature.select}});
     }
     return list;
 }
@@ -81,8 +89,8 @@ std::vector<std::string> IniFilesOf(std::vector<RtComponent*> components) {
     if (components.empty()) return {};
     for (int32_t size = 4096;; size *= 2) {
         TextBuffer buffer(size);
-        int32_t code = ListINIFiles(components.data(), static_cast<int32_t>(components.size()), buffer.data(),
-                                    buffer.size());
+        int32_t code = ListINIFiles(components.data(), static_cast<int32_t>(components.size()),
+                                    buffer.data(), buffer.size());
         if (code == RTPLAN_BUFFER_OVERFLOW && size < (1 << 24)) continue;
         return SplitLines(buffer.Lines());
     }
@@ -107,14 +115,16 @@ int ListPackagesCommand(CommandContext& context) {
     context.doc["target"] = TargetJson(session);
     context.doc["packages"] = list;
     if (!context.json) {
-        context.out << packages.size() << " package(s) fit " << TargetText(session.Target()) << ":\n";
+        context.out << packages.size() << " package(s) fit " << TargetText(session.Target())
+                    << ":\n";
         Table table({"NAME", "VERSION", "TITLE", "VISIBILITY", "HARDWARE"});
         for (RtComponent* package : packages) {
             ComponentInfo info = LibrarySession::Info(package);
             std::string hardware = info.processors;
-            for (const std::string& deviceClass : info.deviceClasses) hardware += (hardware.empty() ? "" : ",") + deviceClass;
-            table.Add({info.identity.name, info.identity.version, info.identity.title, info.visibility,
-                       hardware.empty() ? "any" : hardware});
+            for (const std::string& deviceClass : info.deviceClasses)
+                hardware += (hardware.empty() ? "" : ",") + deviceClass;
+            table.Add({info.identity.name, info.identity.version, info.identity.title,
+                       info.visibility, hardware.empty() ? "any" : hardware});
         }
         table.Print(context.out);
     }
@@ -133,10 +143,12 @@ int ShowCommand(CommandContext& context) {
         if (item == nullptr) throw;
     }
     ComponentInfo info = LibrarySession::Info(item);
-    TextResult dependencies =
-        CallForText([item](char* buffer, int32_t size) { return ListDependencies(item, buffer, size); });
-    std::vector<PairLine> pairs = dependencies.code >= 0 ? ParsePairList(dependencies.text) : std::vector<PairLine>();
-    TextResult featureText = CallForText([item](char* buffer, int32_t size) { return GetFeatures(item, buffer, size); });
+    TextResult dependencies = CallForText(
+        [item](char* buffer, int32_t size) { return ListDependencies(item, buffer, size); });
+    std::vector<PairLine> pairs =
+        dependencies.code >= 0 ? ParsePairList(dependencies.text) : std::vector<PairLine>();
+    TextResult featureText =
+        CallForText([item](char* buffer, int32_t size) { return GetFeatures(item, buffer, size); });
     std::vector<FeatureLine> features = ParseFeatures(featureText.text);
     std::vector<std::string> iniFiles = IniFilesOf({item});
 
@@ -152,7 +164,8 @@ int ShowCommand(CommandContext& context) {
     out << DisplayName(info.identity) << '\n';
     Table fields({"FIELD", "VALUE"});
     fields.Add({"Name", info.identity.name});
-    fields.Add({"Version", info.identity.version + (info.versionHidden ? " (hidden from users)" : "")});
+    fields.Add(
+        {"Version", info.identity.version + (info.versionHidden ? " (hidden from users)" : "")});
     fields.Add({"Visibility", info.visibility});
     fields.Add({"Processors", OrNone(info.processors)});
     fields.Add({"Device classes", OrNone(Join(info.deviceClasses, ","))});
@@ -162,7 +175,8 @@ int ShowCommand(CommandContext& context) {
     fields.Print(out);
     out << "Dependencies:\n";
     Table depTable({"NAME", "VERSION", "TITLE"});
-    for (const PairLine& pair : pairs) depTable.Add({pair.needed.name, pair.needed.version, pair.needed.title});
+    for (const PairLine& pair : pairs)
+        depTable.Add({pair.needed.name, pair.needed.version, pair.needed.title});
     depTable.Print(out);
     out << "Features:\n";
     PrintFeatures(out, features, "  ");
@@ -180,12 +194,14 @@ int StatusCommand(CommandContext& context) {
     std::size_t catalogueSections = Sections(nullptr).size();
     std::vector<RtSection*> sections = Sections(session.Configuration());
     std::vector<SectionInfo> targetSections;
-    for (std::size_t i = catalogueSections; i < sections.size(); ++i) targetSections.push_back(SectionInfoOf(sections[i]));
+    for (std::size_t i = catalogueSections; i < sections.size(); ++i)
+        targetSections.push_back(SectionInfoOf(sections[i]));
 
     context.doc["target"] = TargetJson(session);
     context.doc["configuration"] = session.ConfigurationSource();
     context.doc["components"] = ComponentsJson(components);
-    context.doc["currentStack"] = current == nullptr ? Json(nullptr) : StackJson(StackInfoOf(current));
+    context.doc["currentStack"] =
+        current == nullptr ? Json(nullptr) : StackJson(StackInfoOf(current));
     Json sectionList = Json::array();
     for (const SectionInfo& section : targetSections) {
         Json entry = IdentityJson(section.identity);
@@ -205,7 +221,8 @@ int StatusCommand(CommandContext& context) {
     std::ostream& out = context.out;
     out << "Target: " << TargetText(session.Target()) << '\n';
     out << "Configuration: "
-        << (session.ConfigurationSource().empty() ? std::string("none yet (a new target)") : session.ConfigurationSource())
+        << (session.ConfigurationSource().empty() ? std::string("none yet (a new target)")
+                                                  : session.ConfigurationSource())
         << '\n';
     if (session.HasTargetFolder() && !session.Settings().pendingScript.empty()) {
         out << "Planned OS update to " << session.Settings().pendingOsVersion << " once "
@@ -213,18 +230,22 @@ int StatusCommand(CommandContext& context) {
     }
     out << "Installed components (" << components.size() << "):\n";
     PrintComponents(out, components);
-    out << "Current stack: " << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current))) << '\n';
+    out << "Current stack: "
+        << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current))) << '\n';
     out << "Sections:\n";
     // A feature names a package or a section; show its title where one is known.
     std::vector<ComponentInfo> known;
     for (RtComponent* component : components) known.push_back(LibrarySession::Info(component));
-    for (RtComponent* package : session.AllPackages()) known.push_back(LibrarySession::Info(package));
+    for (RtComponent* package : session.AllPackages())
+        known.push_back(LibrarySession::Info(package));
     auto label = [&](const std::string& name) {
         for (const ComponentInfo& info : known) {
-            if (EqualNoCase(info.identity.name, name) && !info.identity.title.empty()) return info.identity.title;
+            if (EqualNoCase(info.identity.name, name) && !info.identity.title.empty())
+                return info.identity.title;
         }
         for (const SectionInfo& section : targetSections) {
-            if (section.identity.name == name && !section.identity.title.empty()) return section.identity.title;
+            if (section.identity.name == name && !section.identity.title.empty())
+                return section.identity.title;
         }
         return name;
     };
@@ -232,12 +253,14 @@ int StatusCommand(CommandContext& context) {
     for (const SectionInfo& section : targetSections) {
         std::vector<std::string> names;
         for (const FeatureLine& feature : section.features) names.push_back(label(feature.name));
-        sectionTable.Add({section.identity.name, section.identity.version, section.identity.title, Join(names, ", ")});
+        sectionTable.Add({section.identity.name, section.identity.version, section.identity.title,
+                          Join(names, ", ")});
     }
     sectionTable.Print(out);
     if (!session.IniDocuments().empty()) {
         out << "INI files read from the target:\n";
-        for (const IniDocument& document : session.IniDocuments()) out << "  " << document.targetPath << '\n';
+        for (const IniDocument& document : session.IniDocuments())
+            out << "  " << document.targetPath << '\n';
     }
     return kExitSuccess;
 }
@@ -246,7 +269,8 @@ int StacksCommand(CommandContext& context) {
     LibrarySession& session = context.Session();
     RtStack* current = nullptr;
     std::vector<RtStack*> stacks = ListStacks(session, context.Args().all, &current);
-    std::vector<RtStack*> offered = context.Args().all ? ListStacks(session, false, nullptr) : stacks;
+    std::vector<RtStack*> offered =
+        context.Args().all ? ListStacks(session, false, nullptr) : stacks;
     Json list = Json::array();
     Table table({"NAME", "TITLE", "TYPE", "ITEMS", "OFFERED"});
     for (RtStack* stack : stacks) {
@@ -259,11 +283,14 @@ int StacksCommand(CommandContext& context) {
                    std::to_string(info.items.size()), isOffered ? "yes" : "no"});
     }
     context.doc["stacks"] = list;
-    context.doc["currentStack"] = current == nullptr ? Json(nullptr) : StackJson(StackInfoOf(current));
+    context.doc["currentStack"] =
+        current == nullptr ? Json(nullptr) : StackJson(StackInfoOf(current));
     if (!context.json) {
-        context.out << (context.Args().all ? "Software stacks in the catalogue:\n" : "Software stacks offered for the target:\n");
+        context.out << (context.Args().all ? "Software stacks in the catalogue:\n"
+                                           : "Software stacks offered for the target:\n");
         table.Print(context.out);
-        context.out << "Current stack: " << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current)))
+        context.out << "Current stack: "
+                    << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current)))
                     << '\n';
     }
     return kExitSuccess;
@@ -280,17 +307,20 @@ int StackShowCommand(CommandContext& context) {
     // The add-on findings of the stack listing: the valid add-ons, why the others are not,
     // and what the valid ones need.
     RtConfiguration* configuration = session.Configuration();
-    std::vector<RtComponent*> addons = CallForHandles<RtComponent>([&](RtComponent** array, int32_t count) {
-        int32_t valid = GetAddonInformation(configuration, stack, array, count, nullptr, 0, nullptr, 0);
-        return valid > count ? count : valid;
-    });
+    std::vector<RtComponent*> addons =
+        CallForHandles<RtComponent>([&](RtComponent** array, int32_t count) {
+            int32_t valid =
+                GetAddonInformation(configuration, stack, array, count, nullptr, 0, nullptr, 0);
+            return valid > count ? count : valid;
+        });
     TextBuffer invalidText(kProblemBufferSize);
     TextBuffer needsText(kProblemBufferSize);
-    GetAddonInformation(configuration, stack, nullptr, 0, invalidText.data(), invalidText.size(), needsText.data(),
-                        needsText.size());
+    GetAddonInformation(configuration, stack, nullptr, 0, invalidText.data(), invalidText.size(),
+                        needsText.data(), needsText.size());
     ProblemContext problemContext;
     problemContext.targetOs = session.Target().os;
-    std::vector<ProblemRow> invalid = ExplainProblems(ParsePairList(invalidText.Lines()), problemContext);
+    std::vector<ProblemRow> invalid =
+        ExplainProblems(ParsePairList(invalidText.Lines()), problemContext);
     std::vector<PairLine> needs = ParsePairList(needsText.Lines());
 
     Json stackJson = StackJson(info);
@@ -300,7 +330,8 @@ int StackShowCommand(CommandContext& context) {
     context.doc["invalidAddons"] = ProblemsJson(invalid);
     Json needsJson = Json::array();
     for (const PairLine& pair : needs) {
-        needsJson.push_back(Json{{"addon", IdentityJson(pair.holder)}, {"neededBy", IdentityJson(pair.needed)}});
+        needsJson.push_back(
+            Json{{"addon", IdentityJson(pair.holder)}, {"neededBy", IdentityJson(pair.needed)}});
     }
     context.doc["addonNeeds"] = needsJson;
     if (context.json) return kExitSuccess;
@@ -328,7 +359,8 @@ int StackShowCommand(CommandContext& context) {
     if (!needs.empty()) {
         out << "Add-ons other add-ons depend on:\n";
         Table needTable({"ADD-ON", "NEEDED BY"});
-        for (const PairLine& pair : needs) needTable.Add({DisplayName(pair.holder), DisplayName(pair.needed)});
+        for (const PairLine& pair : needs)
+            needTable.Add({DisplayName(pair.holder), DisplayName(pair.needed)});
         needTable.Print(out);
     }
     return kExitSuccess;
@@ -342,23 +374,28 @@ int LinkedCommand(CommandContext& context) {
     if (item == nullptr) item = FindPackage(session, args.names.front());
 
     std::vector<RtComponent*> selectedPackages;
-    for (const std::string& name : args.with) selectedPackages.push_back(FindPackage(session, name));
+    for (const std::string& name : args.with)
+        selectedPackages.push_back(FindPackage(session, name));
     std::vector<RtComponent*> selectedComponents;
-    for (const std::string& name : args.without) selectedComponents.push_back(FindComponent(session, name));
+    for (const std::string& name : args.without)
+        selectedComponents.push_back(FindComponent(session, name));
 
     // Both arrays are inputs read up to their first null and then rewritten with the
     // results, so each is as large as anything the answer could hold.
-    std::size_t room = session.AllPackages().size() + session.Installed().size() + selectedPackages.size() +
-                       selectedComponents.size() + 1;
+    std::size_t room = session.AllPackages().size() + session.Installed().size() +
+                       selectedPackages.size() + selectedComponents.size() + 1;
     std::vector<RtComponent*> packages(room, nullptr);
     std::vector<RtComponent*> components(room, nullptr);
     std::copy(selectedPackages.begin(), selectedPackages.end(), packages.begin());
     std::copy(selectedComponents.begin(), selectedComponents.end(), components.begin());
-    unsigned int flags = (args.requirements ? 1u : 0u) | (args.visibleOnly ? 2u : 0u) | (args.allLinks ? 4u : 0u);
+    unsigned int flags =
+        (args.requirements ? 1u : 0u) | (args.visibleOnly ? 2u : 0u) | (args.allLinks ? 4u : 0u);
     int32_t code = FindLinkedComponents(item, session.Configuration(), flags, packages.data(),
-                                        static_cast<int32_t>(room), components.data(), static_cast<int32_t>(room));
+                                        static_cast<int32_t>(room), components.data(),
+                                        static_cast<int32_t>(room));
     if (code < 0) {
-        throw ToolError(kExitRefused, "the planner refused the question: " + ErrorMessage(code), code);
+        throw ToolError(kExitRefused, "the planner refused the question: " + ErrorMessage(code),
+                        code);
     }
     auto results = [](const std::vector<RtComponent*>& array) {
         std::vector<RtComponent*> found;
@@ -381,7 +418,8 @@ int LinkedCommand(CommandContext& context) {
 
     std::ostream& out = context.out;
     out << (args.requirements ? "What " : "What needs ") << DisplayName(info.identity)
-        << (isComponent ? " (installed)" : " (package)") << (args.requirements ? " needs" : "") << ":\n";
+        << (isComponent ? " (installed)" : " (package)") << (args.requirements ? " needs" : "")
+        << ":\n";
     out << "Packages:\n";
     PrintComponents(out, linkedPackages);
     out << "Installed components:\n";
@@ -406,7 +444,10 @@ int GraphCommand(CommandContext& context) {
     }
     Json nodes = Json::array();
     for (const GraphNode& node : graph.nodes) {
-        nodes.push_back(Json{{"name", node.id}, {"title", node.title}, {"versions", node.versions}, {"visibility", node.visibility}});
+        nodes.push_back(Json{{"name", node.id},
+                             {"title", node.title},
+                             {"versions", node.versions},
+                             {"visibility", node.visibility}});
     }
     Json edges = Json::array();
     for (const GraphEdge& edge : graph.edges) {

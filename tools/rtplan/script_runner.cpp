@@ -50,12 +50,14 @@ bool MapInside(const TargetRoot& root, const ScriptAction& action, const std::st
                bool rootAllowed, MappedPath& mapped, ScriptError& error) {
     mapped = root.Map(path);
     if (!mapped.ok) {
-        return Fail(error, action.line, std::string(ActionWord(action.kind)) + " " + path +
-                                            " refused: " + mapped.problem);
+        return Fail(
+            error, action.line,
+            std::string(ActionWord(action.kind)) + " " + path + " refused: " + mapped.problem);
     }
     if (mapped.isRoot && !rootAllowed) {
-        return Fail(error, action.line, std::string(ActionWord(action.kind)) + " " + path +
-                                            " refused: it names the target folder itself");
+        return Fail(error, action.line,
+                    std::string(ActionWord(action.kind)) + " " + path +
+                        " refused: it names the target folder itself");
     }
     return true;
 }
@@ -114,7 +116,8 @@ bool ParseActionScript(std::string_view text, std::vector<ScriptAction>& actions
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -143,7 +146,8 @@ bool ParseActionScript(std::string_view text, std::vector<ScriptAction>& actions
                             std::to_string(fields.size() - 1));
         }
         for (std::size_t i = 1; i < fields.size(); ++i) {
-            if (fields[i].empty()) return Fail(error, number, std::string(info->word) + " with an empty field");
+            if (fields[i].empty())
+                return Fail(error, number, std::string(info->word) + " with an empty field");
         }
         action.kind = info->kind;
         action.first = std::string(fields[1]);
@@ -171,10 +175,12 @@ bool CheckActionScript(const std::vector<ScriptAction>& actions, const TargetRoo
                 std::error_code ec;
                 fs::file_status status = fs::status(action.first, ec);
                 if (!fs::exists(status)) {
-                    return Fail(error, action.line, "host file " + action.first + " does not exist");
+                    return Fail(error, action.line,
+                                "host file " + action.first + " does not exist");
                 }
                 if (!fs::is_regular_file(status)) {
-                    return Fail(error, action.line, "host file " + action.first + " is not a regular file");
+                    return Fail(error, action.line,
+                                "host file " + action.first + " is not a regular file");
                 }
                 if (!MapInside(root, action, action.second, false, mapped, error)) return false;
                 break;
@@ -228,14 +234,17 @@ ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const Target
             case ActionKind::Send:
                 if (!MapInside(root, action, action.second, false, to, run.error)) return run;
                 if (!ParentIsFolder(to.hostPath)) {
-                    return stop(action, "send " + action.second + ": folder " + ParentText(action.second) +
+                    return stop(action, "send " + action.second + ": folder " +
+                                            ParentText(action.second) +
                                             " does not exist on the target");
                 }
                 if (IsFolder(to.hostPath)) {
                     return stop(action, "send " + action.second + ": a folder of that name exists");
                 }
                 fs::copy_file(action.first, to.hostPath, fs::copy_options::overwrite_existing, ec);
-                if (ec) return stop(action, "send " + action.first + " to " + action.second + ": " + ec.message());
+                if (ec)
+                    return stop(action, "send " + action.first + " to " + action.second + ": " +
+                                            ec.message());
                 break;
             case ActionKind::Rename:
                 if (!MapInside(root, action, action.first, false, from, run.error)) return run;
@@ -246,14 +255,18 @@ ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const Target
                     break;
                 }
                 if (!ParentIsFolder(to.hostPath)) {
-                    return stop(action, "rename " + action.first + ": folder " + ParentText(action.second) +
+                    return stop(action, "rename " + action.first + ": folder " +
+                                            ParentText(action.second) +
                                             " does not exist on the target");
                 }
                 if (IsFolder(to.hostPath) && !IsFolder(from.hostPath)) {
-                    return stop(action, "rename " + action.first + ": a folder named " + action.second + " exists");
+                    return stop(action, "rename " + action.first + ": a folder named " +
+                                            action.second + " exists");
                 }
                 fs::rename(from.hostPath, to.hostPath, ec);
-                if (ec) return stop(action, "rename " + action.first + " to " + action.second + ": " + ec.message());
+                if (ec)
+                    return stop(action, "rename " + action.first + " to " + action.second + ": " +
+                                            ec.message());
                 break;
             case ActionKind::Delete: {
                 if (!MapInside(root, action, action.first, false, to, run.error)) return run;
@@ -263,8 +276,8 @@ ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const Target
                 break;
             }
             case ActionKind::HostDelete: {
-                std::string problem =
-                    DeleteOneFile(fs::path(action.first), "ldel", action.first, "host file", outcome);
+                std::string problem = DeleteOneFile(fs::path(action.first), "ldel", action.first,
+                                                    "host file", outcome);
                 if (!problem.empty()) return stop(action, std::move(problem));
                 break;
             }
@@ -275,7 +288,8 @@ ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const Target
                     return stop(action, "mkdir " + action.first + ": a file of that name exists");
                 }
                 if (!ParentIsFolder(to.hostPath)) {
-                    return stop(action, "mkdir " + action.first + ": folder " + ParentText(action.first) +
+                    return stop(action, "mkdir " + action.first + ": folder " +
+                                            ParentText(action.first) +
                                             " does not exist on the target");
                 }
                 fs::create_directory(to.hostPath, ec);

@@ -108,7 +108,8 @@ bool WriteTargetSettings(const fs::path& folder, const TargetSettings& settings,
 std::optional<FoundTargetFile> FindTargetFile(const TargetRoot& root, std::string_view targetPath) {
     std::vector<std::string> components;
     std::string problem;
-    if (!SplitTargetPath(targetPath, components, problem) || components.empty()) return std::nullopt;
+    if (!SplitTargetPath(targetPath, components, problem) || components.empty())
+        return std::nullopt;
 
     std::string spelled;
     fs::path folder = root.Folder();

@@ -97,7 +97,8 @@ MappedPath TargetRoot::Map(std::string_view targetPath) const {
             return result;
         }
         if (!Contains(resolved)) {
-            result.problem = "symbolic link " + lexical.string() + " leads out of the target folder";
+            result.problem =
+                "symbolic link " + lexical.string() + " leads out of the target folder";
             return result;
         }
     }
