@@ -245,10 +245,10 @@ TEST(FindCandidatesTest, OldestCompatibleFilterIsOffOnlyForTheTextZero) {
         const char* required;
         std::vector<const char*> expected;
     };
+    // "0.0" equals a missing attribute, but is not the switch.
     const Case cases[] = {
-        {"0", {"1.5", "none"}}, {"0.0", {"none"}},  // equal to a missing attribute, but not the
-                                                    // switch
-        {"", {"none"}},         {"1.5", {"1.5"}},  {"1.5.0", {"1.5"}}, {"2", {}},
+        {"0", {"1.5", "none"}}, {"0.0", {"none"}},  {"", {"none"}},
+        {"1.5", {"1.5"}},       {"1.5.0", {"1.5"}}, {"2", {}},
     };
     auto target = NewConfiguration();
     for (const Case& c : cases) {
