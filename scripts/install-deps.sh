@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
           python3 pkg-config dpkg-dev file clang-format "$@")
+# rtplan serve: its HTTP server library, and the browser and test runner of its tests.
+packages+=(libcpp-httplib-dev chromium python3-pytest)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg -s "$package" >/dev/null 2>&1; then

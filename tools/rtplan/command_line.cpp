@@ -203,6 +203,15 @@ void AddCommands(Definition& d, Invocation& inv) {
         d.Command(&app, "init-target", "init-target",
                   "Make DIR a target folder for the given processor, OS and device group");
     initTarget->add_option("DIR", a.path, "The target folder (created when missing)")->required();
+
+    CLI::App* serve = d.Command(&app, "serve", "serve",
+                                "Serve a local web page to browse the catalogue, see the target "
+                                "and plan its change");
+    serve->add_option("--port", a.port, "TCP port to listen on (default: any free port)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535));
+    serve->add_option("--bind", a.bind, "Address to listen on (default 127.0.0.1)")
+        ->type_name("ADDR");
 }
 
 bool WantsJson(int argc, char** argv) {

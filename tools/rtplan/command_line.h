@@ -28,7 +28,7 @@ struct CommonOptions {
 struct CommandArgs {
     // "packages", "show", "status", "check install", "check uninstall", "check change",
     // "install", "uninstall", "change", "uninstall-all", "stacks", "stack show",
-    // "stack verify", "stack apply", "linked", "graph", "run-script", "init-target".
+    // "stack verify", "stack apply", "linked", "graph", "run-script", "init-target", "serve".
     std::string command;
     std::vector<std::string> names;    // packages, components or the stack/linked name
     std::vector<std::string> remove;   // change: components to remove
@@ -45,6 +45,8 @@ struct CommandArgs {
     bool allLinks = false;             // linked --all-links
     bool asPackage = false;            // linked --package: NAME is a catalogue package
     bool packagesGraph = false;        // graph --packages
+    int port = 0;                      // serve --port (0: any free port)
+    std::string bind = "127.0.0.1";    // serve --bind
 };
 
 struct Invocation {

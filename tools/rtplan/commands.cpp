@@ -8,6 +8,7 @@
 #include "folder_commands.h"
 #include "library_calls.h"
 #include "query_commands.h"
+#include "serve/serve_command.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -77,8 +78,8 @@ void PrintError(CommandContext& context, const ToolError& error) {
 
 }  // namespace
 
-int RunCommand(const Invocation& invocation) {
-    CommandContext context{invocation};
+int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLoaded) {
+    CommandContext context{invocation, nullptr, false, Json::object(), out};
     context.json = invocation.common.json;
     context.doc["command"] = invocation.args.command;
     int status = kExitSuccess;
@@ -88,12 +89,14 @@ int RunCommand(const Invocation& invocation) {
             status = InitTargetCommand(context);
         } else if (command == "run-script") {
             status = RunScriptCommand(context);
+        } else if (command == "serve") {
+            status = ServeCommand(context);
         } else {
             auto found = LibraryCommands().find(command);
             if (found == LibraryCommands().end()) throw ToolError(kExitUsage, "no command given");
             LibrarySession session(invocation.common);
             session.PrepareOutputFolder();
-            session.LoadCatalogue();
+            if (!catalogueLoaded) session.LoadCatalogue();
             session.OpenTarget();
             context.session = &session;
             status = found->second(context);

@@ -1,0 +1,257 @@
+"""API tests of rtplan serve with a plain HTTP client: every endpoint, the request checks
+(token, Host, body size and shape) and concurrent requests against the one library lock."""
+
+import hashlib
+import http.client
+import json
+import os
+import re
+import shutil
+import subprocess
+import threading
+from pathlib import Path
+
+import pytest
+
+TOOL = os.environ["RTPLAN_TOOL"]
+EXAMPLES = Path(os.environ["RTPLAN_EXAMPLES_DIR"])
+WEB_DASHBOARD = "{E8D41B7F-6A29-4C03-B5F1-92A7C3E6D008}"
+
+
+class Server:
+    """rtplan serve on a copy of examples/target, stopped by stop()."""
+
+    def __init__(self, folder: Path):
+        self.target = folder / "target"
+        shutil.copytree(EXAMPLES / "target", self.target)
+        self.plans = folder / "plans"
+        self.process = subprocess.Popen(
+            [TOOL, "serve", "--catalog", str(EXAMPLES / "catalog"), "--target-root",
+             str(self.target), "--out", str(self.plans)],
+            stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        found = re.search(r"serving http://127\.0\.0\.1:(\d+)/\?token=(\w+)", line)
+        assert found, line
+        self.port = int(found.group(1))
+        self.token = found.group(2)
+
+    def request(self, method, path, body=None, token=True, host=None, headers=None):
+        """(status, headers, parsed JSON or raw text)."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        sent = dict(headers or {})
+        sent["Host"] = host if host is not None else f"127.0.0.1:{self.port}"
+        if token is True:
+            sent["X-Rtplan-Token"] = self.token
+        elif token:
+            sent["X-Rtplan-Token"] = token
+        data = body if isinstance(body, (bytes, str)) or body is None else json.dumps(body)
+        if method == "POST" and data is None:
+            data = "{}"
+        connection.request(method, path, body=data, headers=sent)
+        response = connection.getresponse()
+        raw = response.read().decode("utf-8")
+        connection.close()
+        kind = response.getheader("Content-Type", "")
+        return response.status, response, json.loads(raw) if kind.startswith("application/json") else raw
+
+    def post(self, path, body=None):
+        status, _, doc = self.request("POST", path, body if body is not None else {})
+        assert status == 200, doc
+        return doc
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=30)
+
+
+@pytest.fixture(scope="module")
+def server(tmp_path_factory):
+    running = Server(tmp_path_factory.mktemp("serve"))
+    yield running
+    running.stop()
+
+
+@pytest.fixture
+def fresh(tmp_path):
+    """A server of its own, for the requests that change the target folder."""
+    running = Server(tmp_path)
+    yield running
+    running.stop()
+
+
+def folder_digest(folder: Path):
+    entries = []
+    for path in sorted(folder.rglob("*")):
+        data = path.read_bytes() if path.is_file() else b""
+        entries.append((str(path.relative_to(folder)), hashlib.sha256(data).hexdigest()))
+    return entries
+
+
+def titles(components):
+    return sorted(f"{c['title']} {c['version']}" for c in components)
+
+
+# Every read-only endpoint: body, exit status, and a check of its document.
+QUERY_CASES = [
+    ("/api/catalogue", {}, 0, lambda d: len(d["packages"]) == 21 and d["sections"][0]["name"] == "DataAcquisition"),
+    ("/api/packages", {}, 0, lambda d: len(d["packages"]) == 12),
+    ("/api/show", {"names": ["Data Logger@1.1"]}, 0, lambda d: d["package"]["title"] == "Data Logger"),
+    ("/api/show", {"names": ["No Such Thing"]}, 2, lambda d: "error" in d),
+    ("/api/status", {}, 0, lambda d: titles(d["components"]) == ["Core Runtime 3.1", "Diagnostics 4.0"]),
+    ("/api/stacks", {"all": True}, 0,
+     lambda d: {"Logging Station", "Motion Cell"} <= {s["title"] for s in d["stacks"]}),
+    ("/api/stack-show", {"stack": "Logging Station"}, 0, lambda d: d["stack"]["title"] == "Logging Station"),
+    ("/api/stack-verify", {"stack": "Logging Station", "addons": ["Web Dashboard"]}, 0,
+     lambda d: d["verdict"] == "accepted"),
+    ("/api/linked", {"names": ["Core Runtime"]}, 0, lambda d: titles(d["components"]) == ["Diagnostics 4.0"]),
+    ("/api/graph", {}, 0, lambda d: d["graph"] == "target" and len(d["edges"]) == 1),
+    ("/api/graph", {"packages": True}, 0, lambda d: d["dot"].startswith("digraph")),
+    ("/api/check-install", {"names": ["Web Dashboard"]}, 1,
+     lambda d: d["refusal"]["problems"][0]["what"]["title"] == "Data Logger"),
+    ("/api/check-uninstall", {"names": ["Core Runtime"]}, 1,
+     lambda d: d["refusal"]["problems"][0]["relation"] == "blocks removal of"),
+    ("/api/check-change", {"remove": ["Diagnostics"], "add": ["Data Logger"]}, 0, lambda d: d["verdict"] == "accepted"),
+    ("/api/plan/install", {"names": ["Data Logger"]}, 0,
+     lambda d: d["preview"] and "Data Logger 1.1" in titles(d["components"]) and d["scriptLines"]),
+    ("/api/plan/uninstall", {"names": ["Diagnostics"]}, 0, lambda d: d["components"] == []),
+    ("/api/plan/change", {"remove": ["Diagnostics"], "add": ["Data Logger"]}, 0,
+     lambda d: "Diagnostics 4.0" not in titles(d["components"])),
+    ("/api/plan/uninstall-all", {}, 0, lambda d: d["components"] == []),
+    ("/api/plan/stack-apply", {"stack": "Logging Station"}, 0, lambda d: "Data Logger 1.1" in titles(d["components"])),
+    ("/api/plan/install", {"names": ["Motion Controller"]}, 1, lambda d: d["refusal"]["name"] == "OsUpdateRequired"),
+]
+
+
+@pytest.mark.parametrize("path,body,exit_status,check", QUERY_CASES,
+                         ids=[f"{c[0]}-{i}" for i, c in enumerate(QUERY_CASES)])
+def test_endpoint_answers_with_the_command_document(server, path, body, exit_status, check):
+    before = folder_digest(server.target)
+    doc = server.post(path, body)
+    assert doc["exitStatus"] == exit_status, doc
+    assert check(doc), doc
+    # Questions and previews leave the target folder as it was.
+    assert folder_digest(server.target) == before
+
+
+def test_session_describes_the_served_folders(server):
+    status, _, doc = server.request("GET", "/api/session")
+    assert status == 200
+    assert doc["canApply"] is True
+    assert doc["targetRoot"] == str(server.target)
+
+
+# Requests refused before any command runs: (method, path, body, token, host, status).
+REFUSED_CASES = [
+    ("POST", "/api/status", {}, None, None, 401),
+    ("POST", "/api/status", {}, "0" * 64, None, 401),
+    ("GET", "/api/session", None, None, None, 401),
+    ("POST", "/api/status", {}, True, "evil.test:{port}", 403),
+    ("POST", "/api/status", {}, True, "127.0.0.1:1", 403),
+    ("POST", "/api/status", {}, True, "", 403),
+    ("GET", "/", None, None, "evil.test:{port}", 403),
+    ("POST", "/api/status", "not json", True, None, 400),
+    ("POST", "/api/status", "[1, 2]", True, None, 400),
+    ("POST", "/api/status", {"names": ["x"]}, True, None, 400),
+    ("POST", "/api/show", {}, True, None, 400),
+    ("POST", "/api/show", {"names": ["a", "b"]}, True, None, 400),
+    ("POST", "/api/show", {"names": "Data Logger"}, True, None, 400),
+    ("POST", "/api/show", {"names": ["bad\u0001name"]}, True, None, 400),
+    ("POST", "/api/show", {"names": ["x" * 600]}, True, None, 400),
+    ("POST", "/api/stacks", {"all": "yes"}, True, None, 400),
+    ("POST", "/api/check-change", {}, True, None, 400),
+    ("POST", "/api/stack-verify", {"addons": []}, True, None, 400),
+    # No request names a host path: the folders are the ones given at start-up.
+    ("POST", "/api/write/install", {"names": ["Data Logger"], "out": "/tmp"}, True, None, 400),
+    ("POST", "/api/apply/install", {"names": ["Data Logger"], "targetRoot": "/"}, True, None, 400),
+    ("POST", "/api/status", {"catalog": "/etc"}, True, None, 400),
+    ("POST", "/api/plan/install", {"names": ["Data Logger"], "apply": True}, True, None, 400),
+    ("POST", "/api/run-script", {"path": "/etc/passwd"}, True, None, 404),
+    ("POST", "/api/status", "{\"pad\": \"" + "x" * 70000 + "\"}", True, None, 413),
+]
+
+
+@pytest.mark.parametrize("method,path,body,token,host,status", REFUSED_CASES,
+                         ids=[f"{c[1]}-{c[5]}-{i}" for i, c in enumerate(REFUSED_CASES)])
+def test_refused_requests(server, method, path, body, token, host, status):
+    before = folder_digest(server.target)
+    got, _, doc = server.request(method, path, body, token=token,
+                                 host=None if host is None else host.format(port=server.port))
+    assert got == status, doc
+    assert doc["ok"] is False and doc["error"]["message"]
+    assert folder_digest(server.target) == before
+
+
+def test_localhost_is_accepted_as_host(server):
+    status, _, doc = server.request("POST", "/api/status", {}, host=f"localhost:{server.port}")
+    assert status == 200 and doc["ok"]
+
+
+def test_page_is_served_without_the_token_with_a_strict_policy(server):
+    for path, kind in [("/", "text/html"), ("/app.js", "text/javascript"), ("/style.css", "text/css")]:
+        status, response, body = server.request("GET", path, token=None)
+        assert status == 200 and response.getheader("Content-Type").startswith(kind)
+        assert "default-src 'none'" in response.getheader("Content-Security-Policy")
+    # Nothing of the page is fetched from elsewhere.
+    _, _, page = server.request("GET", "/", token=None)
+    _, _, script = server.request("GET", "/app.js", token=None)
+    assert not re.search(r"(src|href)=\"(https?:)?//", page)
+    assert "https://cdn" not in script
+
+
+def test_concurrent_requests_get_the_answers_of_serial_ones(server):
+    requests = [("/api/status", {}), ("/api/check-install", {"names": ["Web Dashboard"]}),
+                ("/api/plan/install", {"names": ["Data Logger"]}), ("/api/graph", {"packages": True}),
+                ("/api/catalogue", {}), ("/api/stack-verify", {"stack": "Logging Station"})]
+    expected = [server.post(path, body) for path, body in requests]
+    answers = {}
+    errors = []
+
+    def worker(index):
+        try:
+            for round_ in range(6):
+                which = (index + round_) % len(requests)
+                answers[(index, round_)] = (which, server.post(*requests[which]))
+        except Exception as error:  # reported below, with the thread that saw it
+            errors.append(f"thread {index}: {error!r}")
+
+    threads = [threading.Thread(target=worker, args=(i,)) for i in range(16)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert not errors
+    assert len(answers) == 16 * 6
+    # Previews are worked out in scratch folders of their own, under file names the
+    # library chooses: their scripts are compared by their length.
+    def same(doc):
+        lines = doc.get("scriptLines")
+        return {**doc, "scriptLines": len(lines)} if lines is not None else doc
+    for which, doc in answers.values():
+        assert same(doc) == same(expected[which])
+
+
+def test_write_puts_the_plan_in_the_out_folder_and_leaves_the_target(fresh):
+    before = folder_digest(fresh.target)
+    doc = fresh.post("/api/write/install", {"names": ["Data Logger"]})
+    assert doc["ok"], doc
+    script = Path(doc["script"])
+    assert script.parent == fresh.plans.resolve() or fresh.plans in script.parents
+    assert script.read_text().splitlines() == doc["scriptLines"]
+    assert folder_digest(fresh.target) == before
+
+
+def test_apply_runs_the_change_into_the_target(fresh):
+    doc = fresh.post("/api/apply/install", {"names": ["Web Dashboard", "Data Logger"]})
+    assert doc["ok"], doc
+    assert doc["applied"]["ok"] and doc["applied"]["done"] > 0
+    config = (fresh.target / "vtx-rt/system/config.cdf").read_text()
+    assert WEB_DASHBOARD in config
+    status = fresh.post("/api/status")
+    assert "Web Dashboard 1.2" in titles(status["components"])
+
+
+def test_apply_of_a_refused_change_changes_nothing(fresh):
+    before = folder_digest(fresh.target)
+    doc = fresh.post("/api/apply/uninstall", {"names": ["Core Runtime"]})
+    assert doc["exitStatus"] == 1 and "applied" not in doc
+    assert folder_digest(fresh.target) == before

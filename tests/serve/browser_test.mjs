@@ -1,0 +1,120 @@
+// Browser tests of rtplan serve: Debian's chromium, headless, driven by playwright-core.
+// They plan and apply an install on a copy of examples/target through the page, and check
+// the target folder afterwards. Each test leaves a screenshot in $RTPLAN_TEST_OUTPUT;
+// with RTPLAN_UPDATE_SCREENSHOTS=1 the README's two pictures under doc/ are taken afresh.
+import { after, afterEach, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { startServer } from './serve_process.mjs';
+
+const require = createRequire(path.join(process.env.RTPLAN_WEB_MODULES, 'index.js'));
+const { chromium } = require('playwright-core');
+
+const output = path.join(process.env.RTPLAN_TEST_OUTPUT, 'browser');
+const docs = process.env.RTPLAN_UPDATE_SCREENSHOTS === '1' ? process.env.RTPLAN_DOC_DIR : null;
+let server;
+let browser;
+let page;
+
+before(async () => {
+  fs.rmSync(output, { recursive: true, force: true });
+  server = await startServer(output);
+  // evil.test stands for a name an attacker's DNS points at this machine.
+  browser = await chromium.launch({
+    executablePath: process.env.RTPLAN_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--host-resolver-rules=MAP evil.test 127.0.0.1'],
+  });
+  page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+});
+
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+afterEach(async (t) => {
+  await page.screenshot({ path: path.join(output, `${t.name.replace(/[^a-z0-9]+/gi, '-')}.png`), fullPage: true });
+});
+
+async function picture(name) {
+  if (docs) await page.screenshot({ path: path.join(docs, name), fullPage: false });
+}
+
+test('the catalogue lists packages by section and fit, and search finds one', async () => {
+  await page.goto(server.url);
+  await page.getByRole('heading', { name: 'Data acquisition' }).waitFor();
+  assert.ok(await page.getByRole('heading', { name: /Does not fit the target/ }).count() > 0);
+  await assert.doesNotReject(page.getByText(/made for processor PPC4/).first().waitFor());
+  await page.getByRole('button', { name: 'Web Dashboard' }).click();
+  const details = page.locator('#details');
+  await details.getByRole('cell', { name: 'Data Logger' }).waitFor();
+  await details.locator('svg').waitFor();
+  await picture('serve-catalogue.png');
+  await page.getByLabel('Find a package').fill('dash');
+  await page.getByRole('button', { name: 'Diagnostics' }).waitFor({ state: 'detached' });
+  assert.equal(await page.locator('#catalogue-list li').count(), 1);
+});
+
+test('planning an install shows the refusal, its explanation and a checked fix', async () => {
+  await page.getByLabel('Plan to install Web Dashboard 1.2').check();
+  await page.getByRole('button', { name: 'Plan a change' }).click();
+  await page.locator('#verdict.refused').waitFor();
+  const why = await page.locator('#explanation').innerText();
+  assert.match(why, /Web Dashboard 1\.2 needs Data Logger 1\.1/);
+  const fix = page.locator('.fix', { hasText: 'Add Data Logger 1.1' });
+  await fix.waitFor();
+  await fix.getByRole('button', { name: 'Apply this fix' }).click();
+  await page.locator('#verdict.accepted').waitFor();
+  const diff = await page.locator('table.diff').innerText();
+  assert.match(diff, /installed\tData Logger/);
+  assert.match(diff, /upgraded\tCore Runtime\s*hidden\t3\.1\t3\.2/);
+  await page.locator('#plan-graph svg').waitFor();
+  await picture('serve-plan.png');
+});
+
+test('applying the plan asks first, shows the run line by line and changes the folder', async () => {
+  await page.getByRole('button', { name: 'Apply to target…' }).click();
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  assert.equal(await page.locator('#run-outcome').count(), 0);
+  await page.getByRole('button', { name: 'Apply to target…' }).click();
+  await page.locator('#confirm-ok').click();
+  await page.locator('#apply-outcome.good').waitFor();
+  assert.ok(await page.locator('ol.progress li').count() > 5);
+  const config = fs.readFileSync(path.join(server.target, 'vtx-rt/system/config.cdf'), 'utf8');
+  assert.match(config, /E8D41B7F-6A29-4C03-B5F1-92A7C3E6D008/); // Web Dashboard
+  assert.match(config, /3C5A8E02-91F7-4B6D-A4E8-0D27B6C1F907/); // Data Logger
+  await page.getByRole('button', { name: 'Target' }).click();
+  await page.getByRole('cell', { name: 'Web Dashboard', exact: true }).waitFor();
+});
+
+test('the views and the confirmation work with the keyboard', async () => {
+  await page.getByRole('button', { name: 'Target' }).focus();
+  await page.keyboard.press('ArrowRight');
+  await page.locator('#view-plan:not([hidden])').waitFor();
+  await page.keyboard.press('ArrowLeft');
+  await page.locator('#view-target:not([hidden])').waitFor();
+  await page.getByRole('button', { name: /Plan to remove/ }).first().focus();
+  await page.keyboard.press('Enter');
+  await page.locator('#verdict').waitFor();
+  await page.locator('#apply-plan:not([disabled])').focus();
+  await page.keyboard.press('Enter');
+  await page.locator('#confirm[open]').waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('#confirm').waitFor({ state: 'hidden' });
+});
+
+test('a wrong token and a foreign Host name are refused', async () => {
+  const other = await browser.newPage();
+  await other.goto(server.url.replace(/token=\w+/, 'token=0000'));
+  await other.getByText(/Cannot reach rtplan serve: the access token is missing or wrong/).waitFor();
+  const port = new URL(server.url).port;
+  const rebound = await other.goto(`http://evil.test:${port}/`);
+  assert.equal(rebound.status(), 403);
+  const local = await other.goto(`http://localhost:${port}/`);
+  assert.equal(local.status(), 200);
+  await other.close();
+});

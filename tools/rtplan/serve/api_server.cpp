@@ -1,0 +1,184 @@
+// Routes, request checks and the library lock of rtplan serve.
+#include "serve/api_server.h"
+
+#include <httplib.h>
+
+#include <functional>
+#include <random>
+
+#include "serve/web_assets.h"
+#include "tool_error.h"
+
+namespace rtplan::tool {
+
+namespace {
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kTokenHeader = "X-Rtplan-Token";
+
+// The page is served by this process alone; the graph renderer compiles WebAssembly.
+constexpr const char* kContentPolicy =
+    "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' "
+    "'unsafe-inline'; img-src 'self' data:; connect-src 'self'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
+bool SameText(const std::string& a, const std::string& b) {
+    // Compares every byte, so that the time taken does not tell how much of a guess was right.
+    if (a.size() != b.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+std::string Dump(const Json& doc) {
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void Refuse(httplib::Response& response, int status, const std::string& message) {
+    response.status = status;
+    response.set_content(Dump(Json{{"ok", false}, {"error", {{"message", message}}}}), kJsonType);
+}
+
+bool IsApi(const std::string& path) { return path.rfind("/api/", 0) == 0; }
+
+}  // namespace
+
+std::string RandomToken() {
+    std::random_device source;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string token;
+    for (int i = 0; i < 64; ++i) token += "0123456789abcdef"[digit(source)];
+    return token;
+}
+
+ApiServer::ApiServer(ServedTarget& target)
+    : target_(target), http_(std::make_unique<httplib::Server>()), token_(RandomToken()) {
+    http_->set_payload_max_length(kMaxRequestBody);
+    http_->set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("X-Content-Type-Options", "nosniff");
+            response.set_header("Referrer-Policy", "no-referrer");
+            response.set_header("Cache-Control", "no-store");
+            return Admitted(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                               : httplib::Server::HandlerResponse::Handled;
+        });
+    http_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+            std::string message = "internal error";
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                message = e.what();
+            } catch (...) {
+            }
+            Refuse(response, 500, message);
+        });
+    AddRoutes();
+}
+
+ApiServer::~ApiServer() = default;
+
+bool ApiServer::Admitted(const httplib::Request& request, httplib::Response& response) const {
+    // A page of another site that reaches this port through a name of its own (DNS
+    // rebinding) sends that name as Host.
+    if (hosts_.count(request.get_header_value("Host")) == 0) {
+        Refuse(response, 403, "this server answers only to " + *hosts_.begin());
+        return false;
+    }
+    if (IsApi(request.path) && !SameText(request.get_header_value(kTokenHeader), token_)) {
+        Refuse(response, 401,
+               "the access token is missing or wrong: open the address "
+               "rtplan serve printed");
+        return false;
+    }
+    return true;
+}
+
+void ApiServer::Answer(httplib::Response& response, const std::string& path,
+                       const std::function<Json()>& work) {
+    Json doc;
+    {
+        std::lock_guard<std::mutex> hold(library_);
+        try {
+            doc = work();
+        } catch (const ToolError& error) {
+            doc = Json{{"command", path},
+                       {"ok", false},
+                       {"exitStatus", error.ExitStatus()},
+                       {"error", {{"message", error.what()}}}};
+        }
+    }
+    response.set_content(Dump(doc), kJsonType);
+}
+
+void ApiServer::AddRoutes() {
+    for (const WebAsset& asset : WebAssets()) {
+        auto handler = [asset](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Content-Security-Policy", kContentPolicy);
+            response.set_content(asset.body.data(), asset.body.size(),
+                                 std::string(asset.contentType).c_str());
+        };
+        http_->Get(std::string(asset.path), handler);
+        if (asset.path == "/index.html") http_->Get("/", handler);
+    }
+    http_->Get("/api/session", [this](const httplib::Request&, httplib::Response& response) {
+        Answer(response, "/api/session", [this] { return target_.Description(); });
+    });
+    http_->Post("/api/catalogue", [this](const httplib::Request&, httplib::Response& response) {
+        Answer(response, "/api/catalogue", [this] { return target_.Catalogue(); });
+    });
+    for (const Endpoint& endpoint : CommandEndpoints()) {
+        http_->Post(endpoint.path, [this, &endpoint](const httplib::Request& request,
+                                                     httplib::Response& response) {
+            ParsedRequest parsed = ParseRequestBody(endpoint, request.body);
+            if (!parsed.args) {
+                Refuse(response, 400, parsed.problem);
+                return;
+            }
+            Answer(response, endpoint.path,
+                   [this, &endpoint, &parsed] { return target_.Run(endpoint, *parsed.args); });
+        });
+    }
+    http_->set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (response.status == 413) {
+            Refuse(response, 413,
+                   "the request body is larger than " + std::to_string(kMaxRequestBody) + " bytes");
+        } else if (response.status == 404 && IsApi(request.path)) {
+            Refuse(response, 404, "no such API call: " + request.method + " " + request.path);
+        }
+    });
+}
+
+void ApiServer::Bind(const std::string& address, int port) {
+    bool bound = false;
+    if (port == 0) {
+        port = http_->bind_to_any_port(address);
+        bound = port > 0;
+    } else {
+        bound = http_->bind_to_port(address, port);
+    }
+    if (!bound) {
+        throw ToolError(kExitUsage,
+                        "cannot listen on " + address + " port " + std::to_string(port));
+    }
+    address_ = address;
+    port_ = port;
+    std::string suffix = ":" + std::to_string(port);
+    bool v6 = address.find(':') != std::string::npos;
+    hosts_ = {(v6 ? "[" + address + "]" : address) + suffix};
+    if (address == "127.0.0.1" || address == "::1" || address == "localhost") {
+        hosts_.insert("localhost" + suffix);
+        hosts_.insert("127.0.0.1" + suffix);
+    }
+}
+
+std::string ApiServer::StartUrl() const {
+    bool v6 = address_.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + address_ + "]" : address_) + ":" + std::to_string(port_) +
+           "/?token=" + token_;
+}
+
+void ApiServer::Run() { http_->listen_after_bind(); }
+
+}  // namespace rtplan::tool

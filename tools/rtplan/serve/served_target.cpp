@@ -1,0 +1,260 @@
+// Runs the tool's commands for the server and composes the catalogue document.
+#include "serve/served_target.h"
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "commands.h"
+#include "library_session.h"
+#include "query_commands.h"
+#include "target_folder.h"
+#include "tool_error.h"
+
+namespace rtplan::tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh private folder below base, removed with everything in it when this goes.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const fs::path& base) {
+        std::string pattern = (base / "rtplan-serve-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (::mkdtemp(name.data()) == nullptr)
+            throw ToolError(kExitRefused, "cannot make a folder below " + base.string());
+        path_ = name.data();
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+fs::path TemporaryBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::path("/tmp");
+}
+
+// The lines of the action script a change wrote, when it lies in folder.
+Json ScriptLines(const std::string& script, const fs::path& folder) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(script, ec);
+    fs::path root = fs::weakly_canonical(folder, ec);
+    Json lines = Json::array();
+    if (ec || canonical.lexically_relative(root).string().rfind("..", 0) == 0) return lines;
+    std::string text;
+    if (!ReadWholeFile(canonical, text)) return lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// One package of a packages document, as a key that tells variants apart.
+std::string PackageKey(const Json& package) {
+    std::string key = package.value("name", "") + '\n' + package.value("version", "") + '\n' +
+                      package.value("processors", "");
+    for (const Json& deviceClass : package.value("deviceClasses", Json::array()))
+        key += '\n' + deviceClass.get<std::string>();
+    return key;
+}
+
+std::set<std::string> PackageKeys(const Json& doc) {
+    std::set<std::string> keys;
+    for (const Json& package : doc.value("packages", Json::array()))
+        keys.insert(PackageKey(package));
+    return keys;
+}
+
+std::string Listed(const std::string& text) { return text.empty() ? "(none)" : text; }
+
+}  // namespace
+
+ServedTarget::ServedTarget(CommonOptions common)
+    : common_(std::move(common)), scratchBase_(TemporaryBase()) {
+    common_.json = true;
+    if (common_.out.empty()) {
+        // Plans written from the page go to a private folder of this server.
+        std::string pattern = (scratchBase_ / "rtplan-serve-out-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (::mkdtemp(name.data()) == nullptr)
+            throw ToolError(kExitRefused, "cannot make the folder for written plans");
+        common_.out = name.data();
+    }
+    outFolder_ = common_.out;
+    LibrarySession session(common_);
+    session.PrepareOutputFolder();
+    session.LoadCatalogue();
+    session.OpenTarget();
+}
+
+Json ServedTarget::RunDocument(const CommonOptions& common, CommandArgs args) const {
+    Invocation invocation{common, std::move(args)};
+    std::ostringstream out;
+    RunCommand(invocation, out, true);
+    Json doc = Json::parse(out.str(), nullptr, false);
+    if (doc.is_discarded())
+        throw ToolError(kExitRefused, "the command " + invocation.args.command + " gave no JSON");
+    return doc;
+}
+
+Json ServedTarget::Run(const Endpoint& endpoint, CommandArgs args) {
+    switch (endpoint.mode) {
+        case RunMode::Query:
+            return RunDocument(common_, std::move(args));
+        case RunMode::Preview:
+            return Preview(std::move(args));
+        case RunMode::Write:
+        case RunMode::Apply:
+            break;
+    }
+    if (!HasTargetFolder()) {
+        Json doc = {{"command", args.command},
+                    {"ok", false},
+                    {"exitStatus", kExitUsage},
+                    {"error", {{"message", "the server was started without --target-root"}}}};
+        return doc;
+    }
+    Json doc = RunDocument(common_, std::move(args));
+    if (doc.contains("script")) doc["scriptLines"] = ScriptLines(doc["script"], outFolder_);
+    return doc;
+}
+
+CommonOptions ServedTarget::PreviewOptions(const fs::path& scratch) const {
+    CommonOptions options = common_;
+    options.out = scratch.string();
+    if (!HasTargetFolder()) return options;
+    // The same target as a configuration file with its description and INI files, so
+    // that the change is worked out without the folder's settings being touched.
+    LibrarySession session(common_);
+    session.OpenTarget();
+    const TargetDescription& target = session.Target();
+    options.targetRoot.clear();
+    options.config = session.ConfigurationSource();
+    options.processor = target.processor;
+    options.os = target.os;
+    options.osVersion = target.osVersion;
+    options.deviceGroup = target.deviceGroup;
+    options.inis.clear();
+    for (const IniDocument& document : session.IniDocuments())
+        options.inis.push_back(document.targetPath + "=" + document.source);
+    return options;
+}
+
+Json ServedTarget::Preview(CommandArgs args) {
+    ScratchFolder scratch(scratchBase_);
+    args.apply = false;
+    Json doc = RunDocument(PreviewOptions(scratch.Path()), std::move(args));
+    doc["preview"] = true;
+    if (doc.contains("script")) {
+        doc["scriptLines"] = ScriptLines(doc["script"], scratch.Path());
+        // The file is gone with the scratch folder.
+        doc.erase("script");
+    }
+    return doc;
+}
+
+Json ServedTarget::Catalogue() {
+    CommandArgs status;
+    status.command = "status";
+    Json statusDoc = RunDocument(common_, status);
+    if (!statusDoc.value("ok", false)) return statusDoc;
+    const Json& target = statusDoc["target"];
+
+    // The packages command run against descriptions that hold only part of the target:
+    // what the library lists for the hardware alone and for the OS alone tells why a
+    // package is not listed for the whole target.
+    auto listed = [this](std::optional<std::string> processor,
+                         std::optional<std::string> deviceGroup, std::optional<std::string> os) {
+        CommonOptions options = common_;
+        options.targetRoot.clear();
+        options.config.clear();
+        options.inis.clear();
+        options.processor = std::move(processor);
+        options.deviceGroup = std::move(deviceGroup);
+        options.os = std::move(os);
+        options.osVersion = std::string();
+        CommandArgs args;
+        args.command = "packages";
+        return RunDocument(options, args);
+    };
+    std::string processor = target.value("processor", "");
+    std::string deviceGroup = target.value("deviceGroup", "");
+    std::string os = target.value("os", "");
+    Json all = listed(std::string(), std::string(), std::string());
+    std::set<std::string> hardware = PackageKeys(listed(processor, deviceGroup, std::string()));
+    std::set<std::string> osFit = PackageKeys(listed(std::string(), std::string(), os));
+
+    std::vector<SectionInfo> sections;
+    for (RtSection* section : Sections(nullptr)) sections.push_back(SectionInfoOf(section));
+
+    Json packages = Json::array();
+    for (Json package : all.value("packages", Json::array())) {
+        std::string key = PackageKey(package);
+        Json reasons = Json::array();
+        if (hardware.count(key) == 0) {
+            std::string classes;
+            for (const Json& deviceClass : package["deviceClasses"])
+                classes += (classes.empty() ? "" : ",") + deviceClass.get<std::string>();
+            std::string processors = package.value("processors", "");
+            std::string made = processors.empty() ? "device group " + classes
+                               : classes.empty()
+                                   ? "processor " + processors
+                                   : "processor " + processors + " or device group " + classes;
+            reasons.push_back(
+                Json{{"kind", "hardware"},
+                     {"text", "made for " + made + "; the target has processor " +
+                                  Listed(processor) + ", device group " + Listed(deviceGroup)}});
+        }
+        if (osFit.count(key) == 0) {
+            std::string names;
+            for (const Json& entry : package["os"])
+                names += (names.empty() ? "" : ", ") + entry.value("name", "");
+            reasons.push_back(
+                Json{{"kind", "os"},
+                     {"text", "made for " + Listed(names) + "; the target runs " + Listed(os)}});
+        }
+        Json inSections = Json::array();
+        for (const SectionInfo& section : sections) {
+            for (const FeatureLine& feature : section.features) {
+                if (feature.name == package.value("name", "")) {
+                    inSections.push_back(section.identity.name);
+                    break;
+                }
+            }
+        }
+        package["fits"] = reasons.empty();
+        package["reasons"] = reasons;
+        package["sections"] = inSections;
+        packages.push_back(std::move(package));
+    }
+    Json sectionList = Json::array();
+    for (const SectionInfo& section : sections) sectionList.push_back(SectionJson(section));
+    return Json{{"command", "catalogue"},     {"ok", true},
+                {"exitStatus", kExitSuccess}, {"target", target},
+                {"sections", sectionList},    {"packages", packages}};
+}
+
+Json ServedTarget::Description() const {
+    return Json{{"command", "session"},           {"ok", true},
+                {"version", RTPLAN_TOOL_VERSION}, {"catalogs", common_.catalogs},
+                {"cdfs", common_.cdfs},           {"targetRoot", common_.targetRoot},
+                {"canApply", HasTargetFolder()}};
+}
+
+}  // namespace rtplan::tool

@@ -1,0 +1,51 @@
+// What the server works on: the catalogue loaded once and the target given at start-up.
+// Runs the tool's commands for API requests and returns their JSON documents. Not
+// thread-safe, like the library under it: the server calls it under its one lock.
+#ifndef RTPLAN_TOOLS_RTPLAN_SERVE_SERVED_TARGET_H
+#define RTPLAN_TOOLS_RTPLAN_SERVE_SERVED_TARGET_H
+
+#include <filesystem>
+#include <string>
+
+#include "command_line.h"
+#include "output.h"
+#include "serve/api_requests.h"
+
+namespace rtplan::tool {
+
+class ServedTarget {
+public:
+    // common: the command line's options (catalogues, target, out folder). Loads the
+    // catalogue and opens the target once, so that a bad start-up fails at once; throws
+    // ToolError.
+    explicit ServedTarget(CommonOptions common);
+
+    // Runs the endpoint's command with args and returns its --json document. Changes
+    // (Write, Apply) need a target folder; their document gains "scriptLines", the action
+    // script's lines.
+    Json Run(const Endpoint& endpoint, CommandArgs args);
+
+    // Every catalogue package with whether it fits the target and, when not, why
+    // (processor or device group, OS), and the catalogue's sections.
+    Json Catalogue();
+
+    // What the page needs to know first: the tool's version, the folders served, whether
+    // changes can be applied.
+    Json Description() const;
+
+    bool HasTargetFolder() const { return !common_.targetRoot.empty(); }
+
+private:
+    Json RunDocument(const CommonOptions& common, CommandArgs args) const;
+    Json Preview(CommandArgs args);
+    CommonOptions PreviewOptions(const std::filesystem::path& scratch) const;
+
+    CommonOptions common_;
+    std::filesystem::path outFolder_;  // where written plans go
+    // The temporary folder as it was at start-up: the commands point TMPDIR elsewhere.
+    std::filesystem::path scratchBase_;
+};
+
+}  // namespace rtplan::tool
+
+#endif  // RTPLAN_TOOLS_RTPLAN_SERVE_SERVED_TARGET_H

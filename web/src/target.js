@@ -1,0 +1,61 @@
+// The target view: what the target runs, what is installed and what needs each component,
+// its sections and INI documents, and a picture of the installed components.
+import { api } from './api.js';
+import { h, table, label, labelVersion, exactName, replace } from './dom.js';
+import { drawGraph } from './graph.js';
+import { app, nav } from './state.js';
+
+// What needs one installed component: other installed components and selected packages.
+async function neededBy(component) {
+  const doc = await api('/api/linked', { names: [exactName(component)] });
+  if (!doc.ok) return '—';
+  const names = doc.components.filter((c) => c.name !== component.name).map(labelVersion);
+  return names.length ? names.join(', ') : component.visibility === 'visible' ? 'installed on request' : 'nothing';
+}
+
+export async function drawTargetGraph(container) {
+  const doc = await api('/api/graph', {});
+  await drawGraph(container,
+    doc.nodes.map((n) => ({ id: n.name, label: `${n.title || n.name}\n${n.versions.join(', ')}`, visibility: n.visibility, state: n.visibility === 'missing' ? 'missing' : 'installed' })),
+    doc.edges.map((e) => ({ from: e.from, to: e.to, label: e.versions })),
+    'Installed components and their dependencies');
+}
+
+export function renderTarget(container) {
+  const status = app.status;
+  const t = status.target;
+  const rows = status.components.map((c) => {
+    const needs = h('td', null, '…');
+    neededBy(c).then((text) => { needs.textContent = text; });
+    return h('tr', null,
+      h('td', null, label(c)), h('td', null, c.version), h('td', null, c.visibility), needs,
+      h('td', null, c.visibility === 'visible'
+        ? h('button', {
+          type: 'button', 'aria-label': `Plan to remove ${labelVersion(c)}`,
+          onclick: () => { app.plan.mode = 'packages'; app.plan.remove.add(exactName(c)); nav.show('plan'); },
+        }, 'Plan removal')
+        : h('span', { class: 'muted' }, 'goes with what needs it')));
+  });
+  const stack = status.currentStack;
+  const graph = h('div', { id: 'target-graph' });
+  replace(container,
+    h('h2', null, 'Target'),
+    table(['Field', 'Value'], [
+      ['Processor', t.processor || '(none)'],
+      ['Operating system', `${t.os || '(none)'} ${t.osVersion || ''}`],
+      ['Device group', t.deviceGroup || '(none)'],
+      ['Configuration file', status.configuration || 'none yet (a new target)'],
+      ['Target folder', app.session.targetRoot || '(none)'],
+      ['Current stack', stack ? `${stack.title || stack.name} (${stack.type})` : 'none'],
+    ]),
+    status.pendingOsVersion ? h('p', { class: 'bad' }, `Planned OS update to ${status.pendingOsVersion}: its script has not run yet.`) : null,
+    h('h2', null, `Installed components (${status.components.length})`),
+    table(['Component', 'Version', 'Visibility', 'Needed by', ''], rows, 'Nothing is installed.'),
+    h('h2', null, 'Sections'),
+    table(['Section', 'Version', 'Features'], status.sections.map((s) => [label(s), s.version, s.features.map((f) => f.name).join(', ')]), 'No sections of its own.'),
+    h('h2', null, 'INI documents read from the target'),
+    status.iniFiles.length ? h('ul', null, status.iniFiles.map((f) => h('li', null, h('code', null, f)))) : h('p', { class: 'muted' }, 'None.'),
+    h('h2', null, 'Dependency graph'),
+    graph);
+  drawTargetGraph(graph).catch((e) => replace(graph, h('p', { class: 'bad' }, e.message)));
+}
