@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "formats/cdf_reader.h"
+#include "formats/ini_entry.h"
 #include "fuzz_support.h"
 #include "interface/buffer_conventions.h"
 #include "model/component.h"
@@ -78,8 +79,9 @@ void ReadInternally(const std::string& path) {
     }
     // Building components reads the INI files that MERGEINI entries name.
     for (const rtplan::model::Package& package : packages) {
-        rtplan::model::Component component(package);
-        Check(component.links.size() == package.dependencies.size(), "one link per dependency");
+        const std::unique_ptr<rtplan::model::Component> component =
+            rtplan::formats::ComponentWithIniFiles(package);
+        Check(component->links.size() == package.dependencies.size(), "one link per dependency");
     }
 }
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "interface/configuration.h"
 #include "model_checks.h"
 #include "rtplan.h"
+#include "target/configuration.h"
 
 namespace {
 

@@ -11,23 +11,24 @@
 #include "formats/cdf_writer.h"
 #include "formats/ini_data.h"
 #include "fuzz_support.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/section.h"
 #include "model/software_stack.h"
+#include "target/configuration.h"
+#include "target/configuration_file.h"
 
 namespace rtplan::fuzz {
 
-std::string ModelProblem(const interface::Configuration& configuration) {
+std::string ModelProblem(const target::Configuration& configuration) {
     std::unordered_set<const model::Component*> installed;
     for (const auto& component : configuration.installed) {
         if (component == nullptr) return "a null entry in the installed list";
         if (!installed.insert(component.get()).second) return "a component listed twice";
     }
-    std::unordered_set<const interface::FileRecord*> files;
+    std::unordered_set<const model::FileRecord*> files;
     for (const auto& record : configuration.files) files.insert(record.get());
 
-    std::unordered_map<const interface::FileRecord*, int32_t> holders;
+    std::unordered_map<const model::FileRecord*, int32_t> holders;
     for (const auto& component : configuration.installed) {
         const std::string& name = component->identity.name;
         for (const model::DependencyLink& link : component->links) {
@@ -44,7 +45,7 @@ std::string ModelProblem(const interface::Configuration& configuration) {
         for (const model::Component* dependent : component->dependents) {
             if (installed.count(dependent) == 0) return name + ": a dependent not installed";
         }
-        for (const interface::FileRecord* record : component->fileRecords) {
+        for (const model::FileRecord* record : component->fileRecords) {
             if (files.count(record) == 0) return name + ": a file record not in the file table";
             ++holders[record];
         }
@@ -58,7 +59,7 @@ std::string ModelProblem(const interface::Configuration& configuration) {
 }
 
 std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
-    const interface::Configuration& configuration = ConfigurationOf(handle);
+    const target::Configuration& configuration = ConfigurationOf(handle);
     std::string out;
     for (const auto& component : configuration.installed) {
         out += "component " + component->identity.name + " " + component->identity.version.text() +
@@ -69,7 +70,7 @@ std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
                    "\n";
         }
         out += " dependents " + std::to_string(component->dependents.size()) + "\n";
-        for (const interface::FileRecord* record : component->fileRecords)
+        for (const model::FileRecord* record : component->fileRecords)
             out += " file " + record->targetPath + "\n";
     }
     for (const auto& record : configuration.files) {
@@ -78,7 +79,7 @@ std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
     }
     for (const std::string& line : configuration.pendingActions.Lines())
         out += "action " + line + "\n";
-    for (const formats::IniEntry& entry : configuration.iniFiles) {
+    for (const model::IniEntry& entry : configuration.iniFiles) {
         out += "ini " + entry.name + (entry.changed ? " changed\n" : "\n") +
                formats::WriteIni(entry.content);
     }
@@ -92,12 +93,12 @@ std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
     return out;
 }
 
-const interface::Configuration& ConfigurationOf(RtConfiguration* handle) {
-    return *reinterpret_cast<const interface::Configuration*>(handle);
+const target::Configuration& ConfigurationOf(RtConfiguration* handle) {
+    return *reinterpret_cast<const target::Configuration*>(handle);
 }
 
 std::string CurrentCdfText(RtConfiguration* handle) {
-    return formats::CdfFileText(ConfigurationOf(handle));
+    return target::CdfFileText(ConfigurationOf(handle));
 }
 
 namespace {
@@ -127,7 +128,7 @@ bool PlainFeatures(const std::vector<model::Feature>& features) {
 }
 
 // True when every text the configuration file would hold is plain.
-bool WritesPlainly(const interface::Configuration& configuration) {
+bool WritesPlainly(const target::Configuration& configuration) {
     for (const auto& component : configuration.installed) {
         if (!PlainIdentity(component->identity) || !Plain(component->abstract) ||
             !Plain(component->compatibility.text()) ||
@@ -161,10 +162,10 @@ bool WritesPlainly(const interface::Configuration& configuration) {
                 if (!feature.identity.title.empty()) return false;
             }
         }
-        for (const interface::FileRecord* record : component->fileRecords) {
+        for (const model::FileRecord* record : component->fileRecords) {
             if (!Plain(record->targetPath) || !Plain(record->version.text())) return false;
         }
-        for (const formats::IniEntry& entry : component->mergedIni) {
+        for (const model::IniEntry& entry : component->mergedIni) {
             if (!Plain(entry.name) || !Plain(formats::WriteIni(entry.content))) return false;
         }
     }
@@ -198,7 +199,7 @@ std::string WrittenOutputProblem(RtConfiguration* changed, const std::string& sc
     const std::optional<std::string> stored = ReadWholeFile(source);
     if (!stored) return "the configuration file cannot be read: " + source;
 
-    const interface::Configuration& before = ConfigurationOf(changed);
+    const target::Configuration& before = ConfigurationOf(changed);
     const std::string osVersion = before.os.version.text();
     RtConfiguration* reloaded = nullptr;
     const int32_t loaded =

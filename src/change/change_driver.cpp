@@ -7,11 +7,11 @@
 
 #include "change/target_output.h"
 #include "formats/ini_entry.h"
-#include "interface/configuration.h"
 #include "model/software_stack.h"
 #include "resolve/install_planning.h"
 #include "resolve/removal_check.h"
 #include "resolve/request_validation.h"
+#include "target/configuration.h"
 
 namespace rtplan::change {
 
@@ -19,7 +19,7 @@ namespace {
 
 using model::ResultCode;
 
-ResultCode Output(interface::Configuration& configuration, std::string* scriptPath) {
+ResultCode Output(target::Configuration& configuration, std::string* scriptPath) {
     if (scriptPath == nullptr) return ResultCode::Success;
     return WriteTargetOutput(configuration, *scriptPath);
 }
@@ -28,7 +28,7 @@ ResultCode Output(interface::Configuration& configuration, std::string* scriptPa
 // are compared, nothing is dereferenced: a planning step may have destroyed a
 // listed component (a Hidden one cascades away when its last dependent is
 // replaced or removed), and handing such a pointer on would read freed memory.
-void KeepInstalled(const interface::Configuration& configuration, interface::ComponentList& list) {
+void KeepInstalled(const target::Configuration& configuration, model::ComponentList& list) {
     auto gone = [&configuration](const model::Component* component) {
         return std::none_of(
             configuration.installed.begin(), configuration.installed.end(),
@@ -39,9 +39,9 @@ void KeepInstalled(const interface::Configuration& configuration, interface::Com
 
 }  // namespace
 
-ResultCode ChangeConfiguration(interface::Configuration& configuration,
-                               const interface::ComponentList& uninstallList,
-                               const interface::PackageList& installList,
+ResultCode ChangeConfiguration(target::Configuration& configuration,
+                               const model::ComponentList& uninstallList,
+                               const model::PackageList& installList,
                                model::ConflictSet& uninstallConflicts,
                                model::ConflictSet& installConflicts, std::string* scriptPath,
                                std::unique_ptr<model::SoftwareStack> stack) {
@@ -63,8 +63,8 @@ ResultCode ChangeConfiguration(interface::Configuration& configuration,
                                             uninstallConflicts, installConflicts);
     if (r != ResultCode::Success) return r;
 
-    interface::ComponentList removable;
-    interface::ComponentList blocked;
+    model::ComponentList removable;
+    model::ComponentList blocked;
     resolve::SplitRemovable(configuration, uninstallList, removable, blocked);
     // The results of these three steps are not examined: validation has
     // accepted the change as a whole.
@@ -80,7 +80,7 @@ ResultCode ChangeConfiguration(interface::Configuration& configuration,
     return Output(configuration, scriptPath);
 }
 
-ResultCode UninstallEverything(interface::Configuration& configuration, std::string* scriptPath) {
+ResultCode UninstallEverything(target::Configuration& configuration, std::string* scriptPath) {
     // Every delete goes to the front, so they end up in reverse table order.
     for (const auto& record : configuration.files) configuration.AddDelete(record->targetPath);
     for (const auto& component : configuration.installed) {

@@ -6,22 +6,29 @@
 #include <memory>
 #include <utility>
 
-#include "change/action_list.h"
-#include "change/install_action.h"
 #include "formats/cdf_writer.h"
 #include "formats/ini_data.h"
-#include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "model/component_base.h"
 #include "model/package.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
+#include "target/action_list.h"
+#include "target/configuration.h"
+#include "target/configuration_file.h"
+#include "target/install_action.h"
 
 namespace rtplan::change {
 
 namespace {
 
 using model::ResultCode;
+using target::ActionList;
+using target::CommentString;
+using target::DelFile;
+using target::InstallAction;
+using target::LDelFile;
+using target::RenameFile;
+using target::SendFile;
 
 // Removes the temporary files an output made unless the output succeeded, so
 // that a failed output (or one ended by an exception) leaves nothing behind.
@@ -79,9 +86,9 @@ std::string ScriptText(const ActionList& actions) {
 // or an attribute name inside a text (a title read from an unterminated element, a name
 // holding " VERSION=") can make the reader see other elements than those written; the target
 // must never be sent a file it cannot load, or one describing other software than it holds.
-bool ReadsBackAsWritten(const interface::Configuration& configuration, const std::string& path) {
-    interface::Configuration probe(configuration.processor, configuration.os.name,
-                                   configuration.os.version.text());
+bool ReadsBackAsWritten(const target::Configuration& configuration, const std::string& path) {
+    target::Configuration probe(configuration.processor, configuration.os.name,
+                                configuration.os.version.text());
     if (probe.Load(path) < 0) return false;
     if (probe.installed.size() != configuration.installed.size()) return false;
     for (std::size_t i = 0; i < probe.installed.size(); ++i) {
@@ -109,12 +116,11 @@ std::optional<std::string> MakeTempFileName(std::string_view prefix) {
     return platform::Host().MakeTempFile(prefix);
 }
 
-ResultCode CollectIniOutputs(const interface::Configuration& configuration,
-                             IniOutputList& outputs) {
+ResultCode CollectIniOutputs(const target::Configuration& configuration, IniOutputList& outputs) {
     outputs.clear();
     TempFiles made;
     IniOutputList collected;
-    for (const formats::IniEntry& entry : configuration.iniFiles) {
+    for (const model::IniEntry& entry : configuration.iniFiles) {
         if (!entry.changed) continue;
         if (entry.content.Empty()) {
             collected.push_back(IniOutput{std::string(), entry.name});
@@ -132,19 +138,19 @@ ResultCode CollectIniOutputs(const interface::Configuration& configuration,
     return ResultCode::Success;
 }
 
-ResultCode WriteTargetOutput(interface::Configuration& configuration, std::string& scriptPath) {
+ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& scriptPath) {
     // Everything that can refuse the output is decided before a file is made or
     // an action is added; the fixed actions are then assembled on a copy of the
     // queue, so a failure at any step leaves the queue exactly as planning left it.
     for (const auto& action : configuration.pendingActions) {
         if (!IsSafeLine(*action)) return ResultCode::FileIoError;
     }
-    for (const formats::IniEntry& entry : configuration.iniFiles) {
+    for (const model::IniEntry& entry : configuration.iniFiles) {
         if (entry.changed && HoldsLineBreakOrTab(entry.name)) return ResultCode::FileIoError;
     }
     // A configuration file the reader would refuse (too large) is not written:
     // the target would be left with a file that can never be loaded again.
-    std::string cdfText = formats::CdfFileText(configuration);
+    std::string cdfText = target::CdfFileText(configuration);
     if (!formats::FitsReadLimit(cdfText)) return ResultCode::FileIoError;
 
     TempFiles made;
@@ -197,29 +203,12 @@ std::vector<std::string> IniFileNames(const std::vector<const model::ComponentBa
             for (const model::MergeIniFile& file : package->mergeIniFiles)
                 names.push_back(ToLowerAscii(file.target));
         }
-        for (const formats::IniEntry& entry : item->mergedIni)
+        for (const model::IniEntry& entry : item->mergedIni)
             names.push_back(ToLowerAscii(entry.name));
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
-}
-
-ResultCode WriteIniFileNames(const std::vector<std::string>& names, char* buffer, int32_t size) {
-    interface::LineWriter writer(buffer, size);
-    for (const std::string& name : names) {
-        if (!writer.Append(name)) return ResultCode::BufferOverflow;
-    }
-    return ResultCode::Success;
-}
-
-int32_t ListIniFiles(const model::ComponentBase* const* components, int32_t count, char* buffer,
-                     int32_t size) {
-    if (count == 0 || buffer == nullptr) return model::ToInt(ResultCode::Success);
-    if (components == nullptr) return model::ToInt(ResultCode::InvalidArguments);
-    // A negative count reads no entry.
-    std::vector<const model::ComponentBase*> items(components, components + std::max(count, 0));
-    return model::ToInt(WriteIniFileNames(IniFileNames(items), buffer, size));
 }
 
 }  // namespace rtplan::change

@@ -18,9 +18,13 @@ class SoftwareStack;
 struct Section;
 }  // namespace rtplan::model
 
+namespace rtplan::target {
+class Configuration;
+}
+
 namespace rtplan::interface {
 
-class Configuration;
+using target::Configuration;
 
 // ---- padded text ----------------------------------------------------------------------
 // The caller's buffer holds size + 1 bytes (size > 0).

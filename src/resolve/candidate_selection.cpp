@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "catalogue/catalogue.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
@@ -25,7 +25,7 @@ namespace {
 
 // How many of the package's dependencies the installed components leave
 // unmet: no installed component of the name, or one the dependency rejects.
-int UnmetDependencies(const interface::Configuration& configuration, const Package& package) {
+int UnmetDependencies(const target::Configuration& configuration, const Package& package) {
     int unmet = 0;
     for (const std::unique_ptr<model::BaseDependency>& dependency : package.dependencies) {
         const model::Component* installed = configuration.FindInstalled(dependency->name());
@@ -36,7 +36,7 @@ int UnmetDependencies(const interface::Configuration& configuration, const Packa
 
 }  // namespace
 
-bool IsBetterCandidate(const interface::Configuration& configuration, const Package& challenger,
+bool IsBetterCandidate(const target::Configuration& configuration, const Package& challenger,
                        const Package& incumbent) {
     const Version& a = challenger.identity.version;
     const Version& b = incumbent.identity.version;
@@ -69,8 +69,7 @@ namespace {
 
 // The candidate search over packages given one by one in catalogue order.
 template <typename ForEachPackage>
-CandidateList SelectCandidates(ForEachPackage&& forEachPackage,
-                               const interface::Configuration& target,
+CandidateList SelectCandidates(ForEachPackage&& forEachPackage, const target::Configuration& target,
                                const model::BaseDependency& dependency,
                                const Version& requiredOldestCompatible) {
     const bool oldestFilterOff = requiredOldestCompatible.text() == "0";
@@ -170,7 +169,7 @@ CatalogueNameIndex& TheNameIndex() {
 }  // namespace
 
 CandidateList FindCandidatesIn(const std::deque<Package>& packages,
-                               const interface::Configuration& target,
+                               const target::Configuration& target,
                                const model::BaseDependency& dependency,
                                const Version& requiredOldestCompatible) {
     return SelectCandidates(
@@ -180,7 +179,7 @@ CandidateList FindCandidatesIn(const std::deque<Package>& packages,
         target, dependency, requiredOldestCompatible);
 }
 
-CandidateList FindCandidates(const interface::Configuration& target,
+CandidateList FindCandidates(const target::Configuration& target,
                              const model::BaseDependency& dependency,
                              const Version& requiredOldestCompatible) {
     const std::deque<Package>& packages = catalogue::TheCatalogue().packages;

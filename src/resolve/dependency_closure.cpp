@@ -10,19 +10,19 @@
 #include <unordered_set>
 #include <utility>
 
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/dependency.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/dependent_paths.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
-using interface::Configuration;
 using model::Component;
 using model::ConflictSet;
 using model::Package;
 using model::Visibility;
+using target::Configuration;
 
 namespace {
 

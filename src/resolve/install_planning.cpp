@@ -11,21 +11,21 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/section_recompute.h"
 #include "formats/ini_entry.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/path_rules.h"
 #include "platform/host_paths.h"
+#include "resolve/section_recompute.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
-using interface::Configuration;
 using model::Component;
 using model::ConflictSet;
 using model::Package;
 using model::ResultCode;
 using model::Visibility;
+using target::Configuration;
 
 namespace {
 
@@ -77,7 +77,7 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
     }
     std::vector<std::unique_ptr<Component>> removed;
     ComponentSet removedSet;
-    std::unordered_set<const interface::FileRecord*> freedRecords;
+    std::unordered_set<const model::FileRecord*> freedRecords;
 
     while (!pending.empty()) {
         Component* component = pending.front();
@@ -108,7 +108,7 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
             }
         }
 
-        for (interface::FileRecord* record : component->fileRecords) {
+        for (model::FileRecord* record : component->fileRecords) {
             if (--record->owners != 0) continue;
             target.AddDelete(record->targetPath);
             freedRecords.insert(record);
@@ -125,7 +125,7 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
     installed.erase(std::remove(installed.begin(), installed.end(), nullptr), installed.end());
     auto& files = configuration.files;
     files.erase(std::remove_if(files.begin(), files.end(),
-                               [&freedRecords](const std::unique_ptr<interface::FileRecord>& f) {
+                               [&freedRecords](const std::unique_ptr<model::FileRecord>& f) {
                                    return freedRecords.count(f.get()) != 0;
                                }),
                 files.end());
@@ -139,7 +139,7 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
 
 void RecomputeConfigurationSections(Configuration& configuration) {
     configuration.SetSections(
-        catalogue::RecomputeSections(configuration, catalogue::TheCatalogue().sections));
+        resolve::RecomputeSections(configuration, catalogue::TheCatalogue().sections));
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ Component* InstallFromRemaining(Configuration& configuration, const Package& pac
     // the component it replaces.
     auto begin = [&](const Package& next) {
         Component* old = installed.Find(next.identity.name);
-        auto built = std::make_unique<Component>(next);
+        std::unique_ptr<Component> built = formats::ComponentWithIniFiles(next);
         Component* created = built.get();
         if (next.visibility != Visibility::System) {
             configuration.AddComponent(std::move(built));
@@ -315,7 +315,7 @@ Component* InstallFromRemaining(Configuration& configuration, const Package& pac
             target.AddComment("Installing\t" + done.identity.title);
         }
         for (const model::Codebase& codebase : done.codebases) {
-            interface::RecordedFile recorded = configuration.RecordFile(codebase);
+            target::RecordedFile recorded = configuration.RecordFile(codebase);
             if (codebase.kind != model::CodebaseKind::System) {
                 level.created->fileRecords.push_back(recorded.record);
             }
@@ -398,7 +398,7 @@ ResultCode PlanInstall(Configuration& configuration, const PackageList& requests
                            created.HeldSystemComponents(),
                            [&created](const Component* component) { created.Forget(component); });
 
-    formats::IniEntryList merged;
+    model::IniEntryList merged;
     for (std::size_t i = 0; i < created.size(); ++i) {
         const Component* component = created.at(i);
         if (component == nullptr) continue;
@@ -418,7 +418,7 @@ ResultCode PlanUninstall(Configuration& configuration, const ComponentList& comp
     }
     RemoveComponents(configuration, components, target);
 
-    formats::IniEntryList rebuilt;
+    model::IniEntryList rebuilt;
     for (const std::unique_ptr<Component>& component : configuration.installed) {
         formats::RemoveIniLists(target.iniFiles, component->mergedIni);
         formats::MergeIniLists(rebuilt, component->mergedIni);

@@ -7,18 +7,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/dependency.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/install_planning.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
-using interface::Configuration;
 using model::Component;
 using model::ConflictSet;
 using model::ResultCode;
+using target::Configuration;
 
 ResultCode CopyConfiguration(const Configuration& source, Configuration& copy,
                              const ComponentList& uninstall, ComponentList& mapped) {

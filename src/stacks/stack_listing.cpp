@@ -8,7 +8,6 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/component.h"
 #include "model/component_base.h"
@@ -22,14 +21,15 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/install_planning.h"
 #include "resolve/removal_check.h"
+#include "target/configuration.h"
 
 namespace rtplan::stacks {
 
 namespace {
 
-using interface::Configuration;
+using model::PackageList;
 using model::SoftwareStack;
-using resolve::PackageList;
+using target::Configuration;
 
 void ClearFindings(SoftwareStack& stack) {
     stack.required.clear();
@@ -88,7 +88,7 @@ PackageList SortAddons(SoftwareStack& stack, Configuration& scratch, PackageList
 // Pairs each valid add-on with the installed dependents that keep it from being
 // removed, on the scratch configuration as the last add-on trial left it.
 void CollectAddonNeeds(SoftwareStack& stack, const Configuration& scratch) {
-    const resolve::ComponentList nothingExcluded;
+    const model::ComponentList nothingExcluded;
     for (const model::Package* addon : stack.validAddons) {
         const model::Component* installed = scratch.FindInstalled(addon->identity.name);
         if (installed == nullptr) continue;

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "change/change_driver.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/component_base.h"
 #include "model/constants.h"
@@ -15,14 +14,15 @@
 #include "model/package.h"
 #include "resolve/install_planning.h"
 #include "resolve/request_validation.h"
+#include "target/configuration.h"
 
 namespace rtplan::stacks {
 
 namespace {
 
-using interface::Configuration;
 using model::ResultCode;
 using model::SoftwareStack;
+using target::Configuration;
 
 constexpr std::string_view kExemptStackNames[] = {
     "{EBDAF6CD-6808-415A-87AA-C2A6C1765B5C}",
@@ -54,7 +54,7 @@ void AddProblems(model::ConflictSet& problems, const model::ConflictSet& from,
     }
 }
 
-bool HoldsPackageNamed(const resolve::PackageList& list, const std::string& name) {
+bool HoldsPackageNamed(const model::PackageList& list, const std::string& name) {
     return std::any_of(list.begin(), list.end(), [&name](const model::Package* package) {
         return package->identity.name == name;
     });
@@ -68,8 +68,8 @@ bool IsExemptStackName(std::string_view name) {
 }
 
 ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* stack,
-                       resolve::ComponentList& removals, resolve::PackageList& required,
-                       const resolve::PackageList& addons, model::ConflictSet& problems) {
+                       model::ComponentList& removals, model::PackageList& required,
+                       const model::PackageList& addons, model::ConflictSet& problems) {
     if (stack == nullptr) return ResultCode::InvalidArguments;
     if (stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidStack;
@@ -104,7 +104,7 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
     if (!stack->valid) return ResultCode::CorruptConfiguration;
 
     // The whole stack on an empty target of the same kind.
-    resolve::PackageList request = required;
+    model::PackageList request = required;
     request.insert(request.end(), addons.begin(), addons.end());
     request.insert(request.end(), stack->addonDeps.begin(), stack->addonDeps.end());
     {
@@ -146,13 +146,13 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
 }
 
 ResultCode ApplyStack(Configuration& configuration, const SoftwareStack* stack,
-                      const resolve::PackageList& addons, model::ConflictSet& problems,
+                      const model::PackageList& addons, model::ConflictSet& problems,
                       std::string& scriptPath) {
     if (stack == nullptr || stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidArguments;
     }
-    resolve::ComponentList removals;
-    resolve::PackageList required;
+    model::ComponentList removals;
+    model::PackageList required;
     ResultCode r = VerifyStack(configuration, stack, removals, required, addons, problems);
     if (r != ResultCode::Success) return r;
 
@@ -161,7 +161,7 @@ ResultCode ApplyStack(Configuration& configuration, const SoftwareStack* stack,
     std::unique_ptr<SoftwareStack> newStack;
     if (!IsEmptyStack(*stack)) newStack = std::make_unique<SoftwareStack>(*stack);
 
-    resolve::PackageList install = stack->required;
+    model::PackageList install = stack->required;
     install.insert(install.end(), addons.begin(), addons.end());
 
     model::ConflictSet uninstallConflicts;

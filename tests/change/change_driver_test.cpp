@@ -22,10 +22,11 @@
 #include "change/target_output.h"
 #include "formats/cdf_writer.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
+#include "target/configuration.h"
+#include "target/configuration_file.h"
 
 namespace rtplan::change {
 namespace {
@@ -114,10 +115,10 @@ public:
         return found;
     }
 
-    std::unique_ptr<interface::Configuration> LoadConfig(const std::string& body) {
+    std::unique_ptr<target::Configuration> LoadConfig(const std::string& body) {
         const std::string path = root_ + "/config.cdf";
         std::ofstream(path, std::ios::binary) << Cdf(body);
-        auto config = std::make_unique<interface::Configuration>("", "", "");
+        auto config = std::make_unique<target::Configuration>("", "", "");
         EXPECT_EQ(config->Load(path), 0);
         return config;
     }
@@ -163,22 +164,22 @@ public:
     }
 
     // Install through the export body; returns the result and the script path.
-    int32_t Install(interface::Configuration& config, const interface::PackageList& packages,
+    int32_t Install(target::Configuration& config, const model::PackageList& packages,
                     std::string& path, std::string* problems = nullptr) {
         char script[4096] = {};
         char text[4096] = {};
-        const int32_t r =
-            InstallExport(&config, packages, script, sizeof script - 1, text, sizeof text - 1);
+        const int32_t r = interface::InstallExport(&config, packages, script, sizeof script - 1,
+                                                   text, sizeof text - 1);
         path = script;
         if (problems != nullptr) *problems = text;
         return r;
     }
 
-    int32_t Uninstall(interface::Configuration& config, const interface::ComponentList& components,
+    int32_t Uninstall(target::Configuration& config, const model::ComponentList& components,
                       std::string& path) {
         char script[4096] = {};
         const int32_t r =
-            UninstallExport(&config, components, script, sizeof script - 1, nullptr, 0);
+            interface::UninstallExport(&config, components, script, sizeof script - 1, nullptr, 0);
         path = script;
         return r;
     }
@@ -242,7 +243,7 @@ public:
 std::string ScriptsTest::suiteSrc_;
 
 TEST_F(ScriptsTest, InstallWithAHiddenDependency) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("App", "1.0")}, path), 0);
     EXPECT_EQ(Script(path), (Lines{
@@ -289,15 +290,15 @@ TEST_F(ScriptsTest, InstallWithAHiddenDependency) {
 
     // Installed before the component that needs it (the dependency is taken first).
     // The written file loads back into the same target, and writes the same text.
-    interface::Configuration loaded("", "", "");
+    target::Configuration loaded("", "", "");
     ASSERT_EQ(loaded.Load(cfgFile_), 0);
-    EXPECT_EQ(formats::CdfFileText(loaded), expected);
+    EXPECT_EQ(target::CdfFileText(loaded), expected);
     ASSERT_EQ(loaded.installed.size(), 2u);
     EXPECT_EQ(loaded.installed[1]->links[0].satisfiedBy, loaded.installed[0].get());
 }
 
 TEST_F(ScriptsTest, UpgradeReplacesTheOldVersion) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("App", "1.0")}, path), 0);
     ASSERT_EQ(Install(config, {Package("App", "2.0")}, path), 0);
@@ -327,7 +328,7 @@ TEST_F(ScriptsTest, UpgradeReplacesTheOldVersion) {
 }
 
 TEST_F(ScriptsTest, RemovalWithAHiddenCascade) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("App", "1.0")}, path), 0);
     ASSERT_EQ(Uninstall(config, {config.FindInstalled("App")}, path), 0);
@@ -354,9 +355,9 @@ TEST_F(ScriptsTest, RemovalWithAHiddenCascade) {
 }
 
 TEST_F(ScriptsTest, IniDocumentEmptiedByARemoval) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     config.RecordIni("/vtx-rt.ini", [] {
-        formats::IniData data;
+        model::IniData data;
         formats::ParseIni(data, "[net]\nk=1;\n");
         return data;
     }());
@@ -415,11 +416,11 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
                 "<CODEBASE FILENAME=\"/u/a1.bin\"/><CODEBASE FILENAME=\"/u/a2.bin\"/>" +
                     MergeIni("/vtx-rt.ini", "[S]\nk=1;\n")) +
         Softpkg("UbPkg", "1.0", "<CODEBASE FILENAME=\"/u/b.bin\"/>"));
-    formats::IniData loaded;
+    model::IniData loaded;
     formats::ParseIni(loaded, "[S]\nk=0;1;\n");
     config->RecordIni("/vtx-rt.ini", loaded);
     char script[4096] = {};
-    ASSERT_EQ(UninstallAllExport(config.get(), script, sizeof script - 1), 0);
+    ASSERT_EQ(interface::UninstallAllExport(config.get(), script, sizeof script - 1), 0);
     EXPECT_EQ(Script(script), (Lines{
                                   "mkdir\t/vtx-rt",
                                   "mkdir\t/vtx-rt/system",
@@ -453,7 +454,7 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
     EXPECT_NE(config->CurrentStack(), nullptr);
 
     // Nothing is left to delete the second time.
-    ASSERT_EQ(UninstallAllExport(config.get(), script, sizeof script - 1), 0);
+    ASSERT_EQ(interface::UninstallAllExport(config.get(), script, sizeof script - 1), 0);
     Lines again = Script(script);
     EXPECT_EQ(std::count_if(again.begin(), again.end(),
                             [](const std::string& l) { return l.rfind("del\t/u/", 0) == 0; }),
@@ -461,7 +462,7 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
 }
 
 TEST_F(ChangeDriverTest, EmptyChangeWritesTheFixedFrame) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {}, path), 0);  // an install whose entries were all null
     EXPECT_EQ(Script(path), kEmptyScript);
@@ -477,24 +478,24 @@ TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
                     Softpkg("StNew", "1.0", "<CODEBASE FILENAME=\"n\" TARGET=\"/s/n\"/>"));
     struct Case {
         const char* label;
-        int32_t (*run)(ChangeDriverTest&, interface::Configuration&);
+        int32_t (*run)(ChangeDriverTest&, target::Configuration&);
         int32_t result;
     };
     const Case cases[] = {
         {"Install",
-         [](ChangeDriverTest& t, interface::Configuration& c) {
+         [](ChangeDriverTest& t, target::Configuration& c) {
              std::string path;
              return t.Install(c, {t.Package("StNew", "1.0")}, path);
          },
          0},
         {"Install refused as duplicate",
-         [](ChangeDriverTest& t, interface::Configuration& c) {
+         [](ChangeDriverTest& t, target::Configuration& c) {
              std::string path;
              return t.Install(c, {t.Package("StDup", "1.0"), t.Package("STDUP", "2.0")}, path);
          },
          ToInt(ResultCode::DuplicateComponent)},
         {"Uninstall of nothing",
-         [](ChangeDriverTest& t, interface::Configuration& c) {
+         [](ChangeDriverTest& t, target::Configuration& c) {
              std::string path;
              return t.Uninstall(c, {}, path);
          },
@@ -502,12 +503,12 @@ TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        interface::Configuration config("", "", "");
+        target::Configuration config("", "", "");
         config.SetCurrentStack(std::make_unique<model::SoftwareStack>("S"));
         EXPECT_EQ(c.run(*this, config), c.result);
         EXPECT_EQ(config.CurrentStack(), nullptr);
     }
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     config.SetCurrentStack(std::make_unique<model::SoftwareStack>("S"));
     std::string path;
     ASSERT_EQ(UninstallEverything(config, &path), ResultCode::Success);
@@ -548,9 +549,7 @@ protected:
         before_ = TempFiles();
     }
 
-    interface::Configuration config_ {
-        "", "", ""
-    };
+    target::Configuration config_{"", "", ""};
     std::set<std::string> before_;
 };
 
@@ -568,9 +567,10 @@ TEST_F(RefusalsTest, UninstallStoresTheBlockingComponents) {
     for (const Case& c : cases) {
         RtComponent* blockers[2] = {s0, s1};
         char script[64] = {};
-        EXPECT_EQ(UninstallExport(&config_, {base}, script, 63,
-                                  c.blockerCount > 0 ? blockers : nullptr, c.blockerCount),
-                  ToInt(ResultCode::HasDependents));
+        EXPECT_EQ(
+            interface::UninstallExport(&config_, {base}, script, 63,
+                                       c.blockerCount > 0 ? blockers : nullptr, c.blockerCount),
+            ToInt(ResultCode::HasDependents));
         EXPECT_EQ(std::vector<RtComponent*>(blockers, blockers + 2), c.expected) << c.blockerCount;
         EXPECT_STREQ(script, "");
     }
@@ -595,8 +595,8 @@ TEST_F(RefusalsTest, ChangeStoresBlockersFromTheInstallCount) {
         std::string problems(200, ' ');
         problems.push_back('\0');
         char script[64] = {};
-        EXPECT_EQ(ChangeExport(&config_, {base}, {v2}, c.installCount, blockers.data(),
-                               c.blockerCount, problems.data(), 200, script, 63),
+        EXPECT_EQ(interface::ChangeExport(&config_, {base}, {v2}, c.installCount, blockers.data(),
+                                          c.blockerCount, problems.data(), 200, script, 63),
                   ToInt(ResultCode::HasDependents));
         std::vector<RtComponent*> expected(5, sentinel);
         const std::string line = "RfBase\t1.0\tBase title\tRfUser\t2.0\tUser two\n";
@@ -629,8 +629,8 @@ TEST_F(RefusalsTest, ScriptPathThatDoesNotFitAfterTheWork) {
     ASSERT_EQ(Install(config_, {}, probe), 0);
     const auto size = static_cast<int32_t>(probe.size());
     std::string script(static_cast<std::size_t>(size) + 1, '\x01');
-    EXPECT_EQ(UninstallExport(&config_, {config_.FindInstalled("RfUser")}, script.data(), size,
-                              nullptr, 0),
+    EXPECT_EQ(interface::UninstallExport(&config_, {config_.FindInstalled("RfUser")}, script.data(),
+                                         size, nullptr, 0),
               ToInt(ResultCode::BufferOverflow));
     EXPECT_EQ(script, std::string(static_cast<std::size_t>(size) + 1, '\x01'));
     EXPECT_EQ(config_.installed.size(), 1u);
@@ -638,7 +638,7 @@ TEST_F(RefusalsTest, ScriptPathThatDoesNotFitAfterTheWork) {
     // One byte more is enough.
     std::string path;
     char buffer[4096] = {};
-    EXPECT_EQ(UninstallAllExport(&config_, buffer, size + 1), 0);
+    EXPECT_EQ(interface::UninstallAllExport(&config_, buffer, size + 1), 0);
     EXPECT_EQ(std::string(buffer).size(), probe.size());
 }
 
@@ -650,14 +650,15 @@ TEST_F(ChangeDriverTest, ChangeSkipsABlockedComponentTheInstallRemoved) {
         Softpkg("CsHid", "1.0", Codebase("h", "/cs/h.bin"), "", "TYPE=\"HIDDEN\"") +
             Softpkg("CsVis", "1.0", Codebase("v1", "/cv/v1.bin") + Dep("CsHid", "1.0"), "V one") +
             Softpkg("CsVis", "2.0", Codebase("v2", "/cv/v2.bin"), "V two"));
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("CsVis", "1.0")}, path), 0);
     ASSERT_EQ(config.installed.size(), 2u);
     char script[4096] = {};
-    ASSERT_EQ(ChangeExport(&config, {config.FindInstalled("CsHid")}, {Package("CsVis", "2.0")}, 1,
-                           nullptr, 0, nullptr, 0, script, 4095),
-              0);
+    ASSERT_EQ(
+        interface::ChangeExport(&config, {config.FindInstalled("CsHid")}, {Package("CsVis", "2.0")},
+                                1, nullptr, 0, nullptr, 0, script, 4095),
+        0);
     ASSERT_EQ(config.installed.size(), 1u);
     EXPECT_EQ(config.installed[0]->identity.version.text(), "2.0");
     Lines lines = Script(script);
@@ -699,7 +700,7 @@ TEST_F(ChangeDriverTest, FailedOutputKeepsTheChangeAndItsQueue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        interface::Configuration config("", "", "");
+        target::Configuration config("", "", "");
         std::string path;
         NoScriptHost host;
         std::optional<platform::ScopedHostOverride> override;

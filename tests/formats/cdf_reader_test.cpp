@@ -128,7 +128,7 @@ std::string IniText(const Package& p) {
     std::string text;
     for (const model::MergeIniFile& f : p.mergeIniFiles)
         text += "file " + f.fileName + ">" + f.target + ";";
-    for (const IniEntry& e : p.mergedIni) {
+    for (const model::IniEntry& e : p.mergedIni) {
         std::string ini = WriteIni(e.content);
         for (char& c : ini) {
             if (c == '\n') c = '|';

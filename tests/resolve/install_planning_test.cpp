@@ -22,11 +22,11 @@ using model::CodebaseKind;
 using model::ResultCode;
 using model::Visibility;
 
-std::vector<std::string> Actions(const interface::Configuration& configuration) {
+std::vector<std::string> Actions(const target::Configuration& configuration) {
     return configuration.pendingActions.Lines();
 }
 
-std::vector<std::string> Files(const interface::Configuration& configuration) {
+std::vector<std::string> Files(const target::Configuration& configuration) {
     std::vector<std::string> files;
     for (const auto& record : configuration.files) {
         files.push_back(record->targetPath + " " + record->version.text() + " x" +
@@ -35,14 +35,14 @@ std::vector<std::string> Files(const interface::Configuration& configuration) {
     return files;
 }
 
-std::string IniText(const interface::Configuration& configuration, const std::string& name) {
-    const formats::IniEntry* entry = formats::FindIniEntry(configuration.iniFiles, name);
+std::string IniText(const target::Configuration& configuration, const std::string& name) {
+    const model::IniEntry* entry = formats::FindIniEntry(configuration.iniFiles, name);
     return entry == nullptr ? "<none>" : formats::WriteIni(entry->content);
 }
 
 // Every link points to an installed component that lists the linking one among
 // its dependents, and every dependents entry is matched by a link.
-void ExpectLinksConsistent(const interface::Configuration& configuration) {
+void ExpectLinksConsistent(const target::Configuration& configuration) {
     auto installed = [&](const model::Component* c) {
         for (const auto& i : configuration.installed) {
             if (i.get() == c) return true;
@@ -69,7 +69,7 @@ void ExpectLinksConsistent(const interface::Configuration& configuration) {
     }
 }
 
-std::string LinkTarget(const interface::Configuration& configuration, const std::string& name,
+std::string LinkTarget(const target::Configuration& configuration, const std::string& name,
                        std::size_t link = 0) {
     const model::Component* component = configuration.FindInstalled(name);
     if (component == nullptr || link >= component->links.size()) return "<no link>";
@@ -329,10 +329,10 @@ TEST(PlanningIniTest, InstallMergesAndUninstallRebuildsTheDocuments) {
     const model::Package* pb = AddToCatalogue(b);
 
     auto configuration = NewConfiguration();
-    formats::IniData existing;
+    model::IniData existing;
     formats::ParseIni(existing, "[net]\nhosts=base;\n[own]\nz=0\n");
     configuration->RecordIni("/vtx-rt.ini", existing);
-    formats::IniData untouched;
+    model::IniData untouched;
     formats::ParseIni(untouched, "[u]\nu=1\n");
     configuration->RecordIni("/other.ini", untouched);
 
@@ -350,7 +350,7 @@ TEST(PlanningIniTest, InstallMergesAndUninstallRebuildsTheDocuments) {
         ResultCode::Success);
     // The installed components' data first, then what remains of the documents.
     std::vector<std::string> order;
-    for (const formats::IniEntry& entry : configuration->iniFiles) order.push_back(entry.name);
+    for (const model::IniEntry& entry : configuration->iniFiles) order.push_back(entry.name);
     EXPECT_EQ(order, (std::vector<std::string>{"/vtx-rt.ini", "/b.ini", "/other.ini"}));
     EXPECT_EQ(IniText(*configuration, "/vtx-rt.ini"),
               "[NET]\nhosts=b;base;\n\n[B]\nk=1\n\n[OWN]\nz=0\n\n");

@@ -19,7 +19,7 @@ using model::ResultCode;
 using model::Visibility;
 
 // Everything a validation must leave as it was, in text form.
-std::vector<std::string> Snapshot(const interface::Configuration& configuration) {
+std::vector<std::string> Snapshot(const target::Configuration& configuration) {
     std::vector<std::string> lines;
     for (const auto& component : configuration.installed) {
         std::string line =
@@ -58,7 +58,7 @@ struct RequestCase {
 
 // Validates the case's request; conflicts start with the given pair, if any.
 // The configuration must be exactly as it was afterwards.
-void Check(interface::Configuration& configuration, const RequestCase& c,
+void Check(target::Configuration& configuration, const RequestCase& c,
            const model::Package* preset = nullptr) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
@@ -83,7 +83,7 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
                             "PPC", "rtos", "11");
     source->deviceGroup = "RACK";
     source->os.title = "the os";
-    interface::Configuration copy("", "", "");
+    target::Configuration copy("", "", "");
     ComponentList mapped;
     ASSERT_EQ(CopyConfiguration(*source, copy, Lookup(*source, {"cc.C", "cc.A"}), mapped),
               ResultCode::Success);
@@ -119,7 +119,7 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
 
     // A component of another configuration has no copy.
     auto other = Installed({Pkg("cc.A", "1.0", kVisible)});
-    interface::Configuration second("", "", "");
+    target::Configuration second("", "", "");
     EXPECT_EQ(CopyConfiguration(*source, second, {other->FindInstalled("cc.A")}, mapped),
               ResultCode::InvalidArguments);
 }

@@ -21,12 +21,12 @@
 #include "../support/file_fixtures.h"
 #include "catalogue/catalogue.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/conflict_set.h"
 #include "model/package.h"
 #include "model/software_stack.h"
 #include "resolve/install_planning.h"
+#include "target/configuration.h"
 
 namespace rtplan::stacks::testing {
 
@@ -142,22 +142,21 @@ protected:
 
     static model::SoftwareStack* EmptyStack() { return &catalogue::TheCatalogue().stacks.front(); }
 
-    static bool Listed(const interface::Configuration& configuration,
+    static bool Listed(const target::Configuration& configuration,
                        const model::SoftwareStack* stack) {
         return std::find(configuration.listedStacks.begin(), configuration.listedStacks.end(),
                          stack) != configuration.listedStacks.end();
     }
 
-    static std::unique_ptr<interface::Configuration> NewConfig(const std::string& processor = "",
-                                                               const std::string& osName = "",
-                                                               const std::string& osVersion = "") {
-        return std::make_unique<interface::Configuration>(processor, osName, osVersion);
+    static std::unique_ptr<target::Configuration> NewConfig(const std::string& processor = "",
+                                                            const std::string& osName = "",
+                                                            const std::string& osVersion = "") {
+        return std::make_unique<target::Configuration>(processor, osName, osVersion);
     }
 
     // Installs the named packages as a change would (links, files, actions).
-    void InstallInto(interface::Configuration& configuration,
-                     const std::vector<std::string>& names) {
-        resolve::PackageList packages;
+    void InstallInto(target::Configuration& configuration, const std::vector<std::string>& names) {
+        model::PackageList packages;
         for (const std::string& name : names) packages.push_back(Pkg(name));
         model::ConflictSet conflicts;
         ASSERT_EQ(resolve::InstallPackages(configuration, packages, conflicts),

@@ -257,7 +257,7 @@ TEST_F(StackListingTest, ListedConfigurationChangesOnlyInItsListedStacks) {
     auto configuration = NewConfig("", P("@OS"), "12.0");
     InstallInto(*configuration, {"@V"});
     configuration->pendingActions.Clear();
-    formats::IniData ini;
+    model::IniData ini;
     formats::ParseIni(ini, "[main]\nkey=value\n");
     configuration->RecordIni("/vtx-rt.ini", ini);
 

@@ -69,7 +69,7 @@ protected:
 
     model::SoftwareStack* S(const std::string& name) { return stacks_.at(name); }
 
-    std::unique_ptr<interface::Configuration> Listed() {
+    std::unique_ptr<target::Configuration> Listed() {
         auto configuration = NewConfig("", "RTOS", "12");
         ComputeStackListing(*configuration);
         return configuration;
@@ -77,15 +77,15 @@ protected:
 
     struct Verified {
         ResultCode code;
-        resolve::ComponentList removals;
-        resolve::PackageList required;
+        model::ComponentList removals;
+        model::PackageList required;
         model::ConflictSet problems;
     };
 
-    Verified Verify(const interface::Configuration& configuration,
-                    const model::SoftwareStack* stack, const Strings& addons = {}) {
+    Verified Verify(const target::Configuration& configuration, const model::SoftwareStack* stack,
+                    const Strings& addons = {}) {
         Verified v;
-        resolve::PackageList requested;
+        model::PackageList requested;
         for (const std::string& name : addons) {
             requested.push_back(name == "@dup" ? Pkg(name, "2.0") : Pkg(name));
         }
@@ -93,7 +93,7 @@ protected:
         return v;
     }
 
-    std::vector<std::string> Installed(const interface::Configuration& configuration) const {
+    std::vector<std::string> Installed(const target::Configuration& configuration) const {
         std::vector<const model::Component*> components;
         for (const auto& component : configuration.installed) components.push_back(component.get());
         return Names(components);
@@ -168,8 +168,8 @@ TEST_F(StackVerificationTest, ChecksComeInOrderWithTheirProblems) {
 
 TEST_F(StackVerificationTest, ProblemsAlreadyPresentStay) {
     auto configuration = Listed();
-    resolve::ComponentList removals;
-    resolve::PackageList required;
+    model::ComponentList removals;
+    model::PackageList required;
     model::ConflictSet problems;
     problems.Insert(Pkg("@V"), model::Identity{"earlier", model::Version("1"), ""});
     EXPECT_EQ(VerifyStack(*configuration, S("@Extra"), removals, required, {}, problems),

@@ -1,7 +1,7 @@
 // The configuration object: the software of one target (installed components,
 // file table, current stack, sections, INI files) and the actions queued for it.
-#ifndef RTPLAN_INTERFACE_CONFIGURATION_H
-#define RTPLAN_INTERFACE_CONFIGURATION_H
+#ifndef RTPLAN_TARGET_CONFIGURATION_H
+#define RTPLAN_TARGET_CONFIGURATION_H
 
 #include <cstdint>
 #include <memory>
@@ -9,30 +9,24 @@
 #include <string_view>
 #include <vector>
 
-#include "change/action_list.h"
 #include "formats/ini_data.h"
 #include "formats/ini_entry.h"
 #include "model/component.h"
+#include "model/file_record.h"
 #include "model/handle_registry.h"
 #include "model/identity.h"
 #include "model/package.h"
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "model/version.h"
+#include "target/action_list.h"
 
-namespace rtplan::interface {
-
-// One target file that installed components own.
-struct FileRecord {
-    std::string targetPath;  // as written in the CODEBASE TARGET attribute
-    model::Version version;  // the highest version a recording brought
-    int32_t owners = 0;      // how many recordings (installed components) carry the file
-};
+namespace rtplan::target {
 
 // What RecordFile entered: the file-table record, and whether the file is to be
 // sent (false when the table already holds a higher version).
 struct RecordedFile {
-    FileRecord* record;
+    model::FileRecord* record;
     bool send;
 };
 
@@ -94,7 +88,7 @@ public:
 
     // Records content under name in `iniFiles` (name normalised as a target
     // path; an existing entry's content is replaced and its changed mark cleared).
-    void RecordIni(std::string_view name, const formats::IniData& content);
+    void RecordIni(std::string_view name, const model::IniData& content);
 
     // The action list's queueing operations.
     bool AddSend(const std::string& source, const std::string& target) {
@@ -104,20 +98,20 @@ public:
     void AddComment(const std::string& text) { pendingActions.AddComment(text); }
 
     std::vector<std::unique_ptr<model::Component>> installed;  // in the order added
-    std::vector<std::unique_ptr<FileRecord>> files;            // the file table
+    std::vector<std::unique_ptr<model::FileRecord>> files;     // the file table
     std::unique_ptr<model::SoftwareStack> currentStack;        // may be null
     std::vector<model::Section> sections;
     std::vector<model::SoftwareStack*> listedStacks;  // not owned: catalogue stacks
     bool stacksListed = false;  // the stack listing has filled listedStacks once
-    change::ActionList pendingActions;
+    target::ActionList pendingActions;
     model::Identity os;  // name and version of the operating system; title empty
     std::string processor;
     std::string deviceGroup;  // compared with DEVICECLASS values
-    formats::IniEntryList iniFiles;
+    model::IniEntryList iniFiles;
 
     model::HandleTag handleTag{model::HandleKind::Configuration, this};
 };
 
-}  // namespace rtplan::interface
+}  // namespace rtplan::target
 
-#endif  // RTPLAN_INTERFACE_CONFIGURATION_H
+#endif  // RTPLAN_TARGET_CONFIGURATION_H

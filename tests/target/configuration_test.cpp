@@ -1,6 +1,6 @@
 // Tests of the configuration object: loading target configuration files, the
 // file table, reset, INI entries and the configuration exports' bodies.
-#include "interface/configuration.h"
+#include "target/configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "model/handle_registry.h"
 #include "model/result_code.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 namespace {
 
 using model::ResultCode;
@@ -210,7 +210,7 @@ TEST_F(ConfigurationTest, LoadResolvesLinksAndRegistersOwnership) {
 
     // System files stay out of the file table.
     ASSERT_EQ(c.files.size(), 2u);
-    EXPECT_EQ(cc->fileRecords, (std::vector<FileRecord*>{c.files[1].get()}));
+    EXPECT_EQ(cc->fileRecords, (std::vector<model::FileRecord*>{c.files[1].get()}));
 
     for (const auto& component : c.installed) {
         EXPECT_EQ(model::OwnerOf(static_cast<const model::ComponentBase*>(component.get())), &c);
@@ -298,7 +298,7 @@ TEST_F(ConfigurationTest, LoadConfigurationExportRows) {
         Configuration sentinel("", "", "");
         Configuration* out = &sentinel;
         const int32_t result =
-            LoadConfigurationExport(k.path, "PPC", "Nimbus", "13.1", k.reset, &out);
+            interface::LoadConfigurationExport(k.path, "PPC", "Nimbus", "13.1", k.reset, &out);
         EXPECT_EQ(result, k.result) << k.path << " reset " << k.reset;
         if (result != 0) {
             EXPECT_EQ(out, &sentinel) << k.path;
@@ -311,13 +311,13 @@ TEST_F(ConfigurationTest, LoadConfigurationExportRows) {
         EXPECT_EQ(out->processor, "PPC");
         EXPECT_EQ(out->os.name, "Nimbus");
         EXPECT_EQ(out->os.version.text(), "13.1");
-        EXPECT_EQ(DestroyConfigurationExport(out), 0);
+        EXPECT_EQ(interface::DestroyConfigurationExport(out), 0);
     }
 }
 
 TEST_F(ConfigurationTest, ListComponentsTruncates) {
     Configuration* c = nullptr;
-    ASSERT_EQ(LoadConfigurationExport(
+    ASSERT_EQ(interface::LoadConfigurationExport(
                   Write("c.cdf", CdfText(Pkg("A", "1") + Pkg("B", "1") + Pkg("C", "1"))), "", "",
                   "", false, &c),
               0);
@@ -328,18 +328,18 @@ TEST_F(ConfigurationTest, ListComponentsTruncates) {
     const Case cases[] = {{1, 1}, {2, 2}, {3, 3}, {5, 3}};
     for (const Case& k : cases) {
         std::vector<RtComponent*> results(6, nullptr);
-        EXPECT_EQ(ListComponentsExport(c, results.data(), k.count), k.result) << k.count;
+        EXPECT_EQ(interface::ListComponentsExport(c, results.data(), k.count), k.result) << k.count;
         for (int32_t i = 0; i < k.result; ++i) {
             EXPECT_EQ(results[i], reinterpret_cast<RtComponent*>(
                                       static_cast<model::ComponentBase*>(c->installed[i].get())));
         }
         EXPECT_EQ(results[k.result], nullptr) << k.count;
     }
-    DestroyConfigurationExport(c);
+    interface::DestroyConfigurationExport(c);
 }
 
 TEST_F(ConfigurationTest, NewConfigurationAndDeviceGroup) {
-    Configuration* c = NewConfigurationExport("PPC4", "Nimbus", "13.1");
+    Configuration* c = interface::NewConfigurationExport("PPC4", "Nimbus", "13.1");
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(model::IsLive(c, model::HandleKind::Configuration));
     EXPECT_EQ(c->processor, "PPC4");
@@ -348,10 +348,10 @@ TEST_F(ConfigurationTest, NewConfigurationAndDeviceGroup) {
     EXPECT_TRUE(c->os.title.empty());
     EXPECT_TRUE(c->deviceGroup.empty());
     EXPECT_EQ(c->CurrentStack(), nullptr);
-    EXPECT_EQ(SetDeviceGroupExport(c, "dev1"), 0);
+    EXPECT_EQ(interface::SetDeviceGroupExport(c, "dev1"), 0);
     EXPECT_EQ(c->deviceGroup, "dev1");
     const void* address = c;
-    EXPECT_EQ(DestroyConfigurationExport(c), 0);
+    EXPECT_EQ(interface::DestroyConfigurationExport(c), 0);
     EXPECT_FALSE(model::IsLive(address, model::HandleKind::Configuration));
 }
 
@@ -372,7 +372,7 @@ TEST_F(ConfigurationTest, LoadIniDataAddressesEntriesByNormalisedName) {
         {"/a\nb.ini", "[A]\nk=1\n", ToInt(ResultCode::InvalidArguments)},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(LoadINIDataExport(&c, k.name, k.text), k.result) << k.name;
+        EXPECT_EQ(interface::LoadINIDataExport(&c, k.name, k.text), k.result) << k.name;
     }
     ASSERT_EQ(c.iniFiles.size(), 2u);
     EXPECT_EQ(c.iniFiles[0].name, "/data/x.ini");
@@ -396,4 +396,4 @@ TEST_F(ConfigurationTest, FindInstalledPrefersTheLastAdded) {
 }
 
 }  // namespace
-}  // namespace rtplan::interface
+}  // namespace rtplan::target

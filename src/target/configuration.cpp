@@ -1,6 +1,6 @@
 // The configuration object: loading a target configuration file, the file
 // table, the installed components and the queue of planned deletions.
-#include "interface/configuration.h"
+#include "target/configuration.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "model/compare_no_case.h"
 #include "model/result_code.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 
 using model::ResultCode;
 
@@ -41,7 +41,7 @@ int32_t Configuration::Load(const std::string& path) {
             result = model::ToInt(ResultCode::CorruptConfiguration);
             continue;
         }
-        model::Component* component = AddComponent(std::make_unique<model::Component>(package));
+        model::Component* component = AddComponent(formats::ComponentWithIniFiles(package));
         for (const model::Codebase& codebase : package.codebases) {
             if (codebase.kind == model::CodebaseKind::System) {
                 continue;
@@ -91,7 +91,7 @@ model::Component* Configuration::AddComponent(std::unique_ptr<model::Component> 
 }
 
 RecordedFile Configuration::RecordFile(const model::Codebase& codebase) {
-    FileRecord* record = nullptr;
+    model::FileRecord* record = nullptr;
     for (const auto& candidate : files) {
         if (candidate->targetPath == codebase.target) {
             record = candidate.get();
@@ -100,7 +100,7 @@ RecordedFile Configuration::RecordFile(const model::Codebase& codebase) {
     }
     bool send = true;
     if (record == nullptr) {
-        auto created = std::make_unique<FileRecord>();
+        auto created = std::make_unique<model::FileRecord>();
         created->targetPath = codebase.target;
         created->version = codebase.version;
         record = created.get();
@@ -141,8 +141,8 @@ void Configuration::ResetToEmpty() {
     ClearInstalled();
 }
 
-void Configuration::RecordIni(std::string_view name, const formats::IniData& content) {
+void Configuration::RecordIni(std::string_view name, const model::IniData& content) {
     formats::RecordIni(iniFiles, name, content);
 }
 
-}  // namespace rtplan::interface
+}  // namespace rtplan::target

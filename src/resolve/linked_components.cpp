@@ -1,6 +1,6 @@
 // Linked components: direct links of a package or component, the links within a caller's
 // selection found by resolving with and without an item, and the walk over installed links.
-#include "catalogue/linked_components.h"
+#include "resolve/linked_components.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <set>
 
 #include "catalogue/catalogue.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/conflict_set.h"
 #include "model/constants.h"
@@ -17,8 +16,9 @@
 #include "model/version.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/dependency_closure.h"
+#include "target/configuration.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 
 namespace {
 
@@ -65,7 +65,7 @@ int32_t CandidatesOfDependencies(const model::Package& package, const std::strin
     }
     // A stand-in target: the processor asked about, the default operating system without
     // a version (so OS entries that require a version drop out), nothing installed.
-    const interface::Configuration target(processor, "Nimbus", "");
+    const target::Configuration target(processor, "Nimbus", "");
     const model::Version anyOldest("0");
     const auto limit = static_cast<std::size_t>(count);
     for (const std::unique_ptr<model::BaseDependency>& dependency : package.dependencies) {
@@ -82,7 +82,7 @@ int32_t CandidatesOfDependencies(const model::Package& package, const std::strin
 int32_t DependentsInCatalogue(const model::Package& package, const std::string& processor,
                               std::vector<const model::ComponentBase*>& results, int32_t count) {
     const auto limit = static_cast<std::size_t>(count);
-    for (const model::Package& other : TheCatalogue().packages) {
+    for (const model::Package& other : catalogue::TheCatalogue().packages) {
         if (!ProcessorListsOverlap(processor, other.processors) ||
             !OsListsOverlap(package.osEntries, other.osEntries)) {
             continue;
@@ -148,7 +148,7 @@ private:
 
 // The working data every question starts from.
 struct Question {
-    interface::Configuration& configuration;
+    target::Configuration& configuration;
     bool requirements;
     bool visibleOnly;
     bool all;
@@ -159,9 +159,9 @@ struct Question {
 };
 
 bool Resolve(const Question& question, const model::Package& package,
-             resolve::PackageList& workingList, bool reinstall, bool autoSelectVisible,
+             model::PackageList& workingList, bool reinstall, bool autoSelectVisible,
              model::ConflictSet& conflicts) {
-    resolve::PackageList path;
+    model::PackageList path;
     return resolve::ResolvePackage(question.configuration, package, workingList, path,
                                    question.configuration, reinstall, autoSelectVisible, conflicts);
 }
@@ -175,14 +175,14 @@ void LinkedOfSelectedComponent(Question& question, model::Component& component, 
             {
                 HiddenNames hidden;
                 hidden.Hide(component);
-                resolve::PackageList working = question.selected;
+                model::PackageList working = question.selected;
                 if (Resolve(question, *package, working, false, false, conflicts)) continue;
             }
             // It fails without the component; it needs the component when it does better
             // with it.
             const std::size_t without = conflicts.size();
             conflicts.clear();
-            resolve::PackageList working = question.selected;
+            model::PackageList working = question.selected;
             Resolve(question, *package, working, false, false, conflicts);
             if (conflicts.size() < without && (!question.visibleOnly || IsVisible(*package))) {
                 found.AddPackage(package);
@@ -195,7 +195,7 @@ void LinkedOfSelectedComponent(Question& question, model::Component& component, 
 
 // What must come with the package: its resolution with the selected components gone.
 void RequirementsOfPackage(Question& question, const model::Package& package, Findings& found) {
-    interface::Configuration& configuration = question.configuration;
+    target::Configuration& configuration = question.configuration;
     const bool reinstall = configuration.FindInstalled(package.identity.name) != nullptr;
     std::vector<const model::Package*>& selected = question.selected;
     model::ConflictSet conflicts;
@@ -252,7 +252,7 @@ bool MatchesAny(const IdentitySet& reach, const model::Identity& identity) {
 // What fails without the package: the selected packages that cannot be resolved once it
 // (and its installed component) is gone, also through one another.
 void DependentsOfPackage(Question& question, const model::Package& package, Findings& found) {
-    interface::Configuration& configuration = question.configuration;
+    target::Configuration& configuration = question.configuration;
     model::Component* installed = configuration.FindInstalled(package.identity.name);
     HiddenNames hidden;
     if (installed != nullptr) hidden.Hide(*installed);
@@ -270,7 +270,7 @@ void DependentsOfPackage(Question& question, const model::Package& package, Find
                 ++i;
                 continue;
             }
-            resolve::PackageList working = selected;
+            model::PackageList working = selected;
             if (Resolve(question, *candidate, working, false, false, attempt)) {
                 ++i;
                 continue;
@@ -317,7 +317,7 @@ void LinkedOfSelectedPackage(Question& question, const model::Package& package, 
 }
 
 // The configuration's own (non-const) record of an installed component, or null.
-model::Component* OwnComponent(interface::Configuration& configuration,
+model::Component* OwnComponent(target::Configuration& configuration,
                                const model::ComponentBase& item) {
     for (const std::unique_ptr<model::Component>& component : configuration.installed) {
         if (component.get() == &item) return component.get();
@@ -344,7 +344,7 @@ int32_t GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
 }
 
 LinkedFindings FindLinkedComponents(const model::ComponentBase& item,
-                                    interface::Configuration& configuration, unsigned int flags,
+                                    target::Configuration& configuration, unsigned int flags,
                                     const LinkedSelection& selection, std::size_t packageCount,
                                     std::size_t componentCount) {
     Question question{configuration,
@@ -443,4 +443,4 @@ void HiddenNames::Restore() noexcept {
     saved_.clear();
 }
 
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve

@@ -1,7 +1,7 @@
 // Linked components: which catalogue packages and installed components hang together
 // with one package or component, directly or within a selection the caller is making.
-#ifndef RTPLAN_CATALOGUE_LINKED_COMPONENTS_H
-#define RTPLAN_CATALOGUE_LINKED_COMPONENTS_H
+#ifndef RTPLAN_RESOLVE_LINKED_COMPONENTS_H
+#define RTPLAN_RESOLVE_LINKED_COMPONENTS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +15,11 @@
 #include "model/identity.h"
 #include "model/package.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 class Configuration;
 }
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 
 // The flag bits of FindLinkedComponents.
 inline constexpr unsigned int kLinkRequirements =
@@ -80,7 +80,7 @@ struct LinkedFindings {
 // Names hidden during the work are restored on every way out, exceptions included;
 // the configuration and the catalogue are otherwise unchanged.
 LinkedFindings FindLinkedComponents(const model::ComponentBase& item,
-                                    interface::Configuration& configuration, unsigned int flags,
+                                    target::Configuration& configuration, unsigned int flags,
                                     const LinkedSelection& selection, std::size_t packageCount,
                                     std::size_t componentCount);
 
@@ -123,6 +123,6 @@ private:
     std::vector<std::pair<model::Component*, std::string>> saved_;
 };
 
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve
 
-#endif  // RTPLAN_CATALOGUE_LINKED_COMPONENTS_H
+#endif  // RTPLAN_RESOLVE_LINKED_COMPONENTS_H

@@ -1,7 +1,7 @@
 // Tests of the linked-component queries: direct links of packages and components, the
 // links within a selection for each flag and direction, the walk over installed links,
 // the overlap tests, and the hidden names that always come back.
-#include "catalogue/linked_components.h"
+#include "resolve/linked_components.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "model/constants.h"
 #include "model/result_code.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 namespace {
 
 using namespace rtplan::resolve::testing;
@@ -83,15 +83,15 @@ private:
     std::vector<const model::Package*> added_;
 };
 
-std::unique_ptr<interface::Configuration> InstalledWithPrefix(const std::vector<Pkg>& packageRows,
-                                                              const std::string& prefix,
-                                                              const std::string& processor = "") {
+std::unique_ptr<target::Configuration> InstalledWithPrefix(const std::vector<Pkg>& packageRows,
+                                                           const std::string& prefix,
+                                                           const std::string& processor = "") {
     std::vector<Pkg> prefixed;
     for (const Pkg& packageRow : packageRows) prefixed.push_back(Prefixed(packageRow, prefix));
     return Installed(prefixed, processor);
 }
 
-model::Component* Component(interface::Configuration& configuration, const std::string& name) {
+model::Component* Component(target::Configuration& configuration, const std::string& name) {
     for (const auto& c : configuration.installed) {
         if (c->identity.name == name) return c.get();
     }
@@ -325,8 +325,8 @@ void RunFind(const FindCase& c, int row) {
     const std::vector<RtComponent*> componentsBefore = components;
 
     const int32_t result =
-        FindLinkedComponentsExport(item, configuration.get(), c.flags, packages.data(),
-                                   c.packageCount, components.data(), c.componentCount);
+        interface::FindLinkedComponentsExport(item, configuration.get(), c.flags, packages.data(),
+                                              c.packageCount, components.data(), c.componentCount);
 
     auto written = [&](const std::vector<RtComponent*>& array,
                        const std::vector<RtComponent*>& before, int32_t count, std::size_t n) {
@@ -670,4 +670,4 @@ TEST(HiddenNamesTest, RestoredOnEveryWayOut) {
 }
 
 }  // namespace
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve

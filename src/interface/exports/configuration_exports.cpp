@@ -11,9 +11,9 @@
 
 #include "formats/ini_data.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
 #include "model/result_code.h"
+#include "target/configuration.h"
 
 namespace rtplan::interface {
 
@@ -59,7 +59,7 @@ int32_t LoadINIDataExport(Configuration* configuration, std::string_view name,
     if (name.find_first_of("\t\r\n") != std::string_view::npos) {
         return model::ToInt(ResultCode::InvalidArguments);
     }
-    formats::IniData content;
+    model::IniData content;
     formats::ParseIni(content, text);
     configuration->RecordIni(name, content);
     return model::ToInt(ResultCode::Success);

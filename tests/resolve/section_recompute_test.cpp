@@ -1,7 +1,7 @@
 // Tests of the recomputation of a configuration's sections: the newest section
 // of each name, and the selection through installed components and through
 // sections already selected.
-#include "catalogue/section_recompute.h"
+#include "resolve/section_recompute.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "interface/configuration.h"
 #include "model/component.h"
+#include "target/configuration.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 namespace {
 
 struct SectionDesc {
@@ -98,7 +98,7 @@ TEST(RecomputeSectionsTest, NewestPerNameThenSelection) {
          {}},
     };
     for (const Case& c : cases) {
-        interface::Configuration configuration("", "", "");
+        target::Configuration configuration("", "", "");
         for (const char* name : c.installed) {
             configuration.AddComponent(std::make_unique<model::Component>(
                 model::Identity{name, model::Version("1.0"), ""}));
@@ -123,4 +123,4 @@ TEST(RecomputeSectionsTest, NewestPerNameThenSelection) {
 }
 
 }  // namespace
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve
