@@ -31,7 +31,7 @@ ResultCode Output(target::Configuration& configuration, std::string* scriptPath)
 void KeepInstalled(const target::Configuration& configuration, model::ComponentList& list) {
     auto gone = [&configuration](const model::Component* component) {
         return std::none_of(
-            configuration.installed.begin(), configuration.installed.end(),
+            configuration.Installed().begin(), configuration.Installed().end(),
             [component](const auto& installed) { return installed.get() == component; });
     };
     list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
@@ -82,9 +82,9 @@ ResultCode ChangeConfiguration(target::Configuration& configuration,
 
 ResultCode UninstallEverything(target::Configuration& configuration, std::string* scriptPath) {
     // Every delete goes to the front, so they end up in reverse table order.
-    for (const auto& record : configuration.files) configuration.AddDelete(record->targetPath);
-    for (const auto& component : configuration.installed) {
-        formats::RemoveIniLists(configuration.iniFiles, component->mergedIni);
+    for (const auto& record : configuration.Files()) configuration.AddDelete(record->targetPath);
+    for (const auto& component : configuration.Installed()) {
+        configuration.RemoveIni(component->mergedIni);
     }
     configuration.ClearInstalled();
     configuration.SetSections({});

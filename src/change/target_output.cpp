@@ -87,20 +87,20 @@ std::string ScriptText(const ActionList& actions) {
 // holding " VERSION=") can make the reader see other elements than those written; the target
 // must never be sent a file it cannot load, or one describing other software than it holds.
 bool ReadsBackAsWritten(const target::Configuration& configuration, const std::string& path) {
-    target::Configuration probe(configuration.processor, configuration.os.name,
-                                configuration.os.version.text());
+    target::Configuration probe(configuration.Processor(), configuration.Os().name,
+                                configuration.Os().version.text());
     if (probe.Load(path) < 0) return false;
-    if (probe.installed.size() != configuration.installed.size()) return false;
-    for (std::size_t i = 0; i < probe.installed.size(); ++i) {
-        const model::Identity& read = probe.installed[i]->identity;
-        const model::Identity& held = configuration.installed[i]->identity;
+    if (probe.Installed().size() != configuration.Installed().size()) return false;
+    for (std::size_t i = 0; i < probe.Installed().size(); ++i) {
+        const model::Identity& read = probe.Installed()[i]->identity;
+        const model::Identity& held = configuration.Installed()[i]->identity;
         if (read.name != held.name || read.version.text() != held.version.text()) return false;
     }
     const model::SoftwareStack* readStack = probe.CurrentStack();
     const model::SoftwareStack* heldStack = configuration.CurrentStack();
     if ((readStack == nullptr) != (heldStack == nullptr)) return false;
     if (readStack != nullptr && readStack->name != heldStack->name) return false;
-    return probe.sections.size() == configuration.sections.size();
+    return probe.Sections().size() == configuration.Sections().size();
 }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -120,7 +120,7 @@ ResultCode CollectIniOutputs(const target::Configuration& configuration, IniOutp
     outputs.clear();
     TempFiles made;
     IniOutputList collected;
-    for (const model::IniEntry& entry : configuration.iniFiles) {
+    for (const model::IniEntry& entry : configuration.IniFiles()) {
         if (!entry.changed) continue;
         if (entry.content.Empty()) {
             collected.push_back(IniOutput{std::string(), entry.name});
@@ -142,10 +142,10 @@ ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& 
     // Everything that can refuse the output is decided before a file is made or
     // an action is added; the fixed actions are then assembled on a copy of the
     // queue, so a failure at any step leaves the queue exactly as planning left it.
-    for (const auto& action : configuration.pendingActions) {
+    for (const auto& action : configuration.PendingActions()) {
         if (!IsSafeLine(*action)) return ResultCode::FileIoError;
     }
-    for (const model::IniEntry& entry : configuration.iniFiles) {
+    for (const model::IniEntry& entry : configuration.IniFiles()) {
         if (entry.changed && HoldsLineBreakOrTab(entry.name)) return ResultCode::FileIoError;
     }
     // A configuration file the reader would refuse (too large) is not written:
@@ -167,7 +167,7 @@ ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& 
         if (!output.hostFile.empty()) made.Add(output.hostFile);
     }
 
-    ActionList script = configuration.pendingActions.Copy();
+    ActionList script = configuration.PendingActions().Copy();
     script.Prepend(std::make_unique<SendFile>(*cfgFile, kTargetConfigPath));
     script.Prepend(std::make_unique<RenameFile>(kTargetConfigPath, kTargetConfigBackupPath));
     for (const IniOutput& output : outputs) {
@@ -190,7 +190,7 @@ ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& 
         return ResultCode::FileIoError;
 
     made.Keep();
-    configuration.pendingActions.Clear();
+    configuration.ClearPendingActions();
     scriptPath = std::move(*scriptFile);
     return ResultCode::Success;
 }

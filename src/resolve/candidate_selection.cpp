@@ -79,8 +79,8 @@ CandidateList SelectCandidates(ForEachPackage&& forEachPackage, const target::Co
     std::deque<const Package*> ordered;
     const Package* best = nullptr;
     forEachPackage([&](const Package& package) {
-        if (!package.MatchesOsName(target.os.name)) return;
-        if (!package.MatchesHardware(target.processor, target.deviceGroup)) return;
+        if (!package.MatchesOsName(target.Os().name)) return;
+        if (!package.MatchesHardware(target.Processor(), target.DeviceGroup())) return;
         if (!oldestFilterOff &&
             !model::Equal(package.oldestCompatibleVersion, requiredOldestCompatible)) {
             return;
@@ -103,7 +103,7 @@ CandidateList SelectCandidates(ForEachPackage&& forEachPackage, const target::Co
     for (const Package* package : ordered) {
         bool keep = package->osEntries.empty();
         for (const model::Identity& entry : package->osEntries) {
-            if (OsEntryMet(entry, target.os.name, target.os.version)) {
+            if (OsEntryMet(entry, target.Os().name, target.Os().version)) {
                 keep = true;
                 break;
             }

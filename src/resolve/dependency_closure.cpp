@@ -443,20 +443,20 @@ model::ResultCode ResolveInstallRequest(const Configuration& configuration, Pack
     }
 
     if (result == model::ResultCode::Success) {
-        model::Version required = target.os.version;
+        model::Version required = target.Os().version;
         const Package* culprit = nullptr;
         for (const Package* package : working) {
             for (const model::Identity& entry : package->osEntries) {
-                if (!model::EqualNoCase(entry.name, target.os.name)) continue;
-                if (OsEntryMet(entry, target.os.name, required)) continue;
+                if (!model::EqualNoCase(entry.name, target.Os().name)) continue;
+                if (OsEntryMet(entry, target.Os().name, required)) continue;
                 required = entry.version;
                 culprit = package;
                 result = model::ResultCode::OsUpdateRequired;
                 break;
             }
         }
-        if (!model::Equal(required, target.os.version) && culprit != nullptr) {
-            conflicts.Insert(culprit, model::Identity{target.os.name, required, std::string()});
+        if (!model::Equal(required, target.Os().version) && culprit != nullptr) {
+            conflicts.Insert(culprit, model::Identity{target.Os().name, required, std::string()});
         }
     }
 

@@ -49,7 +49,7 @@ void DropPointersTo(Component& live, const ComponentSet& gone) {
 // further live components given.
 void DropPointersEverywhere(Configuration& configuration, const ComponentSet& gone,
                             const std::vector<Component*>& alsoLive) {
-    for (const std::unique_ptr<Component>& installed : configuration.installed) {
+    for (const std::unique_ptr<Component>& installed : configuration.Installed()) {
         if (gone.count(installed.get()) == 0) DropPointersTo(*installed, gone);
     }
     for (Component* live : alsoLive) {
@@ -61,8 +61,8 @@ void DropPointersEverywhere(Configuration& configuration, const ComponentSet& go
 // alive outside `installed` (the System components it still holds) are cleaned
 // of pointers too, and beforeDestroy sees each removed component first.
 //
-// Nothing reads `installed` or `files` while the removal runs, so the entries
-// of removed components and freed records are taken out in one pass at the
+// Nothing reads the installed components or the file table while the removal runs, so
+// removed components and freed records are taken out in one pass each at the
 // end, which keeps the order of what stays and makes the removal of many
 // components linear.
 void RemoveComponentsWithin(Configuration& configuration, ComponentList components,
@@ -72,10 +72,10 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
     std::unordered_map<const Component*, int> pendingCount;
     for (const Component* component : pending) ++pendingCount[component];
     std::unordered_map<const Component*, std::size_t> installedAt;
-    for (std::size_t i = 0; i < configuration.installed.size(); ++i) {
-        installedAt[configuration.installed[i].get()] = i;
+    for (std::size_t i = 0; i < configuration.Installed().size(); ++i) {
+        installedAt[configuration.Installed()[i].get()] = i;
     }
-    std::vector<std::unique_ptr<Component>> removed;
+    std::vector<const Component*> removedOrder;
     ComponentSet removedSet;
     std::unordered_set<const model::FileRecord*> freedRecords;
 
@@ -115,20 +115,14 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
         }
         component->fileRecords.clear();
 
-        removed.push_back(std::move(configuration.installed[at->second]));
+        removedOrder.push_back(component);
         installedAt.erase(at);
 
-        formats::RemoveIniLists(target.iniFiles, component->mergedIni);
+        target.RemoveIni(component->mergedIni);
     }
 
-    auto& installed = configuration.installed;
-    installed.erase(std::remove(installed.begin(), installed.end(), nullptr), installed.end());
-    auto& files = configuration.files;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&freedRecords](const std::unique_ptr<model::FileRecord>& f) {
-                                   return freedRecords.count(f.get()) != 0;
-                               }),
-                files.end());
+    Configuration::ComponentTable removed = configuration.ReleaseComponents(removedOrder);
+    configuration.DropFileRecords(freedRecords);
 
     DropPointersEverywhere(configuration, removedSet, alsoLive);
     for (std::unique_ptr<Component>& component : removed) {
@@ -255,7 +249,7 @@ private:
 class InstalledByName {
 public:
     explicit InstalledByName(const Configuration& configuration) {
-        for (const std::unique_ptr<Component>& component : configuration.installed) {
+        for (const std::unique_ptr<Component>& component : configuration.Installed()) {
             Added(component.get());
         }
     }
@@ -295,8 +289,8 @@ Component* InstallFromRemaining(Configuration& configuration, const Package& pac
             installed.Added(created);
             newComponents.AddInstalled(created);
         } else {
-            if (model::EqualNoCase(next.identity.name, target.os.name)) {
-                target.os = next.identity;
+            if (model::EqualNoCase(next.identity.name, target.Os().name)) {
+                target.SetOs(next.identity);
             }
             newComponents.AddSystem(std::move(built));
         }
@@ -405,7 +399,7 @@ ResultCode PlanInstall(Configuration& configuration, const PackageList& requests
         formats::MergeIniLists(merged, component->mergedIni);
         created.Release(i);
     }
-    formats::MergeIniLists(target.iniFiles, merged);
+    target.MergeIni(merged);
 
     RecomputeConfigurationSections(configuration);
     return ResultCode::Success;
@@ -419,12 +413,12 @@ ResultCode PlanUninstall(Configuration& configuration, const ComponentList& comp
     RemoveComponents(configuration, components, target);
 
     model::IniEntryList rebuilt;
-    for (const std::unique_ptr<Component>& component : configuration.installed) {
-        formats::RemoveIniLists(target.iniFiles, component->mergedIni);
+    for (const std::unique_ptr<Component>& component : configuration.Installed()) {
+        target.RemoveIni(component->mergedIni);
         formats::MergeIniLists(rebuilt, component->mergedIni);
     }
-    formats::MergeIniLists(rebuilt, target.iniFiles);
-    target.iniFiles = std::move(rebuilt);
+    formats::MergeIniLists(rebuilt, target.IniFiles());
+    target.ReplaceIniFiles(std::move(rebuilt));
 
     RecomputeConfigurationSections(configuration);
     return ResultCode::Success;
@@ -440,10 +434,10 @@ ResultCode InstallPackages(Configuration& configuration, const PackageList& inst
         }
     }
     for (const Package* package : install) {
-        if (!package->MatchesHardware(configuration.processor, configuration.deviceGroup)) {
+        if (!package->MatchesHardware(configuration.Processor(), configuration.DeviceGroup())) {
             return ResultCode::WrongDevice;
         }
-        if (!package->MatchesOsName(configuration.os.name)) return ResultCode::WrongOs;
+        if (!package->MatchesOsName(configuration.Os().name)) return ResultCode::WrongOs;
     }
     return PlanInstall(configuration, install, configuration, installConflicts);
 }

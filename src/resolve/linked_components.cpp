@@ -319,7 +319,7 @@ void LinkedOfSelectedPackage(Question& question, const model::Package& package, 
 // The configuration's own (non-const) record of an installed component, or null.
 model::Component* OwnComponent(target::Configuration& configuration,
                                const model::ComponentBase& item) {
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         if (component.get() == &item) return component.get();
     }
     return nullptr;
@@ -351,13 +351,13 @@ LinkedFindings FindLinkedComponents(const model::ComponentBase& item,
                       (flags & kLinkRequirements) != 0,
                       (flags & kLinkVisibleOnly) != 0,
                       (flags & kLinkAll) != 0,
-                      configuration.processor,
-                      configuration.deviceGroup,
+                      configuration.Processor(),
+                      configuration.DeviceGroup(),
                       selection.components,
                       {}};
     for (const model::Package* package : selection.packages) {
         if (!package->MatchesHardware(question.processor, question.deviceGroup) ||
-            !package->MatchesOsName(configuration.os.name)) {
+            !package->MatchesOsName(configuration.Os().name)) {
             continue;
         }
         question.selected.push_back(package);

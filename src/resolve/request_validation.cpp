@@ -22,12 +22,10 @@ using target::Configuration;
 
 ResultCode CopyConfiguration(const Configuration& source, Configuration& copy,
                              const ComponentList& uninstall, ComponentList& mapped) {
-    copy.os = source.os;
-    copy.processor = source.processor;
-    copy.deviceGroup = source.deviceGroup;
+    copy.TakeTargetOf(source);
 
     std::unordered_map<const Component*, Component*> copies;
-    for (const std::unique_ptr<Component>& original : source.installed) {
+    for (const std::unique_ptr<Component>& original : source.Installed()) {
         Component* made = copy.AddComponent(
             std::make_unique<Component>(static_cast<const model::ComponentBase&>(*original)));
         copies[original.get()] = made;
@@ -36,7 +34,7 @@ ResultCode CopyConfiguration(const Configuration& source, Configuration& copy,
         auto found = copies.find(original);
         return found == copies.end() ? nullptr : found->second;
     };
-    for (const std::unique_ptr<Component>& original : source.installed) {
+    for (const std::unique_ptr<Component>& original : source.Installed()) {
         Component* made = copyOf(original.get());
         for (const model::DependencyLink& link : original->links) {
             made->links.push_back(
@@ -67,8 +65,8 @@ const model::Version& VersionZero() {
 ResultCode ValidateChange(const Configuration& configuration, const ComponentList& uninstall,
                           const PackageList& install, ConflictSet& uninstallConflicts,
                           ConflictSet& installConflicts) {
-    Configuration working(configuration.processor, configuration.os.name,
-                          configuration.os.version.text());
+    Configuration working(configuration.Processor(), configuration.Os().name,
+                          configuration.Os().version.text());
     ComponentList mapped;
     ResultCode copied = CopyConfiguration(configuration, working, uninstall, mapped);
     if (copied != ResultCode::Success) return copied;

@@ -27,7 +27,7 @@ std::vector<Section> RecomputeSections(const target::Configuration& configuratio
         }
         newest.push_back(&candidate);
     };
-    for (const Section& section : configuration.sections) consider(section);
+    for (const Section& section : configuration.Sections()) consider(section);
     for (const Section& section : catalogueSections) consider(section);
 
     std::vector<const Section*> selected;

@@ -49,9 +49,8 @@ bool EqualsOneOf(const std::string& value, const std::vector<std::string>& list)
 // The configuration the trial installs of one stack change, and their target: a
 // copy of the listed configuration's target description, nothing installed.
 std::unique_ptr<Configuration> MakeScratch(const Configuration& listed) {
-    auto scratch = std::make_unique<Configuration>(listed.processor, "", "");
-    scratch->os = listed.os;
-    scratch->deviceGroup = listed.deviceGroup;
+    auto scratch = std::make_unique<Configuration>(listed.Processor(), "", "");
+    scratch->TakeTargetOf(listed);
     return scratch;
 }
 
@@ -125,7 +124,7 @@ bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const P
 
     ignored.clear();
     (void)resolve::PlanInstall(*scratch, closure, *scratch, ignored);
-    for (const std::unique_ptr<model::Component>& component : scratch->installed) {
+    for (const std::unique_ptr<model::Component>& component : scratch->Installed()) {
         if (component->visibility == model::Visibility::Hidden && component->dependents.empty()) {
             stack.unneededHidden.push_back(component->identity);
         }
@@ -207,25 +206,24 @@ bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& en
 }
 
 bool StackMatchesTarget(const SoftwareStack& stack, const Configuration& configuration) {
-    if (!stack.osEntries.empty() && !OsMatches(configuration.os, stack.osEntries)) return false;
+    if (!stack.osEntries.empty() && !OsMatches(configuration.Os(), stack.osEntries)) return false;
     if (stack.processors.empty() && stack.deviceClasses.empty()) return true;
-    if (configuration.processor.empty() && configuration.deviceGroup.empty()) return true;
-    const std::string processor = model::ToUpperAscii(configuration.processor);
+    if (configuration.Processor().empty() && configuration.DeviceGroup().empty()) return true;
+    const std::string processor = model::ToUpperAscii(configuration.Processor());
     if (!processor.empty() && EqualsOneOf(processor, stack.processors)) return true;
-    const std::string deviceGroup = model::ToUpperAscii(configuration.deviceGroup);
+    const std::string deviceGroup = model::ToUpperAscii(configuration.DeviceGroup());
     return !deviceGroup.empty() && EqualsOneOf(deviceGroup, stack.deviceClasses);
 }
 
 void ComputeStackListing(Configuration& configuration) {
-    if (!configuration.listedStacks.empty()) return;
+    if (!configuration.ListedStacks().empty()) return;
     // Collected apart and stored at the end, so that a listing cut short (memory
     // exhausted) leaves the list empty and runs again at the next call.
     std::vector<SoftwareStack*> offered;
     for (SoftwareStack& stack : catalogue::TheCatalogue().stacks) {
         if (EvaluateStack(stack, configuration)) offered.push_back(&stack);
     }
-    configuration.listedStacks = std::move(offered);
-    configuration.stacksListed = true;
+    configuration.SetListedStacks(std::move(offered));
 }
 
 }  // namespace rtplan::stacks

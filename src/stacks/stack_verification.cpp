@@ -32,8 +32,8 @@ constexpr std::string_view kExemptStackNames[] = {
 };
 
 bool IsListedFor(const Configuration& configuration, const SoftwareStack* stack) {
-    return std::find(configuration.listedStacks.begin(), configuration.listedStacks.end(), stack) !=
-           configuration.listedStacks.end();
+    return std::find(configuration.ListedStacks().begin(), configuration.ListedStacks().end(),
+                     stack) != configuration.ListedStacks().end();
 }
 
 bool IsEmptyStack(const SoftwareStack& stack) { return stack.name == model::EmptyStackGuid; }
@@ -108,9 +108,8 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
     request.insert(request.end(), addons.begin(), addons.end());
     request.insert(request.end(), stack->addonDeps.begin(), stack->addonDeps.end());
     {
-        Configuration trial(configuration.processor, "", "");
-        trial.os = configuration.os;
-        trial.deviceGroup = configuration.deviceGroup;
+        Configuration trial(configuration.Processor(), "", "");
+        trial.TakeTargetOf(configuration);
         model::ConflictSet conflicts;
         const ResultCode r = resolve::InstallPackages(trial, request, conflicts);
         if (r != ResultCode::Success) {
@@ -119,7 +118,7 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
         }
         // What never became an installed component (System packages) is not
         // kept against the installed software.
-        if (request.size() > trial.installed.size()) {
+        if (request.size() > trial.Installed().size()) {
             request.erase(std::remove_if(request.begin(), request.end(),
                                          [&trial](const model::Package* package) {
                                              return trial.FindInstalled(package->identity.name) ==
@@ -130,7 +129,7 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
     }
 
     const bool emptyStack = IsEmptyStack(*stack);
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         if (emptyStack || !HoldsPackageNamed(request, component->identity.name)) {
             removals.push_back(component.get());
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/ini_data.h"
@@ -31,12 +32,16 @@ struct RecordedFile {
 };
 
 // One target's software. The configuration owns its components, file records,
-// current stack, sections, pending actions and INI entries; `listedStacks`
-// only points into the catalogue. Its C handle is its own address; every
+// current stack, sections, pending actions and INI entries; the listed stacks
+// only point into the catalogue. Its C handle is its own address; every
 // component, stack and section it holds is registered with this configuration
-// as owner. Not copyable.
+// as owner. Its lists change only through the operations below, which keep
+// those registrations and the file table's owner counts. Not copyable.
 class Configuration {
 public:
+    using ComponentTable = std::vector<std::unique_ptr<model::Component>>;
+    using FileTable = std::vector<std::unique_ptr<model::FileRecord>>;
+
     // processor and os as given (os title empty), deviceGroup empty, every list
     // empty, no current stack.
     Configuration(std::string_view processorName, std::string_view osName,
@@ -54,14 +59,34 @@ public:
     // satisfies (left unresolved). Everything that can be taken is taken.
     int32_t Load(const std::string& path);
 
+    // ---- the target ------------------------------------------------------------------
+
+    const model::Identity& Os() const { return os_; }  // name and version; title empty
+    const std::string& Processor() const { return processor_; }
+    const std::string& DeviceGroup() const { return deviceGroup_; }  // DEVICECLASS values
+    void SetOs(const model::Identity& os) { os_ = os; }
+    void SetDeviceGroup(std::string_view group) { deviceGroup_ = std::string(group); }
+    // Takes the processor, OS and device group of source (a working copy's target).
+    void TakeTargetOf(const Configuration& source);
+
+    // ---- installed components and the file table ---------------------------------------
+
+    const ComponentTable& Installed() const { return installed_; }  // in the order added
+    const FileTable& Files() const { return files_; }
+
     // The installed component named name ignoring case; of several, the one
     // added last. Null when there is none.
     model::Component* FindInstalled(std::string_view name);
     const model::Component* FindInstalled(std::string_view name) const;
 
-    // Appends component to `installed` and records this configuration as its
-    // owner. Returns the component, now owned here.
+    // Appends component to the installed components and records this
+    // configuration as its owner. Returns the component, now owned here.
     model::Component* AddComponent(std::unique_ptr<model::Component> component);
+
+    // Takes the given installed components out of the list in one pass (the
+    // order of the others stays) and hands them over in the order given. A
+    // component given that is not installed here is left out of the result.
+    ComponentTable ReleaseComponents(const std::vector<const model::Component*>& components);
 
     // Enters one CODEBASE entry into the file table: a new record (owners 0,
     // send) or the record of the same target path (case-sensitive), which takes
@@ -69,14 +94,9 @@ public:
     // record gains one owner.
     RecordedFile RecordFile(const model::Codebase& codebase);
 
-    // Replaces the current stack (the previous one is destroyed) and records
-    // this configuration as the new one's owner. stack may be null.
-    void SetCurrentStack(std::unique_ptr<model::SoftwareStack> stack);
-    model::SoftwareStack* CurrentStack() const { return currentStack.get(); }
-
-    // Replaces `sections` as a whole and records this configuration as owner of
-    // every new section (handles to the previous ones die).
-    void SetSections(std::vector<model::Section> newSections);
+    // Destroys the given records of the file table in one pass (the order of the
+    // others stays). No component may point at them any more.
+    void DropFileRecords(const std::unordered_set<const model::FileRecord*>& records);
 
     // Destroys every installed component and every file record.
     void ClearInstalled();
@@ -86,30 +106,63 @@ public:
     // Current stack, sections, processor, os and device group stay.
     void ResetToEmpty();
 
-    // Records content under name in `iniFiles` (name normalised as a target
-    // path; an existing entry's content is replaced and its changed mark cleared).
+    // ---- stack and sections ------------------------------------------------------------
+
+    // Replaces the current stack (the previous one is destroyed) and records
+    // this configuration as the new one's owner. stack may be null.
+    void SetCurrentStack(std::unique_ptr<model::SoftwareStack> stack);
+    model::SoftwareStack* CurrentStack() const { return currentStack_.get(); }
+
+    const std::vector<model::Section>& Sections() const { return sections_; }
+    // Replaces the sections as a whole and records this configuration as owner
+    // of every new section (handles to the previous ones die).
+    void SetSections(std::vector<model::Section> newSections);
+
+    // The catalogue stacks the latest stack listing offered (not owned), and
+    // whether a listing has filled them once.
+    const std::vector<model::SoftwareStack*>& ListedStacks() const { return listedStacks_; }
+    bool StacksListed() const { return stacksListed_; }
+    void SetListedStacks(std::vector<model::SoftwareStack*> offered);
+
+    // ---- target INI files --------------------------------------------------------------
+
+    const model::IniEntryList& IniFiles() const { return iniFiles_; }
+
+    // Records content under name (name normalised as a target path; an existing
+    // entry's content is replaced and its changed mark cleared).
     void RecordIni(std::string_view name, const model::IniData& content);
+    // Merges the named documents into the INI files, or takes them out again
+    // (formats::MergeIniLists, formats::RemoveIniLists).
+    void MergeIni(const model::IniEntryList& documents);
+    void RemoveIni(const model::IniEntryList& documents);
+    // Replaces the INI files as a whole.
+    void ReplaceIniFiles(model::IniEntryList files);
 
-    // The action list's queueing operations.
+    // ---- queued actions ----------------------------------------------------------------
+
+    const ActionList& PendingActions() const { return pendingActions_; }
     bool AddSend(const std::string& source, const std::string& target) {
-        return pendingActions.AddSend(source, target);
+        return pendingActions_.AddSend(source, target);
     }
-    void AddDelete(const std::string& target) { pendingActions.AddDelete(target); }
-    void AddComment(const std::string& text) { pendingActions.AddComment(text); }
+    void AddDelete(const std::string& target) { pendingActions_.AddDelete(target); }
+    void AddComment(const std::string& text) { pendingActions_.AddComment(text); }
+    // Destroys every queued action (they went into a written script).
+    void ClearPendingActions() { pendingActions_.Clear(); }
 
-    std::vector<std::unique_ptr<model::Component>> installed;  // in the order added
-    std::vector<std::unique_ptr<model::FileRecord>> files;     // the file table
-    std::unique_ptr<model::SoftwareStack> currentStack;        // may be null
-    std::vector<model::Section> sections;
-    std::vector<model::SoftwareStack*> listedStacks;  // not owned: catalogue stacks
-    bool stacksListed = false;  // the stack listing has filled listedStacks once
-    target::ActionList pendingActions;
-    model::Identity os;  // name and version of the operating system; title empty
-    std::string processor;
-    std::string deviceGroup;  // compared with DEVICECLASS values
-    model::IniEntryList iniFiles;
+private:
+    ComponentTable installed_;
+    FileTable files_;
+    std::unique_ptr<model::SoftwareStack> currentStack_;  // may be null
+    std::vector<model::Section> sections_;
+    std::vector<model::SoftwareStack*> listedStacks_;
+    bool stacksListed_ = false;
+    ActionList pendingActions_;
+    model::Identity os_;
+    std::string processor_;
+    std::string deviceGroup_;
+    model::IniEntryList iniFiles_;
 
-    model::HandleTag handleTag{model::HandleKind::Configuration, this};
+    model::HandleTag handleTag_{model::HandleKind::Configuration, this};
 };
 
 }  // namespace rtplan::target

@@ -29,7 +29,7 @@ bool ResolvesOnLoad(const Configuration& configuration, const model::BaseDepende
 
 std::string ChooseCdfVersion(const Configuration& configuration) {
     std::string version = "1.4";
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         if (!component->oldestCompatibleVersion.text().empty()) {
             version = "2.0";
             break;
@@ -47,9 +47,9 @@ std::string CdfFileText(const Configuration& configuration) {
     out += "\"?>\n";
     out += "<INSTALLATION>\n";
     formats::WriteStack(out, configuration.CurrentStack());
-    for (const model::Section& section : configuration.sections)
+    for (const model::Section& section : configuration.Sections())
         formats::WriteSection(out, section);
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         model::Package package = formats::PackageFromComponent(*component);
         // A dependency that no installed component satisfies (one met by a
         // System package, which never becomes an installed component) is left

@@ -270,7 +270,7 @@ TEST_F(CatalogueListings, SectionsOfTheCatalogueThenOfTheConfiguration) {
     EXPECT_EQ(results[0], interface::ToHandle(&catalogue.sections.front()));
     EXPECT_EQ(interface::GetSectionsExport(&configuration, results.data(), known + 1), known + 1);
     EXPECT_EQ(results[static_cast<std::size_t>(known)],
-              interface::ToHandle(&configuration.sections[0]));
+              interface::ToHandle(&configuration.Sections()[0]));
     std::fill(results.begin(), results.end(), nullptr);
     EXPECT_EQ(interface::GetSectionsExport(&configuration, results.data(), known), -10);
     EXPECT_NE(results[static_cast<std::size_t>(known) - 1], nullptr);

@@ -286,15 +286,15 @@ TEST_F(ScriptsTest, InstallWithAHiddenDependency) {
         "</SOFTPKG>\n" +
         kCfgTail;
     EXPECT_EQ(ReadBytes(cfgFile_), WithCrLf(expected));
-    EXPECT_TRUE(config.pendingActions.empty());
+    EXPECT_TRUE(config.PendingActions().empty());
 
     // Installed before the component that needs it (the dependency is taken first).
     // The written file loads back into the same target, and writes the same text.
     target::Configuration loaded("", "", "");
     ASSERT_EQ(loaded.Load(cfgFile_), 0);
     EXPECT_EQ(target::CdfFileText(loaded), expected);
-    ASSERT_EQ(loaded.installed.size(), 2u);
-    EXPECT_EQ(loaded.installed[1]->links[0].satisfiedBy, loaded.installed[0].get());
+    ASSERT_EQ(loaded.Installed().size(), 2u);
+    EXPECT_EQ(loaded.Installed()[1]->links[0].satisfiedBy, loaded.Installed()[0].get());
 }
 
 TEST_F(ScriptsTest, UpgradeReplacesTheOldVersion) {
@@ -351,7 +351,7 @@ TEST_F(ScriptsTest, RemovalWithAHiddenCascade) {
                                 "ldel\t<SCRIPT>",
                             }));
     EXPECT_EQ(ReadBytes(cfgFile_), WithCrLf(std::string(kCfgHead) + kCfgTail));
-    EXPECT_TRUE(config.installed.empty());
+    EXPECT_TRUE(config.Installed().empty());
 }
 
 TEST_F(ScriptsTest, IniDocumentEmptiedByARemoval) {
@@ -449,8 +449,8 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
                  " TITLE=\"Ua\"/>\n"
                  "</STACK>\n" +
                  kCfgTail));
-    EXPECT_TRUE(config->installed.empty());
-    EXPECT_TRUE(config->files.empty());
+    EXPECT_TRUE(config->Installed().empty());
+    EXPECT_TRUE(config->Files().empty());
     EXPECT_NE(config->CurrentStack(), nullptr);
 
     // Nothing is left to delete the second time.
@@ -531,7 +531,7 @@ TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
     const std::set<std::string> before = TempFiles();
     ASSERT_EQ(UninstallEverything(config, nullptr), ResultCode::Success);
     EXPECT_EQ(TempFiles(), before);
-    EXPECT_EQ(config.pendingActions.Lines(), Lines{"del\t/s/n"});
+    EXPECT_EQ(config.PendingActions().Lines(), Lines{"del\t/s/n"});
 }
 
 // ---- blockers, problems and the script path ---------------------------------------------
@@ -575,8 +575,8 @@ TEST_F(RefusalsTest, UninstallStoresTheBlockingComponents) {
         EXPECT_STREQ(script, "");
     }
     EXPECT_EQ(TempFiles(), before_);
-    EXPECT_TRUE(config_.pendingActions.empty());
-    EXPECT_EQ(config_.installed.size(), 2u);
+    EXPECT_TRUE(config_.PendingActions().empty());
+    EXPECT_EQ(config_.Installed().size(), 2u);
 }
 
 TEST_F(RefusalsTest, ChangeStoresBlockersFromTheInstallCount) {
@@ -609,7 +609,7 @@ TEST_F(RefusalsTest, ChangeStoresBlockersFromTheInstallCount) {
         EXPECT_EQ(blockers, expected);
     }
     EXPECT_EQ(TempFiles(), before_);
-    EXPECT_EQ(config_.installed.size(), 2u);
+    EXPECT_EQ(config_.Installed().size(), 2u);
 }
 
 TEST_F(RefusalsTest, InstallProblemsAsPairList) {
@@ -633,8 +633,8 @@ TEST_F(RefusalsTest, ScriptPathThatDoesNotFitAfterTheWork) {
                                          size, nullptr, 0),
               ToInt(ResultCode::BufferOverflow));
     EXPECT_EQ(script, std::string(static_cast<std::size_t>(size) + 1, '\x01'));
-    EXPECT_EQ(config_.installed.size(), 1u);
-    EXPECT_TRUE(config_.pendingActions.empty());
+    EXPECT_EQ(config_.Installed().size(), 1u);
+    EXPECT_TRUE(config_.PendingActions().empty());
     // One byte more is enough.
     std::string path;
     char buffer[4096] = {};
@@ -653,14 +653,14 @@ TEST_F(ChangeDriverTest, ChangeSkipsABlockedComponentTheInstallRemoved) {
     target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("CsVis", "1.0")}, path), 0);
-    ASSERT_EQ(config.installed.size(), 2u);
+    ASSERT_EQ(config.Installed().size(), 2u);
     char script[4096] = {};
     ASSERT_EQ(
         interface::ChangeExport(&config, {config.FindInstalled("CsHid")}, {Package("CsVis", "2.0")},
                                 1, nullptr, 0, nullptr, 0, script, 4095),
         0);
-    ASSERT_EQ(config.installed.size(), 1u);
-    EXPECT_EQ(config.installed[0]->identity.version.text(), "2.0");
+    ASSERT_EQ(config.Installed().size(), 1u);
+    EXPECT_EQ(config.Installed()[0]->identity.version.text(), "2.0");
     Lines lines = Script(script);
     EXPECT_EQ(lines, (Lines{
                          "mkdir\t/cv",
@@ -712,8 +712,8 @@ TEST_F(ChangeDriverTest, FailedOutputKeepsTheChangeAndItsQueue) {
         EXPECT_EQ(path, "");
         EXPECT_TRUE(TempFiles().empty());
         // The change is made; its actions wait, exactly as planning queued them.
-        EXPECT_EQ(config.installed.size(), 1u);
-        EXPECT_EQ(config.pendingActions.Lines(),
+        EXPECT_EQ(config.Installed().size(), 1u);
+        EXPECT_EQ(config.PendingActions().Lines(),
                   (Lines{"#Installing\tFo", "send\t" + src_ + "/f\t/fo/f.bin"}));
 
         // The next output carries them once, inside one frame.

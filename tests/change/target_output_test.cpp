@@ -149,7 +149,7 @@ TEST_F(TargetOutputTest, EmptyChangeHasTheFixedFrameOnly) {
     EXPECT_EQ(ReadBytes(cfgFile_),
               "<?xml version=\"1.0\"?>\r\n<?CDF "
               "VERSION=\"1.4\"?>\r\n<INSTALLATION>\r\n</INSTALLATION>\r\n");
-    EXPECT_TRUE(config.pendingActions.empty());
+    EXPECT_TRUE(config.PendingActions().empty());
     // The script and the configuration file are the only files, both private.
     EXPECT_EQ(TempFiles().size(), 2u);
     for (const std::string& path : {scriptPath, cfgFile_}) {
@@ -173,8 +173,9 @@ TEST_F(TargetOutputTest, QueuedActionsAndIniDocumentsInTheirPlaces) {
     config.RecordIni("/etc/unchanged.ini", Ini("[s]\nk=1\n"));
     config.RecordIni("/etc/empty.ini", Ini(""));
     config.RecordIni("/cfg/app.ini", Ini("[a]\nx=2\n"));
-    for (model::IniEntry& entry : config.iniFiles)
-        entry.changed = entry.name != "/etc/unchanged.ini";
+    model::IniEntryList files = config.IniFiles();
+    for (model::IniEntry& entry : files) entry.changed = entry.name != "/etc/unchanged.ini";
+    config.ReplaceIniFiles(std::move(files));
 
     std::string scriptPath;
     ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
@@ -219,7 +220,7 @@ TEST_F(TargetOutputTest, QueuedActionsAndIniDocumentsInTheirPlaces) {
     EXPECT_EQ(ReadBytes(iniFiles[0]), "[NET]\r\nk=1;\r\n\r\n");
     EXPECT_EQ(ReadBytes(iniFiles[1]), "[A]\r\nx=2\r\n\r\n");
     EXPECT_EQ(TempFiles().size(), 4u);
-    EXPECT_TRUE(config.pendingActions.empty());
+    EXPECT_TRUE(config.PendingActions().empty());
 
     // The marks stay: the next output sends the two documents again.
     std::string second;
@@ -263,8 +264,10 @@ TEST_F(TargetOutputTest, FailedOutputLeavesTheQueueAndNoFiles) {
         config.AddComment("Installing\tApp");
         config.AddSend("/cdf/app.bin", "/opt/app.bin");
         config.RecordIni("/vtx-rt.ini", Ini("[net]\nk=1;\n"));
-        config.iniFiles[0].changed = true;
-        const Lines before = config.pendingActions.Lines();
+        model::IniEntryList files = config.IniFiles();
+        files[0].changed = true;
+        config.ReplaceIniFiles(std::move(files));
+        const Lines before = config.PendingActions().Lines();
 
         FailingHost host;
         host.failCreate = c.failCreate;
@@ -277,9 +280,9 @@ TEST_F(TargetOutputTest, FailedOutputLeavesTheQueueAndNoFiles) {
             EXPECT_EQ(scriptPath, "unchanged");
             setenv("TMPDIR", tmp_.c_str(), 1);
         }
-        EXPECT_EQ(config.pendingActions.Lines(), before);
+        EXPECT_EQ(config.PendingActions().Lines(), before);
         EXPECT_TRUE(TempFiles().empty());
-        EXPECT_TRUE(config.iniFiles[0].changed);
+        EXPECT_TRUE(config.IniFiles()[0].changed);
 
         std::string scriptPath;
         ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
@@ -301,7 +304,7 @@ TEST_F(TargetOutputTest, ConfigurationFileTooLargeToLoadIsNotWritten) {
     target::Configuration config("", "", "");
     config.AddComponent(
         std::make_unique<model::Component>(model::Identity{"Big", model::Version("1"), ""}));
-    std::string& abstract = config.installed[0]->abstract;
+    std::string& abstract = config.Installed()[0]->abstract;
     auto storedSize = [&config]() {
         const std::string text = target::CdfFileText(config);
         return text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -313,7 +316,7 @@ TEST_F(TargetOutputTest, ConfigurationFileTooLargeToLoadIsNotWritten) {
     config.AddDelete("/x.bin");
     std::string scriptPath;
     EXPECT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::FileIoError);
-    EXPECT_EQ(config.pendingActions.Lines(), Lines{"del\t/x.bin"});
+    EXPECT_EQ(config.PendingActions().Lines(), Lines{"del\t/x.bin"});
     EXPECT_TRUE(TempFiles().empty());
 
     // One byte less fits exactly, is written, and loads again.
@@ -323,7 +326,7 @@ TEST_F(TargetOutputTest, ConfigurationFileTooLargeToLoadIsNotWritten) {
     EXPECT_EQ(std::filesystem::file_size(cfgFile_), platform::kMaxTextFileSize);
     target::Configuration loaded("", "", "");
     EXPECT_EQ(loaded.Load(cfgFile_), 0);
-    EXPECT_EQ(loaded.installed.size(), 1u);
+    EXPECT_EQ(loaded.Installed().size(), 1u);
 }
 
 // A field that would split a line is refused before anything is made.
@@ -341,17 +344,17 @@ TEST_F(TargetOutputTest, FieldsThatWouldSplitALineAreRefused) {
          [](target::Configuration& c) { c.AddComment("Installing\tA\nsend\t/etc\t/x"); }},
         {"TAB in a changed INI name",
          [](target::Configuration& c) {
-             c.iniFiles.push_back(model::IniEntry{"/a\tb.ini", Ini("[s]\nk=1\n"), true});
+             c.MergeIni({model::IniEntry{"/a\tb.ini", Ini("[s]\nk=1\n"), true}});
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         target::Configuration config("", "", "");
         c.queue(config);
-        const Lines before = config.pendingActions.Lines();
+        const Lines before = config.PendingActions().Lines();
         std::string scriptPath;
         EXPECT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::FileIoError);
-        EXPECT_EQ(config.pendingActions.Lines(), before);
+        EXPECT_EQ(config.PendingActions().Lines(), before);
         EXPECT_TRUE(TempFiles().empty());
     }
     // A TAB in a comment is free text.
@@ -367,8 +370,10 @@ TEST_F(TargetOutputTest, CollectIniOutputsOnlyChangedDocuments) {
     config.RecordIni("/a.ini", Ini("[s]\nk=1\n"));
     config.RecordIni("/b.ini", Ini("[s]\nk=1\n"));
     config.RecordIni("/c.ini", Ini(""));
-    config.iniFiles[1].changed = true;
-    config.iniFiles[2].changed = true;
+    model::IniEntryList files = config.IniFiles();
+    files[1].changed = true;
+    files[2].changed = true;
+    config.ReplaceIniFiles(std::move(files));
     IniOutputList outputs{{"stale", "stale"}};
     ASSERT_EQ(CollectIniOutputs(config, outputs), ResultCode::Success);
     ASSERT_EQ(outputs.size(), 2u);

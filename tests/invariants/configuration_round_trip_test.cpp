@@ -16,7 +16,7 @@ namespace {
 std::string Described(RtConfiguration* handle) {
     const target::Configuration& c = ConfigurationOf(handle);
     std::string out;
-    for (const auto& component : c.installed) {
+    for (const auto& component : c.Installed()) {
         out += "component " + component->identity.name + " " + component->identity.version.text() +
                " [" + component->identity.title + "] visibility " +
                std::to_string(static_cast<int>(component->visibility)) + " oldest " +
@@ -36,7 +36,7 @@ std::string Described(RtConfiguration* handle) {
             out += "  ini " + entry.name + "\n" + formats::WriteIni(entry.content);
         }
     }
-    for (const model::Section& section : c.sections) {
+    for (const model::Section& section : c.Sections()) {
         out += "section " + section.identity.name + " " + section.identity.version.text() +
                " features " + std::to_string(section.features.size()) + "\n";
     }
@@ -85,8 +85,8 @@ TEST(ConfigurationRoundTripTest, WrittenConfigurationLoadsBackAndWritesTheSameBy
             const std::string written = JoinCrLf(ReadBytes(source));
             const target::Configuration& c = ConfigurationOf(configuration);
             RtConfiguration* loaded = nullptr;
-            ASSERT_EQ(LoadConfiguration(source.c_str(), c.processor.c_str(), c.os.name.c_str(),
-                                        c.os.version.text().c_str(), 0, &loaded),
+            ASSERT_EQ(LoadConfiguration(source.c_str(), c.Processor().c_str(), c.Os().name.c_str(),
+                                        c.Os().version.text().c_str(), 0, &loaded),
                       RTPLAN_OK)
                 << written;
             EXPECT_EQ(Described(loaded), Described(configuration)) << written;

@@ -282,7 +282,7 @@ inline std::string NameOf(RtComponent* handle) {
 // The file table as (target path, owners) pairs.
 inline std::set<std::pair<std::string, int32_t>> FileTable(RtConfiguration* configuration) {
     std::set<std::pair<std::string, int32_t>> files;
-    for (const auto& record : ConfigurationOf(configuration).files)
+    for (const auto& record : ConfigurationOf(configuration).Files())
         files.emplace(record->targetPath, record->owners);
     return files;
 }
@@ -292,7 +292,7 @@ inline std::set<std::pair<std::string, int32_t>> FileTable(RtConfiguration* conf
 inline std::string ModelState(RtConfiguration* configuration) {
     const target::Configuration& c = ConfigurationOf(configuration);
     std::string out;
-    for (const auto& component : c.installed) {
+    for (const auto& component : c.Installed()) {
         out += component->identity.name + " " + component->identity.version.text() + " @" +
                std::to_string(reinterpret_cast<std::uintptr_t>(component.get())) + " links";
         for (const model::DependencyLink& link : component->links) {
@@ -300,10 +300,10 @@ inline std::string ModelState(RtConfiguration* configuration) {
         }
         out += " dependents " + std::to_string(component->dependents.size()) + "\n";
     }
-    for (const auto& record : c.files)
+    for (const auto& record : c.Files())
         out += record->targetPath + " " + std::to_string(record->owners) + "\n";
-    for (const std::string& line : c.pendingActions.Lines()) out += "action " + line + "\n";
-    for (const model::IniEntry& entry : c.iniFiles)
+    for (const std::string& line : c.PendingActions().Lines()) out += "action " + line + "\n";
+    for (const model::IniEntry& entry : c.IniFiles())
         out += "ini " + entry.name + "\n" + formats::WriteIni(entry.content);
     return out;
 }
@@ -315,10 +315,10 @@ inline std::string ModelState(RtConfiguration* configuration) {
 inline void ExpectSoundLinks(RtConfiguration* configuration) {
     const target::Configuration& c = ConfigurationOf(configuration);
     std::unordered_set<const model::Component*> installed;
-    for (const auto& component : c.installed) installed.insert(component.get());
+    for (const auto& component : c.Installed()) installed.insert(component.get());
     std::unordered_set<const model::FileRecord*> files;
-    for (const auto& record : c.files) files.insert(record.get());
-    for (const auto& component : c.installed) {
+    for (const auto& record : c.Files()) files.insert(record.get());
+    for (const auto& component : c.Installed()) {
         for (const model::DependencyLink& link : component->links) {
             if (link.satisfiedBy == nullptr) continue;
             EXPECT_TRUE(installed.count(link.satisfiedBy))

@@ -190,7 +190,7 @@ TEST(FindCandidatesTest, HardwareFilter) {
     };
     for (const Case& c : cases) {
         auto target = NewConfiguration(c.processor);
-        target->deviceGroup = c.group;
+        target->SetDeviceGroup(c.group);
         EXPECT_EQ(Find(*target, c.name).size(), c.found ? 1u : 0u)
             << c.name << " on " << c.processor << "/" << c.group;
     }

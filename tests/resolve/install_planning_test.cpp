@@ -23,12 +23,12 @@ using model::ResultCode;
 using model::Visibility;
 
 std::vector<std::string> Actions(const target::Configuration& configuration) {
-    return configuration.pendingActions.Lines();
+    return configuration.PendingActions().Lines();
 }
 
 std::vector<std::string> Files(const target::Configuration& configuration) {
     std::vector<std::string> files;
-    for (const auto& record : configuration.files) {
+    for (const auto& record : configuration.Files()) {
         files.push_back(record->targetPath + " " + record->version.text() + " x" +
                         std::to_string(record->owners));
     }
@@ -36,7 +36,7 @@ std::vector<std::string> Files(const target::Configuration& configuration) {
 }
 
 std::string IniText(const target::Configuration& configuration, const std::string& name) {
-    const model::IniEntry* entry = formats::FindIniEntry(configuration.iniFiles, name);
+    const model::IniEntry* entry = formats::FindIniEntry(configuration.IniFiles(), name);
     return entry == nullptr ? "<none>" : formats::WriteIni(entry->content);
 }
 
@@ -44,12 +44,12 @@ std::string IniText(const target::Configuration& configuration, const std::strin
 // its dependents, and every dependents entry is matched by a link.
 void ExpectLinksConsistent(const target::Configuration& configuration) {
     auto installed = [&](const model::Component* c) {
-        for (const auto& i : configuration.installed) {
+        for (const auto& i : configuration.Installed()) {
             if (i.get() == c) return true;
         }
         return false;
     };
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         for (const model::DependencyLink& link : component->links) {
             if (link.satisfiedBy == nullptr) continue;
             EXPECT_TRUE(installed(link.satisfiedBy)) << component->identity.name;
@@ -169,7 +169,7 @@ TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
                                         "send\t/cat/boot\t/rt/boot"}));
     EXPECT_EQ(configuration->FindInstalled("pi3.B")->fileRecords.size(), 1u);
 
-    configuration->pendingActions.Clear();
+    configuration->ClearPendingActions();
     ASSERT_EQ(UninstallComponents(
                   *configuration,
                   {configuration->FindInstalled("pi3.A"), configuration->FindInstalled("pi3.B")},
@@ -178,7 +178,7 @@ TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
     // /rt/lib is freed; /rt/boot keeps the owners that System entries brought.
     EXPECT_EQ(Actions(*configuration), (std::vector<std::string>{"del\t/rt/lib"}));
     EXPECT_EQ(Files(*configuration), (std::vector<std::string>{"/rt/boot 1.0 x2"}));
-    EXPECT_TRUE(configuration->installed.empty());
+    EXPECT_TRUE(configuration->Installed().empty());
 }
 
 TEST(PlanInstallTest, SystemPackageNamedLikeTheOsRecordsTheNewOsVersion) {
@@ -189,10 +189,10 @@ TEST(PlanInstallTest, SystemPackageNamedLikeTheOsRecordsTheNewOsVersion) {
     auto configuration = NewConfiguration("", "PI4.rtos", "11.0");
     model::ConflictSet conflicts;
     ASSERT_EQ(InstallPackages(*configuration, {pos}, conflicts), ResultCode::Success);
-    EXPECT_TRUE(configuration->installed.empty());
-    EXPECT_EQ(configuration->os.name, "pi4.RTOS");
-    EXPECT_EQ(configuration->os.version.text(), "12.0");
-    EXPECT_EQ(configuration->os.title, "RT OS");
+    EXPECT_TRUE(configuration->Installed().empty());
+    EXPECT_EQ(configuration->Os().name, "pi4.RTOS");
+    EXPECT_EQ(configuration->Os().version.text(), "12.0");
+    EXPECT_EQ(configuration->Os().title, "RT OS");
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"#Installing\tRT OS", "send\t/cat/image\t/rt/image"}));
 }
@@ -273,8 +273,8 @@ TEST(PlanInstallTest, RefusedRequestsChangeNothing) {
         std::vector<std::string> expected = c.conflicts;
         if (expected.empty()) expected = {"pre 1.0 / x 1.0"};
         EXPECT_EQ(Pairs(preset), expected);
-        EXPECT_TRUE(configuration->installed.empty());
-        EXPECT_TRUE(configuration->pendingActions.empty());
+        EXPECT_TRUE(configuration->Installed().empty());
+        EXPECT_TRUE(configuration->PendingActions().empty());
     }
 }
 
@@ -288,7 +288,7 @@ TEST(PlanUninstallTest, BlockedRemovalChangesNothing) {
         ResultCode::HasDependents);
     EXPECT_EQ(Pairs(conflicts), std::vector<std::string>{"pu1.V 1.0 / pu1.A 1.0"});
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pu1.A 1.0", "pu1.V 1.0"}));
-    EXPECT_TRUE(configuration->pendingActions.empty());
+    EXPECT_TRUE(configuration->PendingActions().empty());
     EXPECT_EQ(Files(*configuration), std::vector<std::string>{"/rt/a 1.0 x1"});
 }
 
@@ -308,7 +308,7 @@ TEST(PlanUninstallTest, HiddenComponentsCascadeAndTheirFilesGo) {
     EXPECT_EQ(InstalledNames(*configuration), std::vector<std::string>{"pu2.W 1.0"});
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"del\t/rt/h1", "del\t/rt/h2", "del\t/rt/v"}));
-    EXPECT_TRUE(configuration->files.empty());
+    EXPECT_TRUE(configuration->Files().empty());
     EXPECT_TRUE(configuration->FindInstalled("pu2.W")->dependents.empty());
 
     // A Hidden component that something else still needs stays.
@@ -342,15 +342,15 @@ TEST(PlanningIniTest, InstallMergesAndUninstallRebuildsTheDocuments) {
     EXPECT_EQ(IniText(*configuration, "/vtx-rt.ini"),
               "[NET]\nhosts=base;a;b;\n\n[OWN]\nz=0\n\n[B]\nk=1\n\n");
     EXPECT_EQ(IniText(*configuration, "/b.ini"), "[X]\ny=2\n\n");
-    EXPECT_TRUE(formats::FindIniEntry(configuration->iniFiles, "/vtx-rt.ini")->changed);
-    EXPECT_FALSE(formats::FindIniEntry(configuration->iniFiles, "/other.ini")->changed);
+    EXPECT_TRUE(formats::FindIniEntry(configuration->IniFiles(), "/vtx-rt.ini")->changed);
+    EXPECT_FALSE(formats::FindIniEntry(configuration->IniFiles(), "/other.ini")->changed);
 
     ASSERT_EQ(
         UninstallComponents(*configuration, {configuration->FindInstalled("pn1.A")}, conflicts),
         ResultCode::Success);
     // The installed components' data first, then what remains of the documents.
     std::vector<std::string> order;
-    for (const model::IniEntry& entry : configuration->iniFiles) order.push_back(entry.name);
+    for (const model::IniEntry& entry : configuration->IniFiles()) order.push_back(entry.name);
     EXPECT_EQ(order, (std::vector<std::string>{"/vtx-rt.ini", "/b.ini", "/other.ini"}));
     EXPECT_EQ(IniText(*configuration, "/vtx-rt.ini"),
               "[NET]\nhosts=b;base;\n\n[B]\nk=1\n\n[OWN]\nz=0\n\n");
@@ -377,7 +377,7 @@ TEST(PlanningSectionsTest, SectionsFollowTheInstalledComponents) {
     model::ConflictSet conflicts;
     ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
     std::vector<std::string> names;
-    for (const model::Section& s : configuration->sections) {
+    for (const model::Section& s : configuration->Sections()) {
         if (s.identity.name.rfind("ps.", 0) == 0) names.push_back(s.identity.name);
         EXPECT_EQ(s.handleTag.Owner(), configuration.get());
     }
@@ -386,7 +386,7 @@ TEST(PlanningSectionsTest, SectionsFollowTheInstalledComponents) {
     ASSERT_EQ(
         UninstallComponents(*configuration, {configuration->FindInstalled("ps.a")}, conflicts),
         ResultCode::Success);
-    EXPECT_TRUE(configuration->sections.empty());
+    EXPECT_TRUE(configuration->Sections().empty());
 }
 
 // The same package twice in one planning call (the stack listing can ask for
@@ -412,14 +412,14 @@ TEST(PlanInstallTest, TenThousandLevelsInstall) {
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
     ASSERT_EQ(InstallPackages(*configuration, {chain[0]}, conflicts), ResultCode::Success);
-    ASSERT_EQ(configuration->installed.size(), static_cast<std::size_t>(kLength));
+    ASSERT_EQ(configuration->Installed().size(), static_cast<std::size_t>(kLength));
     EXPECT_EQ(LinkTarget(*configuration, name(0)), name(1) + " 1.0");
     EXPECT_EQ(LinkTarget(*configuration, name(kLength - 2)), name(kLength - 1) + " 1.0");
     // Removing the top takes the whole Hidden chain with it.
     ASSERT_EQ(
         UninstallComponents(*configuration, {configuration->FindInstalled(name(0))}, conflicts),
         ResultCode::Success);
-    EXPECT_TRUE(configuration->installed.empty());
+    EXPECT_TRUE(configuration->Installed().empty());
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ std::unique_ptr<target::Configuration> InstalledWithPrefix(const std::vector<Pkg
 }
 
 model::Component* Component(target::Configuration& configuration, const std::string& name) {
-    for (const auto& c : configuration.installed) {
+    for (const auto& c : configuration.Installed()) {
         if (c->identity.name == name) return c.get();
     }
     ADD_FAILURE() << "no installed component " << name;
@@ -295,7 +295,7 @@ void RunFind(const FindCase& c, int row) {
     RowCatalogue cat(c.catalogue, prefix);
     auto configuration = InstalledWithPrefix(c.installed, prefix, c.processor);
     std::vector<std::string> namesBefore;
-    for (const auto& comp : configuration->installed) namesBefore.push_back(comp->identity.name);
+    for (const auto& comp : configuration->Installed()) namesBefore.push_back(comp->identity.name);
 
     RtComponent* const sentinel = reinterpret_cast<RtComponent*>(configuration.get());
     auto slots = [](int32_t count, std::size_t given) {
@@ -352,7 +352,7 @@ void RunFind(const FindCase& c, int row) {
               c.foundComponents)
         << c.label;
     std::vector<std::string> namesAfter;
-    for (const auto& comp : configuration->installed) namesAfter.push_back(comp->identity.name);
+    for (const auto& comp : configuration->Installed()) namesAfter.push_back(comp->identity.name);
     EXPECT_EQ(namesAfter, namesBefore) << c.label << ": hidden names not restored";
 }
 

@@ -21,7 +21,7 @@ using model::Visibility;
 // Everything a validation must leave as it was, in text form.
 std::vector<std::string> Snapshot(const target::Configuration& configuration) {
     std::vector<std::string> lines;
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         std::string line =
             "C " + component->identity.name + " " + component->identity.version.text() + " ->";
         for (const auto& link : component->links) {
@@ -32,17 +32,17 @@ std::vector<std::string> Snapshot(const target::Configuration& configuration) {
         line += " files " + std::to_string(component->fileRecords.size());
         lines.push_back(line);
     }
-    for (const auto& record : configuration.files) {
+    for (const auto& record : configuration.Files()) {
         lines.push_back("F " + record->targetPath + " " + std::to_string(record->owners));
     }
-    for (const std::string& action : configuration.pendingActions.Lines())
+    for (const std::string& action : configuration.PendingActions().Lines())
         lines.push_back("A " + action);
-    for (const auto& entry : configuration.iniFiles) {
+    for (const auto& entry : configuration.IniFiles()) {
         lines.push_back("I " + entry.name + (entry.changed ? " changed" : ""));
     }
-    for (const auto& section : configuration.sections)
+    for (const auto& section : configuration.Sections())
         lines.push_back("S " + section.identity.name);
-    lines.push_back("OS " + configuration.os.name + " " + configuration.os.version.text());
+    lines.push_back("OS " + configuration.Os().name + " " + configuration.Os().version.text());
     return lines;
 }
 
@@ -81,19 +81,19 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
                              Pkg("cc.B", "1.0", kHidden, {{"cc.A", "1.0"}, {"cc.absent", "1.0"}}),
                              Pkg("cc.C", "1.0", kVisible, {{"cc.B", "1.0"}, {"cc.A", "1.0"}})},
                             "PPC", "rtos", "11");
-    source->deviceGroup = "RACK";
-    source->os.title = "the os";
+    source->SetDeviceGroup("RACK");
+    source->SetOs(model::Identity{source->Os().name, source->Os().version, "the os"});
     target::Configuration copy("", "", "");
     ComponentList mapped;
     ASSERT_EQ(CopyConfiguration(*source, copy, Lookup(*source, {"cc.C", "cc.A"}), mapped),
               ResultCode::Success);
-    EXPECT_EQ(copy.processor, "PPC");
-    EXPECT_EQ(copy.deviceGroup, "RACK");
-    EXPECT_EQ(copy.os.title, "the os");
-    ASSERT_EQ(copy.installed.size(), 3u);
+    EXPECT_EQ(copy.Processor(), "PPC");
+    EXPECT_EQ(copy.DeviceGroup(), "RACK");
+    EXPECT_EQ(copy.Os().title, "the os");
+    ASSERT_EQ(copy.Installed().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const model::Component& original = *source->installed[i];
-        const model::Component& made = *copy.installed[i];
+        const model::Component& original = *source->Installed()[i];
+        const model::Component& made = *copy.Installed()[i];
         EXPECT_NE(&original, &made);
         EXPECT_EQ(made.identity.name, original.identity.name);
         EXPECT_EQ(made.handleTag.Owner(), &copy);

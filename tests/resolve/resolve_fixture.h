@@ -139,10 +139,10 @@ inline void LinkInstalled(target::Configuration& configuration) {
     // The last component of each name, as FindInstalled finds it (kept in a map
     // so that long test chains link quickly).
     std::unordered_map<std::string, model::Component*> last;
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         last[model::ToUpperAscii(component->identity.name)] = component.get();
     }
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         for (model::DependencyLink& link : component->links) {
             if (link.satisfiedBy != nullptr) continue;
             auto named = last.find(model::ToUpperAscii(link.dependency->name()));
@@ -203,7 +203,7 @@ inline std::vector<std::string> Names(const std::vector<const model::Package*>& 
 
 inline std::vector<std::string> InstalledNames(const target::Configuration& configuration) {
     std::vector<std::string> names;
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         names.push_back(component->identity.name + " " + component->identity.version.text());
     }
     return names;

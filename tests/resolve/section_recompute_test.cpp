@@ -113,10 +113,10 @@ TEST(RecomputeSectionsTest, NewestPerNameThenSelection) {
         std::vector<model::Section> result = RecomputeSections(configuration, catalogueSections);
         EXPECT_EQ(Describe(result), c.expected) << c.label;
         // The inputs are copied, not taken.
-        EXPECT_EQ(configuration.sections.size(), c.configurationSections.size()) << c.label;
+        EXPECT_EQ(configuration.Sections().size(), c.configurationSections.size()) << c.label;
         EXPECT_EQ(catalogueSections.size(), c.catalogueSections.size()) << c.label;
         configuration.SetSections(std::move(result));
-        for (const model::Section& s : configuration.sections) {
+        for (const model::Section& s : configuration.Sections()) {
             EXPECT_EQ(s.handleTag.Owner(), &configuration) << c.label;
         }
     }

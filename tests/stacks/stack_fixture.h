@@ -144,8 +144,8 @@ protected:
 
     static bool Listed(const target::Configuration& configuration,
                        const model::SoftwareStack* stack) {
-        return std::find(configuration.listedStacks.begin(), configuration.listedStacks.end(),
-                         stack) != configuration.listedStacks.end();
+        return std::find(configuration.ListedStacks().begin(), configuration.ListedStacks().end(),
+                         stack) != configuration.ListedStacks().end();
     }
 
     static std::unique_ptr<target::Configuration> NewConfig(const std::string& processor = "",

@@ -76,10 +76,10 @@ TEST_F(StackListingTest, OffersStacksThatFitTheTargetAndHaveTitleItemsAndName) {
             Add(Stack(c.name, c.title, c.items, c.attrs, c.extra));
         ASSERT_EQ(added.size(), 1u);
         auto configuration = NewConfig(c.processor, c.osName, c.osVersion);
-        configuration->deviceGroup = c.deviceGroup;
+        configuration->SetDeviceGroup(c.deviceGroup);
         ComputeStackListing(*configuration);
         EXPECT_EQ(Listed(*configuration, added[0]), c.offered);
-        EXPECT_EQ(configuration->listedStacks.front(), EmptyStack());
+        EXPECT_EQ(configuration->ListedStacks().front(), EmptyStack());
         if (!c.offered && c.attrs.empty()) {  // a refused group keeps its findings
             EXPECT_TRUE(added[0]->required.empty());
             EXPECT_TRUE(added[0]->missingRequired.empty());
@@ -101,10 +101,10 @@ TEST_F(StackListingTest, GroupRefusalKeepsTheEvaluation) {
 
 TEST_F(StackListingTest, EmptyStackIsAlwaysOfferedFirstAndValid) {
     auto configuration = NewConfig("ODD", "NoSuchOs", "0.1");
-    configuration->deviceGroup = "NONE";
+    configuration->SetDeviceGroup("NONE");
     ComputeStackListing(*configuration);
-    ASSERT_FALSE(configuration->listedStacks.empty());
-    EXPECT_EQ(configuration->listedStacks.front(), EmptyStack());
+    ASSERT_FALSE(configuration->ListedStacks().empty());
+    EXPECT_EQ(configuration->ListedStacks().front(), EmptyStack());
     EXPECT_EQ(EmptyStack()->name, model::EmptyStackGuid);
     EXPECT_TRUE(EmptyStack()->valid);
     EXPECT_TRUE(EmptyStack()->required.empty());
@@ -232,10 +232,10 @@ TEST_F(StackListingTest, RunsOncePerConfigurationAndTheLatestEvaluationWins) {
     EXPECT_TRUE(stack->validAddons.empty());  // emptied by the latest evaluation
     EXPECT_TRUE(stack->valid);                // but once valid, valid stays
 
-    const std::vector<model::SoftwareStack*> before = first->listedStacks;
+    const std::vector<model::SoftwareStack*> before = first->ListedStacks();
     model::SoftwareStack* late = Add(Stack("@Late", "T", Item("@A", "1.0")))[0];
     ComputeStackListing(*first);
-    EXPECT_EQ(first->listedStacks, before);
+    EXPECT_EQ(first->ListedStacks(), before);
     EXPECT_TRUE(stack->validAddons.empty());
     EXPECT_FALSE(Listed(*first, late));
 }
@@ -256,25 +256,25 @@ TEST_F(StackListingTest, ListedConfigurationChangesOnlyInItsListedStacks) {
             Stack("@S2", "T", Item("@V", "1.0") + Item("@A", "1.0", "ADDON")));
     auto configuration = NewConfig("", P("@OS"), "12.0");
     InstallInto(*configuration, {"@V"});
-    configuration->pendingActions.Clear();
+    configuration->ClearPendingActions();
     model::IniData ini;
     formats::ParseIni(ini, "[main]\nkey=value\n");
     configuration->RecordIni("/vtx-rt.ini", ini);
 
-    model::Component* v = configuration->installed.front().get();
+    model::Component* v = configuration->Installed().front().get();
     ComputeStackListing(*configuration);
     EXPECT_TRUE(Listed(*configuration, stacks[0]));
     EXPECT_TRUE(Listed(*configuration, stacks[1]));
-    ASSERT_EQ(configuration->installed.size(), 1u);
-    EXPECT_EQ(configuration->installed.front().get(), v);
+    ASSERT_EQ(configuration->Installed().size(), 1u);
+    EXPECT_EQ(configuration->Installed().front().get(), v);
     EXPECT_TRUE(v->dependents.empty());
-    EXPECT_EQ(configuration->files.size(), 1u);
-    EXPECT_EQ(configuration->files.front()->owners, 1);
-    EXPECT_EQ(configuration->pendingActions.size(), 0u);
-    EXPECT_EQ(configuration->os.version.text(), "12.0");
-    ASSERT_EQ(configuration->iniFiles.size(), 1u);
-    EXPECT_FALSE(configuration->iniFiles.front().changed);
-    EXPECT_EQ(formats::WriteIni(configuration->iniFiles.front().content), formats::WriteIni(ini));
+    EXPECT_EQ(configuration->Files().size(), 1u);
+    EXPECT_EQ(configuration->Files().front()->owners, 1);
+    EXPECT_EQ(configuration->PendingActions().size(), 0u);
+    EXPECT_EQ(configuration->Os().version.text(), "12.0");
+    ASSERT_EQ(configuration->IniFiles().size(), 1u);
+    EXPECT_FALSE(configuration->IniFiles().front().changed);
+    EXPECT_EQ(formats::WriteIni(configuration->IniFiles().front().content), formats::WriteIni(ini));
     EXPECT_EQ(configuration->CurrentStack(), nullptr);
 }
 

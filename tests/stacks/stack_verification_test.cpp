@@ -95,7 +95,8 @@ protected:
 
     std::vector<std::string> Installed(const target::Configuration& configuration) const {
         std::vector<const model::Component*> components;
-        for (const auto& component : configuration.installed) components.push_back(component.get());
+        for (const auto& component : configuration.Installed())
+            components.push_back(component.get());
         return Names(components);
     }
 
@@ -210,11 +211,11 @@ TEST_F(StackVerificationTest, RemovesWhatTheStackDoesNotHoldAndChangesNothing) {
     InstallInto(*configuration, {"@V"});
     InstallInto(*configuration, {"@b"});
     InstallInto(*configuration, {"@A"});
-    configuration->pendingActions.Clear();
+    configuration->ClearPendingActions();
     ASSERT_EQ(Installed(*configuration), Strings({"@V 1.0", "@b 1.0", "@H 1.0", "@A 1.0"}));
     std::vector<const model::Component*> before;
-    for (const auto& component : configuration->installed) before.push_back(component.get());
-    const std::size_t files = configuration->files.size();
+    for (const auto& component : configuration->Installed()) before.push_back(component.get());
+    const std::size_t files = configuration->Files().size();
 
     // "@b" differs from the stack's "@B" only in letter case: it goes.
     Verified v = Verify(*configuration, S("@Ok"), {"@X"});
@@ -228,12 +229,12 @@ TEST_F(StackVerificationTest, RemovesWhatTheStackDoesNotHoldAndChangesNothing) {
     EXPECT_TRUE(v.required.empty());
 
     std::vector<const model::Component*> after;
-    for (const auto& component : configuration->installed) after.push_back(component.get());
+    for (const auto& component : configuration->Installed()) after.push_back(component.get());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(configuration->installed[3]->dependents.size(), 0u);
-    EXPECT_EQ(configuration->installed[2]->dependents.size(), 1u);
-    EXPECT_EQ(configuration->files.size(), files);
-    EXPECT_EQ(configuration->pendingActions.size(), 0u);
+    EXPECT_EQ(configuration->Installed()[3]->dependents.size(), 0u);
+    EXPECT_EQ(configuration->Installed()[2]->dependents.size(), 1u);
+    EXPECT_EQ(configuration->Files().size(), files);
+    EXPECT_EQ(configuration->PendingActions().size(), 0u);
     EXPECT_EQ(configuration->CurrentStack(), nullptr);
 }
 
@@ -261,17 +262,17 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAndTheEmptyStackRemovesEveryth
     EXPECT_NE(SentConfiguration(path).find("<STACK NAME=\"" + P("@Ok") + "\""), std::string::npos);
 
     // A refused apply changes nothing, not even the current stack.
-    const std::size_t installed = configuration->installed.size();
+    const std::size_t installed = configuration->Installed().size();
     path.clear();
     EXPECT_EQ(ApplyStack(*configuration, S("@Ok"), {Pkg("@Y")}, problems, path),
               ResultCode::AddonNotInStack);
     EXPECT_EQ(configuration->CurrentStack(), current);
-    EXPECT_EQ(configuration->installed.size(), installed);
+    EXPECT_EQ(configuration->Installed().size(), installed);
     EXPECT_TRUE(path.empty());
 
     ASSERT_EQ(ApplyStack(*configuration, S("empty"), {}, problems, path), ResultCode::Success);
-    EXPECT_TRUE(configuration->installed.empty());
-    EXPECT_TRUE(configuration->files.empty());
+    EXPECT_TRUE(configuration->Installed().empty());
+    EXPECT_TRUE(configuration->Files().empty());
     EXPECT_EQ(configuration->CurrentStack(), nullptr);
     const std::string written = SentConfiguration(path);
     EXPECT_FALSE(written.empty());
@@ -289,7 +290,7 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAlsoWhenTheOutputFails) {
     EXPECT_EQ(ApplyStack(*configuration, S("@Ok"), {}, problems, path), ResultCode::FileIoError);
     ASSERT_NE(configuration->CurrentStack(), nullptr);
     EXPECT_EQ(configuration->CurrentStack()->name, P("@Ok"));
-    EXPECT_EQ(configuration->installed.size(), 3u);
+    EXPECT_EQ(configuration->Installed().size(), 3u);
 }
 
 TEST_F(StackVerificationTest, ExemptNamesAreComparedExactly) {

@@ -373,22 +373,22 @@ TEST_F(CdfWriterTest, FileHasCrLfAndReadsBackToTheSameText) {
     EXPECT_EQ(CdfFileText(loaded), kRichText);
 
     // What the reader rebuilt, beyond the text: links resolved, file table, classes.
-    ASSERT_EQ(loaded.installed.size(), 4u);
-    const model::Component& rich = *loaded.installed[3];
+    ASSERT_EQ(loaded.Installed().size(), 4u);
+    const model::Component& rich = *loaded.Installed()[3];
     ASSERT_EQ(rich.links.size(), 3u);
-    EXPECT_EQ(rich.links[0].satisfiedBy, loaded.installed[1].get());
-    EXPECT_EQ(rich.links[2].satisfiedBy, loaded.installed[0].get());
+    EXPECT_EQ(rich.links[0].satisfiedBy, loaded.Installed()[1].get());
+    EXPECT_EQ(rich.links[2].satisfiedBy, loaded.Installed()[0].get());
     EXPECT_NE(dynamic_cast<model::ExactVersionDependency*>(rich.links[2].dependency.get()),
               nullptr);
     EXPECT_EQ(rich.hideVersion, 1);
     EXPECT_EQ(rich.compatibility.text(), "0.9");
-    EXPECT_EQ(loaded.installed[2]->visibility, model::Visibility::System);
-    ASSERT_EQ(loaded.files.size(), 3u);
-    EXPECT_EQ(loaded.files[1]->targetPath, "/opt/rich/rich.bin");
-    EXPECT_EQ(loaded.files[1]->version.text(), "1.2.0");
+    EXPECT_EQ(loaded.Installed()[2]->visibility, model::Visibility::System);
+    ASSERT_EQ(loaded.Files().size(), 3u);
+    EXPECT_EQ(loaded.Files()[1]->targetPath, "/opt/rich/rich.bin");
+    EXPECT_EQ(loaded.Files()[1]->version.text(), "1.2.0");
     ASSERT_NE(loaded.CurrentStack(), nullptr);
     EXPECT_EQ(loaded.CurrentStack()->type, model::StackType::UserDefined);
-    EXPECT_EQ(loaded.sections.size(), 2u);
+    EXPECT_EQ(loaded.Sections().size(), 2u);
 }
 
 // Differences the file format cannot carry: the second write equals the first.
@@ -405,8 +405,8 @@ TEST_F(CdfWriterTest, SecondWriteOfWhatWasReadIsStable) {
     ASSERT_EQ(WriteCdfFile(config, first), ResultCode::Success);
     target::Configuration loaded("", "", "");
     ASSERT_EQ(loaded.Load(first), 0);
-    EXPECT_EQ(loaded.installed[0]->processors, "ARM,X86");
-    EXPECT_EQ(loaded.installed[0]->compatibility.text(), "1");
+    EXPECT_EQ(loaded.Installed()[0]->processors, "ARM,X86");
+    EXPECT_EQ(loaded.Installed()[0]->compatibility.text(), "1");
     EXPECT_TRUE(loaded.CurrentStack()->osEntries.empty());
     const std::string second = Path("second.cdf");
     ASSERT_EQ(WriteCdfFile(loaded, second), ResultCode::Success);
@@ -441,8 +441,8 @@ TEST_F(CdfWriterTest, DependenciesThatWouldNotLoadAreLeftOut) {
         std::string::npos);
     target::Configuration loaded("", "", "");
     ASSERT_EQ(loaded.Load(path), 0);
-    ASSERT_EQ(loaded.installed[1]->links.size(), 2u);
-    EXPECT_EQ(loaded.installed[1]->links[0].satisfiedBy, loaded.installed[0].get());
+    ASSERT_EQ(loaded.Installed()[1]->links.size(), 2u);
+    EXPECT_EQ(loaded.Installed()[1]->links[0].satisfiedBy, loaded.Installed()[0].get());
     // In memory the configuration keeps all four links.
     EXPECT_EQ(app.links.size(), 4u);
 }

@@ -56,7 +56,7 @@ int32_t GetSectionsExport(const target::Configuration* configuration, RtSection*
                           int32_t count) {
     return WriteHandlesOverflow(
         catalogue::ListedSections(catalogue::TheCatalogue(),
-                                  configuration == nullptr ? nullptr : &configuration->sections),
+                                  configuration == nullptr ? nullptr : &configuration->Sections()),
         results, count);
 }
 

@@ -48,7 +48,7 @@ int32_t LoadConfigurationExport(std::string_view path, std::string_view processo
 }
 
 int32_t SetDeviceGroupExport(Configuration* configuration, std::string_view group) {
-    configuration->deviceGroup = std::string(group);
+    configuration->SetDeviceGroup(group);
     return model::ToInt(ResultCode::Success);
 }
 
@@ -74,7 +74,7 @@ int32_t ListComponentsExport(const Configuration* configuration, RtComponent** r
                              int32_t count) {
     // Truncate variant: the first count components in list order, never an overflow.
     HandleArrayWriter<RtComponent> writer(results, count);
-    for (const auto& component : configuration->installed) {
+    for (const auto& component : configuration->Installed()) {
         if (!writer.Store(ToHandle(component.get()))) {
             break;
         }

@@ -40,7 +40,7 @@ int32_t ListSoftwareStacksExport(target::Configuration* configuration, RtStack**
     *current = ToHandle(configuration->CurrentStack());
     if (count < 1) return 0;
     const std::unordered_set<const model::SoftwareStack*> offered(
-        configuration->listedStacks.begin(), configuration->listedStacks.end());
+        configuration->ListedStacks().begin(), configuration->ListedStacks().end());
     HandleArrayWriter<RtStack> writer(results, count);
     for (const model::SoftwareStack& stack : catalogue::TheCatalogue().stacks) {
         if (writer.full()) break;
