@@ -8,10 +8,12 @@
 
 #include "formats/cdf_writer.h"
 #include "formats/ini_data.h"
+#include "model/compare_no_case.h"
 #include "model/component_base.h"
 #include "model/package.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
+#include "platform/line_ends.h"
 #include "target/action_list.h"
 #include "target/configuration.h"
 #include "target/configuration_file.h"
@@ -22,6 +24,7 @@ namespace rtplan::change {
 namespace {
 
 using model::ResultCode;
+using platform::HoldsLineBreakOrTab;
 using target::ActionList;
 using target::CommentString;
 using target::DelFile;
@@ -51,10 +54,6 @@ private:
 
 bool HoldsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool HoldsLineBreakOrTab(std::string_view text) {
-    return text.find_first_of("\t\r\n") != std::string_view::npos;
 }
 
 // Whether an action's line is one line with exactly its own fields: no field
@@ -89,7 +88,7 @@ std::string ScriptText(const ActionList& actions) {
 bool ReadsBackAsWritten(const target::Configuration& configuration, const std::string& path) {
     target::Configuration probe(configuration.Processor(), configuration.Os().name,
                                 configuration.Os().version.text());
-    if (probe.Load(path) < 0) return false;
+    if (probe.Load(path) != ResultCode::Success) return false;
     if (probe.Installed().size() != configuration.Installed().size()) return false;
     for (std::size_t i = 0; i < probe.Installed().size(); ++i) {
         const model::Identity& read = probe.Installed()[i]->identity;
@@ -101,13 +100,6 @@ bool ReadsBackAsWritten(const target::Configuration& configuration, const std::s
     if ((readStack == nullptr) != (heldStack == nullptr)) return false;
     if (readStack != nullptr && readStack->name != heldStack->name) return false;
     return probe.Sections().size() == configuration.Sections().size();
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ToLowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
-    return text;
 }
 
 }  // namespace
@@ -201,10 +193,10 @@ std::vector<std::string> IniFileNames(const std::vector<const model::ComponentBa
         if (item == nullptr) continue;
         if (const auto* package = dynamic_cast<const model::Package*>(item)) {
             for (const model::MergeIniFile& file : package->mergeIniFiles)
-                names.push_back(ToLowerAscii(file.target));
+                names.push_back(model::ToLowerAscii(file.target));
         }
         for (const model::IniEntry& entry : item->mergedIni)
-            names.push_back(ToLowerAscii(entry.name));
+            names.push_back(model::ToLowerAscii(entry.name));
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());

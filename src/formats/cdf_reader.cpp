@@ -18,6 +18,7 @@
 #include "model/result_code.h"
 #include "platform/host_paths.h"
 #include "platform/host_services.h"
+#include "platform/line_ends.h"
 
 namespace rtplan::formats {
 
@@ -25,6 +26,7 @@ namespace {
 
 using model::Identity;
 using model::Version;
+using platform::HoldsLineBreakOrTab;
 using std::string_view;
 
 constexpr string_view kDefaultIniTarget = "/vtx-rt.ini";
@@ -109,11 +111,6 @@ string_view FirstAttributes(string_view text, string_view name) {
     string_view content;
     FindNamedElement(text, name, attributes, content);
     return attributes;
-}
-
-// A value that would break the line format of an action script.
-bool HoldsLineBreakOrTab(string_view value) {
-    return value.find_first_of("\t\r\n") != string_view::npos;
 }
 
 // One OS element: name = VALUE, version = VALUE of its first OSVERSION.
@@ -437,17 +434,13 @@ model::Package MakePackage(const PackageHead& head, string_view implementation, 
 }
 
 // Appends the packages of one SOFTPKG element (one per IMPLEMENTATION). False
-// when it names a stack image that is gone: the CDF file has then been deleted.
+// when it names a stack image that is gone, which ends the read.
 bool ReadSoftpkg(string_view attributes, string_view content, const std::string& path,
                  std::vector<model::Package>& packages) {
     if (!Attribute(attributes, "NAME") || !Attribute(attributes, "VERSION")) return true;
     PackageHead head;
     head.rts = AttributeOrEmpty(attributes, "RTS");
-    if (StackImageMissing(head.rts, path)) {
-        // A description converted from a stack image that is gone is removed.
-        platform::Host().RemoveFile(path);
-        return false;
-    }
+    if (StackImageMissing(head.rts, path)) return false;
     if (!ReadPackageHead(attributes, content, head)) return true;
 
     std::vector<model::Package> made;
@@ -494,23 +487,25 @@ void ReadSections(string_view text, std::vector<model::Section>& sections) {
 
 }  // namespace
 
-int ReadCdfFile(const std::string& path, std::vector<model::Package>& packages,
-                std::vector<model::SoftwareStack>& stacks, std::vector<model::Section>& sections) {
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content) {
     std::optional<std::string> loaded = ReadTextFile(path);
-    if (!loaded) return model::ToInt(model::ResultCode::FileIoError);
+    if (!loaded) return model::ResultCode::FileIoError;
     const string_view text = *loaded;
 
     // Only files of a format version below 4.0 are understood; a file without a
     // version line has the empty version and is read.
     string_view versionLine = FirstAttributes(text, "?CDF");
     if (!model::Lower(Version(AttributeOrEmpty(versionLine, "VERSION")), Version("4.0"))) {
-        return model::ToInt(model::ResultCode::UnsupportedFormatVersion);
+        return model::ResultCode::UnsupportedFormatVersion;
     }
 
-    ReadStacks(text, stacks);
-    if (!ReadPackages(text, path, packages)) return 1;
-    ReadSections(text, sections);
-    return (packages.empty() && stacks.empty() && sections.empty()) ? 1 : 0;
+    ReadStacks(text, content.stacks);
+    if (!ReadPackages(text, path, content.packages)) {
+        content.missingStackImage = true;
+        return model::ResultCode::Success;
+    }
+    ReadSections(text, content.sections);
+    return model::ResultCode::Success;
 }
 
 }  // namespace rtplan::formats

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "interface/result_codes.h"
 #include "model/conflict_set.h"
 #include "model/identity.h"
 #include "model/result_code.h"
@@ -121,7 +122,7 @@ template <typename Range, typename Handle>
 int32_t WriteHandlesOverflow(const Range& items, Handle** array, int32_t count) {
     HandleArrayWriter<Handle> writer(array, count);
     for (const auto* item : items) {
-        if (!writer.Store(ToHandle(item))) return model::ToInt(model::ResultCode::BufferOverflow);
+        if (!writer.Store(ToHandle(item))) return ToInt(model::ResultCode::BufferOverflow);
     }
     return writer.written();
 }

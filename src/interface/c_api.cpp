@@ -6,6 +6,7 @@
 #include "interface/buffer_conventions.h"
 #include "interface/error_lookup.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "interface/startup.h"
 #include "model/component.h"
 #include "model/component_base.h"
@@ -14,6 +15,7 @@
 #include "model/result_code.h"
 #include "model/section.h"
 #include "model/software_stack.h"
+#include "platform/line_ends.h"
 #include "rtplan.h"
 
 namespace {
@@ -34,7 +36,7 @@ constexpr int32_t kInternalError = static_cast<int32_t>(ResultCode::InternalErro
 // ---- the one place where internal results become C results --------------------------
 
 int32_t ToResult(int32_t value) { return value; }
-[[maybe_unused]] int32_t ToResult(ResultCode code) { return rtplan::model::ToInt(code); }
+[[maybe_unused]] int32_t ToResult(ResultCode code) { return rtplan::interface::ToInt(code); }
 
 // Runs the body of an export. Nothing thrown inside (memory exhaustion included) crosses
 // the interface: it becomes InternalError. The start-up conversion of stack images runs
@@ -206,11 +208,6 @@ bool ResultArrayOk(Handle** array, int32_t count) {
     return array != nullptr && count > 0;
 }
 
-// An INI target name becomes part of script lines; TAB, CR and LF would split them.
-bool HasLineBreakOrTab(std::string_view text) {
-    return text.find_first_of("\t\r\n") != std::string_view::npos;
-}
-
 }  // namespace
 
 // ==== Catalogue ===========================================================================
@@ -347,7 +344,8 @@ int32_t LoadINIData(RtConfiguration* configuration, const char* name, const char
     return Guarded([&]() -> int32_t {
         if (configuration == nullptr || name == nullptr || name[0] == '\0') return kRejected;
         if (text == nullptr || text[0] == '\0') return kRejected;
-        if (HasLineBreakOrTab(name)) return kRejected;
+        // An INI target name becomes part of script lines; TAB, CR and LF would split them.
+        if (rtplan::platform::HoldsLineBreakOrTab(name)) return kRejected;
         Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
         return rtplan::interface::LoadINIDataExport(config, name, text);

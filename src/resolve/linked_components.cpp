@@ -36,8 +36,8 @@ bool Contains(const List& list, const Item* item) {
 
 // ---- GetLinkedComponents -----------------------------------------------------------------
 
-int32_t LinkedOfComponent(const model::Component& component, int32_t direction,
-                          std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode LinkedOfComponent(const model::Component& component, int32_t direction,
+                             std::vector<const model::ComponentBase*>& results, int32_t count) {
     const auto limit = static_cast<std::size_t>(count);
     std::size_t total = 0;
     if (direction <= 0) {
@@ -54,14 +54,15 @@ int32_t LinkedOfComponent(const model::Component& component, int32_t direction,
         }
     }
     // The count is measured against every link or dependent, also the unresolved ones.
-    if (limit < total) return model::ToInt(ResultCode::BufferOverflow);
-    return static_cast<int32_t>(results.size());
+    if (limit < total) return ResultCode::BufferOverflow;
+    return ResultCode::Success;
 }
 
-int32_t CandidatesOfDependencies(const model::Package& package, const std::string& processor,
-                                 std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode CandidatesOfDependencies(const model::Package& package, const std::string& processor,
+                                    std::vector<const model::ComponentBase*>& results,
+                                    int32_t count) {
     if (!processor.empty() && processor.size() != kProcessorLength) {
-        return model::ToInt(ResultCode::InvalidArguments);
+        return ResultCode::InvalidArguments;
     }
     // A stand-in target: the processor asked about, the default operating system without
     // a version (so OS entries that require a version drop out), nothing installed.
@@ -72,15 +73,15 @@ int32_t CandidatesOfDependencies(const model::Package& package, const std::strin
         const resolve::CandidateList candidates =
             resolve::FindCandidates(target, *dependency, anyOldest);
         if (results.size() + candidates.size() > limit) {
-            return model::ToInt(ResultCode::BufferOverflow);
+            return ResultCode::BufferOverflow;
         }
         results.insert(results.end(), candidates.begin(), candidates.end());
     }
-    return static_cast<int32_t>(results.size());
+    return ResultCode::Success;
 }
 
-int32_t DependentsInCatalogue(const model::Package& package, const std::string& processor,
-                              std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode DependentsInCatalogue(const model::Package& package, const std::string& processor,
+                                 std::vector<const model::ComponentBase*>& results, int32_t count) {
     const auto limit = static_cast<std::size_t>(count);
     for (const model::Package& other : catalogue::TheCatalogue().packages) {
         if (!ProcessorListsOverlap(processor, other.processors) ||
@@ -94,20 +95,20 @@ int32_t DependentsInCatalogue(const model::Package& package, const std::string& 
                              return model::EqualNoCase(dependency->name(), package.identity.name);
                          });
         if (named == other.dependencies.end() || !(*named)->IsSatisfiedBy(package)) continue;
-        if (results.size() >= limit) return model::ToInt(ResultCode::BufferOverflow);
+        if (results.size() >= limit) return ResultCode::BufferOverflow;
         results.push_back(&other);
     }
-    return static_cast<int32_t>(results.size());
+    return ResultCode::Success;
 }
 
-int32_t LinkedOfPackage(const model::Package& package, int32_t direction,
-                        std::string_view processorGiven,
-                        std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode LinkedOfPackage(const model::Package& package, int32_t direction,
+                           std::string_view processorGiven,
+                           std::vector<const model::ComponentBase*>& results, int32_t count) {
     std::string processor(processorGiven);
     if (processor.empty()) {
         processor = package.processors;
     } else if (processor.size() != kProcessorLength || !package.MatchesHardware(processor, "")) {
-        return model::ToInt(ResultCode::InvalidArguments);
+        return ResultCode::InvalidArguments;
     }
     if (direction <= 0) return CandidatesOfDependencies(package, processor, results, count);
     return DependentsInCatalogue(package, processor, results, count);
@@ -329,9 +330,9 @@ model::Component* OwnComponent(target::Configuration& configuration,
 
 // ---- exported operations of this file ------------------------------------------------------
 
-int32_t GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
-                            std::string_view processor,
-                            std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
+                               std::string_view processor,
+                               std::vector<const model::ComponentBase*>& results, int32_t count) {
     results.clear();
     if (count < 0) count = 0;
     if (const auto* component = dynamic_cast<const model::Component*>(&item)) {
@@ -340,7 +341,7 @@ int32_t GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
     if (const auto* package = dynamic_cast<const model::Package*>(&item)) {
         return LinkedOfPackage(*package, direction, processor, results, count);
     }
-    return 0;
+    return ResultCode::Success;
 }
 
 LinkedFindings FindLinkedComponents(const model::ComponentBase& item,

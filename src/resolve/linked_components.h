@@ -14,6 +14,7 @@
 #include "model/component_base.h"
 #include "model/identity.h"
 #include "model/package.h"
+#include "model/result_code.h"
 
 namespace rtplan::target {
 class Configuration;
@@ -28,8 +29,8 @@ inline constexpr unsigned int kLinkVisibleOnly = 2;  // leave out what is not Vi
 inline constexpr unsigned int kLinkAll = 4;          // follow the links of everything reached
 
 // The direct links of one item, at most count of them in results (cleared first), in
-// the order they are found. Returns the number written, InvalidArguments or
-// BufferOverflow (what was written before the overflow stays in results).
+// the order they are found. Returns Success, InvalidArguments or BufferOverflow (what
+// was written before the overflow stays in results).
 //
 // For an installed component: direction <= 0 gives the components its resolved links
 // point to, direction > 0 its dependents; BufferOverflow when count is below the number
@@ -43,10 +44,11 @@ inline constexpr unsigned int kLinkAll = 4;          // follow the links of ever
 // BufferOverflow. direction > 0 gives, in catalogue order, the packages whose processor
 // and OS lists overlap and whose first dependency of the package's name accepts it.
 //
-// Any other kind of item gives 0.
-int32_t GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
-                            std::string_view processor,
-                            std::vector<const model::ComponentBase*>& results, int32_t count);
+// Any other kind of item gives Success and no results.
+model::ResultCode GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
+                                      std::string_view processor,
+                                      std::vector<const model::ComponentBase*>& results,
+                                      int32_t count);
 
 // The selection a caller is working on, read from its two input arrays: packages about
 // to be installed and installed components (of the configuration) about to be removed.
@@ -60,7 +62,7 @@ struct LinkedSelection {
 struct LinkedFindings {
     std::vector<const model::Package*> packages;
     std::vector<const model::Component*> components;
-    int32_t Total() const { return static_cast<int32_t>(packages.size() + components.size()); }
+    std::size_t Total() const { return packages.size() + components.size(); }
 };
 
 // Answers, within the selection and against the configuration, what hangs together

@@ -10,6 +10,7 @@
 #include "formats/ini_entry.h"
 #include "model/compare_no_case.h"
 #include "model/result_code.h"
+#include "platform/host_services.h"
 
 namespace rtplan::target {
 
@@ -26,23 +27,25 @@ Configuration::~Configuration() {
     currentStack_.reset();
 }
 
-int32_t Configuration::Load(const std::string& path) {
-    std::vector<model::Package> packages;
-    std::vector<model::SoftwareStack> stacks;
-    std::vector<model::Section> readSections;
-    const int read = formats::ReadCdfFile(path, packages, stacks, readSections);
-    if (read != 0) {
-        return static_cast<int32_t>(read);
+ResultCode Configuration::Load(const std::string& path) {
+    formats::CdfContent read;
+    const ResultCode readResult = formats::ReadCdfFile(path, read);
+    if (readResult != ResultCode::Success) return readResult;
+    if (read.missingStackImage) {
+        // A description converted from a stack image that is gone is removed,
+        // as the catalogue loader removes one.
+        platform::Host().RemoveFile(path);
     }
-    if (stacks.size() > 1) {
-        return model::ToInt(ResultCode::CorruptConfiguration);
-    }
+    if (read.NothingToTake()) return ResultCode::Success;
+    const std::vector<model::Package>& packages = read.packages;
+    const std::vector<model::SoftwareStack>& stacks = read.stacks;
+    if (stacks.size() > 1) return ResultCode::CorruptConfiguration;
 
-    int32_t result = model::ToInt(ResultCode::Success);
+    ResultCode result = ResultCode::Success;
     for (const model::Package& package : packages) {
         // The configuration starts empty, so any hit was added from this file.
         if (FindInstalled(package.identity.name) != nullptr) {
-            result = model::ToInt(ResultCode::CorruptConfiguration);
+            result = ResultCode::CorruptConfiguration;
             continue;
         }
         model::Component* component = AddComponent(formats::ComponentWithIniFiles(package));
@@ -60,7 +63,7 @@ int32_t Configuration::Load(const std::string& path) {
         for (model::DependencyLink& link : component->links) {
             model::Component* found = FindInstalled(link.dependency->name());
             if (found == nullptr || !link.dependency->IsSatisfiedBy(*found)) {
-                result = model::ToInt(ResultCode::CorruptConfiguration);
+                result = ResultCode::CorruptConfiguration;
                 continue;
             }
             link.satisfiedBy = found;
@@ -71,7 +74,7 @@ int32_t Configuration::Load(const std::string& path) {
     if (stacks.size() == 1) {
         SetCurrentStack(std::make_unique<model::SoftwareStack>(stacks.front()));
     }
-    SetSections(std::move(readSections));
+    SetSections(std::move(read.sections));
     return result;
 }
 

@@ -17,6 +17,7 @@
 #include "model/handle_registry.h"
 #include "model/identity.h"
 #include "model/package.h"
+#include "model/result_code.h"
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "model/version.h"
@@ -50,14 +51,15 @@ public:
     Configuration& operator=(const Configuration&) = delete;
     ~Configuration();
 
-    // Fills a new configuration from the CDF file at path. Returns 0; a positive
-    // value when the reader found nothing to take (nothing loaded); a negative
-    // model::ResultCode value from the reader (FileIoError,
-    // UnsupportedFormatVersion); or CorruptConfiguration for more than one
-    // STACK (nothing taken), for two packages of the same name ignoring case
-    // (the later one skipped), or for a dependency that no installed component
-    // satisfies (left unresolved). Everything that can be taken is taken.
-    int32_t Load(const std::string& path);
+    // Fills a new configuration from the CDF file at path. Returns Success (also
+    // when the file holds nothing to take: then nothing is loaded); the reader's
+    // FileIoError or UnsupportedFormatVersion; or CorruptConfiguration for more
+    // than one STACK (nothing taken), for two packages of the same name ignoring
+    // case (the later one skipped), or for a dependency that no installed
+    // component satisfies (left unresolved). Everything that can be taken is
+    // taken. A file naming a stack image that is gone is deleted, and nothing is
+    // taken from it.
+    model::ResultCode Load(const std::string& path);
 
     // ---- the target ------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "formats/cdf_writer.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
 #include "target/configuration.h"
@@ -31,8 +32,8 @@
 namespace rtplan::change {
 namespace {
 
+using interface::ToInt;
 using model::ResultCode;
-using model::ToInt;
 using Lines = std::vector<std::string>;
 
 // ---- CDF fixtures ----------------------------------------------------------------------
@@ -119,7 +120,7 @@ public:
         const std::string path = root_ + "/config.cdf";
         std::ofstream(path, std::ios::binary) << Cdf(body);
         auto config = std::make_unique<target::Configuration>("", "", "");
-        EXPECT_EQ(config->Load(path), 0);
+        EXPECT_EQ(config->Load(path), model::ResultCode::Success);
         return config;
     }
 
@@ -291,7 +292,7 @@ TEST_F(ScriptsTest, InstallWithAHiddenDependency) {
     // Installed before the component that needs it (the dependency is taken first).
     // The written file loads back into the same target, and writes the same text.
     target::Configuration loaded("", "", "");
-    ASSERT_EQ(loaded.Load(cfgFile_), 0);
+    ASSERT_EQ(loaded.Load(cfgFile_), model::ResultCode::Success);
     EXPECT_EQ(target::CdfFileText(loaded), expected);
     ASSERT_EQ(loaded.Installed().size(), 2u);
     EXPECT_EQ(loaded.Installed()[1]->links[0].satisfiedBy, loaded.Installed()[0].get());

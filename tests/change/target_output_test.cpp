@@ -325,7 +325,7 @@ TEST_F(TargetOutputTest, ConfigurationFileTooLargeToLoadIsNotWritten) {
     Script(scriptPath);
     EXPECT_EQ(std::filesystem::file_size(cfgFile_), platform::kMaxTextFileSize);
     target::Configuration loaded("", "", "");
-    EXPECT_EQ(loaded.Load(cfgFile_), 0);
+    EXPECT_EQ(loaded.Load(cfgFile_), model::ResultCode::Success);
     EXPECT_EQ(loaded.Installed().size(), 1u);
 }
 

@@ -9,6 +9,7 @@
 #include "../resolve/resolve_fixture.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 
 namespace rtplan::resolve {
 namespace {
@@ -42,7 +43,7 @@ protected:
         if (fill == ' ') buffer[static_cast<std::size_t>(size)] = '\0';
         EXPECT_EQ(
             interface::ValidateInstallExport(configuration_.get(), packages_, buffer.data(), size),
-            model::ToInt(ResultCode::MissingRequired));
+            interface::ToInt(ResultCode::MissingRequired));
         return buffer;
     }
 
@@ -95,7 +96,7 @@ TEST_F(ProblemsTextTest, SpaceFilledBuffersGetLineFeeds) {
 
 TEST_F(ProblemsTextTest, NoBufferStillGivesTheResult) {
     EXPECT_EQ(interface::ValidateInstallExport(configuration_.get(), packages_, nullptr, 0),
-              model::ToInt(ResultCode::MissingRequired));
+              interface::ToInt(ResultCode::MissingRequired));
 }
 
 // L <- H1 <-> H2 <- V (a Hidden cycle) and A <- V1, A <- V2, A <- V3.
@@ -143,7 +144,7 @@ TEST(ValidateUnInstallExportTest, TheRequestedComponentOncePerBlockingDependent)
         EXPECT_EQ(
             interface::ValidateUnInstallExport(configuration.get(), k.request,
                                                k.count > 0 ? blockers.data() : nullptr, k.count),
-            model::ToInt(k.result));
+            interface::ToInt(k.result));
         EXPECT_EQ(blockers, k.blockers);
     }
 }
@@ -176,7 +177,7 @@ TEST(ValidateChangeExportTest, BlockersAfterTheInstallCountAndListedInTheProblem
                                                   k.installCount,
                                                   k.blockerCount > 0 ? blockers.data() : nullptr,
                                                   k.blockerCount, problems.data(), 256),
-                  model::ToInt(ResultCode::HasDependents));
+                  interface::ToInt(ResultCode::HasDependents));
         EXPECT_EQ(blockers, k.blockers) << k.installCount << "/" << k.blockerCount;
         EXPECT_EQ(std::string(problems.c_str()), k.problems)
             << k.installCount << "/" << k.blockerCount;

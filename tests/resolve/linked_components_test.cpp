@@ -15,6 +15,7 @@
 #include "../resolve/resolve_fixture.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/constants.h"
 #include "model/result_code.h"
 
@@ -24,6 +25,12 @@ namespace {
 using namespace rtplan::resolve::testing;
 using model::ResultCode;
 using model::Visibility;
+
+// What the export reports for a listing: the number found, or the failure's code.
+int32_t Reported(ResultCode result, const std::vector<const model::ComponentBase*>& found) {
+    return result == ResultCode::Success ? static_cast<int32_t>(found.size())
+                                         : interface::ToInt(result);
+}
 
 constexpr Visibility kVisible = Visibility::Visible;
 constexpr Visibility kHidden = Visibility::Hidden;
@@ -194,8 +201,9 @@ TEST(GetLinkedComponentsTest, InstalledComponentCountsEveryLink) {
     };
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
-        const int32_t result = GetLinkedComponents(*Component(*configuration, c.item), c.direction,
-                                                   "", results, c.count);
+        const int32_t result = Reported(GetLinkedComponents(*Component(*configuration, c.item),
+                                                            c.direction, "", results, c.count),
+                                        results);
         EXPECT_EQ(result, c.result) << c.item << " " << c.direction << " " << c.count;
         EXPECT_EQ(NamesOf(results, "g."), c.written) << c.item << " " << c.count;
     }
@@ -232,8 +240,8 @@ TEST(GetLinkedComponentsTest, PackageCandidatesOnANimbusTarget) {
     };
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
-        const int32_t result =
-            GetLinkedComponents(*cat.Find(c.package), 0, c.processor, results, c.count);
+        const int32_t result = Reported(
+            GetLinkedComponents(*cat.Find(c.package), 0, c.processor, results, c.count), results);
         EXPECT_EQ(result, c.result) << c.package << " '" << c.processor << "' " << c.count;
         EXPECT_EQ(NamesOf(results, cat.prefix()), c.written) << c.package << " " << c.count;
     }
@@ -264,8 +272,8 @@ TEST(GetLinkedComponentsTest, PackageDependentsInCatalogueOrder) {
     };
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
-        const int32_t result =
-            GetLinkedComponents(*cat.Find("P 1.0"), 1, c.processor, results, c.count);
+        const int32_t result = Reported(
+            GetLinkedComponents(*cat.Find("P 1.0"), 1, c.processor, results, c.count), results);
         EXPECT_EQ(result, c.result) << "'" << c.processor << "' " << c.count;
         EXPECT_EQ(NamesOf(results, cat.prefix()), c.written) << "'" << c.processor << "'";
     }

@@ -120,7 +120,8 @@ protected:
             out << "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n"
                 << P(body) << "</INSTALLATION>\n";
         }
-        EXPECT_EQ(catalogue.LoadFile(path), 0) << "fixture not loaded: " << P(body);
+        EXPECT_EQ(catalogue.LoadFile(path), model::ResultCode::Success)
+            << "fixture not loaded: " << P(body);
         std::vector<model::SoftwareStack*> added;
         for (std::size_t i = before; i < catalogue.stacks.size(); ++i) {
             added.push_back(&catalogue.stacks[i]);

@@ -369,7 +369,7 @@ TEST_F(CdfWriterTest, FileHasCrLfAndReadsBackToTheSameText) {
     EXPECT_EQ(ReadBytes(path), WithCrLf(kRichText));
 
     target::Configuration loaded("ARM", "Nimbus", "11.0");
-    ASSERT_EQ(loaded.Load(path), 0);
+    ASSERT_EQ(loaded.Load(path), model::ResultCode::Success);
     EXPECT_EQ(CdfFileText(loaded), kRichText);
 
     // What the reader rebuilt, beyond the text: links resolved, file table, classes.
@@ -404,14 +404,14 @@ TEST_F(CdfWriterTest, SecondWriteOfWhatWasReadIsStable) {
     const std::string first = Path("first.cdf");
     ASSERT_EQ(WriteCdfFile(config, first), ResultCode::Success);
     target::Configuration loaded("", "", "");
-    ASSERT_EQ(loaded.Load(first), 0);
+    ASSERT_EQ(loaded.Load(first), model::ResultCode::Success);
     EXPECT_EQ(loaded.Installed()[0]->processors, "ARM,X86");
     EXPECT_EQ(loaded.Installed()[0]->compatibility.text(), "1");
     EXPECT_TRUE(loaded.CurrentStack()->osEntries.empty());
     const std::string second = Path("second.cdf");
     ASSERT_EQ(WriteCdfFile(loaded, second), ResultCode::Success);
     target::Configuration again("", "", "");
-    ASSERT_EQ(again.Load(second), 0);
+    ASSERT_EQ(again.Load(second), model::ResultCode::Success);
     EXPECT_EQ(CdfFileText(again), CdfFileText(loaded));
 }
 
@@ -440,7 +440,7 @@ TEST_F(CdfWriterTest, DependenciesThatWouldNotLoadAreLeftOut) {
         text.find("<DEPENDENCY TYPE=\"STRICT\">\r\n\t\t\t<SOFTPKG NAME=\"Lib\" VERSION=\"1\"/>"),
         std::string::npos);
     target::Configuration loaded("", "", "");
-    ASSERT_EQ(loaded.Load(path), 0);
+    ASSERT_EQ(loaded.Load(path), model::ResultCode::Success);
     ASSERT_EQ(loaded.Installed()[1]->links.size(), 2u);
     EXPECT_EQ(loaded.Installed()[1]->links[0].satisfiedBy, loaded.Installed()[0].get());
     // In memory the configuration keeps all four links.

@@ -13,14 +13,15 @@
 
 #include "formats/ini_data.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/handle_registry.h"
 #include "model/result_code.h"
 
 namespace rtplan::target {
 namespace {
 
+using interface::ToInt;
 using model::ResultCode;
-using model::ToInt;
 using Names = std::vector<std::string>;
 
 // A SOFTPKG as a configuration file holds it. files: "target@version" or
@@ -170,7 +171,7 @@ TEST_F(ConfigurationTest, LoadResults) {
          {},
          false,
          0},
-        {"nothing in the file", CdfText(""), 1, {}, false, 0},
+        {"nothing in the file", CdfText(""), 0, {}, false, 0},
         {"format version 4.0",
          CdfText(Pkg("A", "1"), "4.0"),
          ToInt(ResultCode::UnsupportedFormatVersion),
@@ -180,7 +181,7 @@ TEST_F(ConfigurationTest, LoadResults) {
     };
     for (const Case& k : cases) {
         Configuration c("PPC", "Nimbus", "13");
-        const int32_t result = c.Load(Write("c.cdf", k.text));
+        const int32_t result = ToInt(c.Load(Write("c.cdf", k.text)));
         EXPECT_EQ(result, k.result) << k.name;
         EXPECT_EQ(ComponentNames(c), k.components) << k.name;
         EXPECT_EQ(c.CurrentStack() != nullptr, k.stack) << k.name;
@@ -188,7 +189,18 @@ TEST_F(ConfigurationTest, LoadResults) {
         EXPECT_TRUE(c.PendingActions().empty()) << k.name;
     }
     Configuration missing("", "", "");
-    EXPECT_EQ(missing.Load(dir_ + "/absent.cdf"), ToInt(ResultCode::FileIoError));
+    EXPECT_EQ(missing.Load(dir_ + "/absent.cdf"), ResultCode::FileIoError);
+}
+
+TEST_F(ConfigurationTest, LoadDeletesAFileNamingAGoneStackImage) {
+    Configuration c("", "", "");
+    const std::string path = Write(
+        "c.cdf", CdfText(Pkg("A", "1") +
+                         "<SOFTPKG NAME=\"B\" VERSION=\"1\" RTS=\"gone.rts\"><IMPLEMENTATION/>"
+                         "</SOFTPKG>\n"));
+    EXPECT_EQ(c.Load(path), ResultCode::Success);
+    EXPECT_TRUE(c.Installed().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ConfigurationTest, LoadResolvesLinksAndRegistersOwnership) {
@@ -196,7 +208,7 @@ TEST_F(ConfigurationTest, LoadResolvesLinksAndRegistersOwnership) {
     const std::string text =
         CdfText(Stack("{5tack}") + kSection + Pkg("A", "1", {"/a/f@1"}, {"B@1", "c@1"}) +
                 Pkg("B", "1") + Pkg("C", "1", {"/c/f@1", "/c/sys@1@SYSTEM"}, {"b@1"}));
-    ASSERT_EQ(c.Load(Write("c.cdf", text)), 0);
+    ASSERT_EQ(c.Load(Write("c.cdf", text)), model::ResultCode::Success);
     model::Component* a = c.FindInstalled("a");
     model::Component* b = c.FindInstalled("B");
     model::Component* cc = c.FindInstalled("c");
@@ -232,7 +244,7 @@ TEST_F(ConfigurationTest, SharedFileIsOneRecordWithTheHigherVersion) {
         Configuration c("", "", "");
         const std::string text = CdfText(Pkg("A", "1", {"/s/f@" + std::string(k.first)}) +
                                          Pkg("B", "1", {"/s/f@" + std::string(k.second)}));
-        ASSERT_EQ(c.Load(Write("c.cdf", text)), 0);
+        ASSERT_EQ(c.Load(Write("c.cdf", text)), model::ResultCode::Success);
         ASSERT_EQ(c.Files().size(), 1u);
         EXPECT_EQ(c.Files()[0]->owners, 2);
         EXPECT_EQ(c.Files()[0]->version.text(), "2.0");
@@ -247,7 +259,7 @@ TEST_F(ConfigurationTest, ResetQueuesDeletesInReverseTableOrder) {
         CdfText(Stack("{st}") + kSection + Pkg("C1", "1", {"/d1/f1@1", "/d1/f2@1"}) +
                 Pkg("C2", "2", {"/d2/f3@1"}, {"C1@1"}) +
                 Pkg("C3", "3", {"/d3/f4@1", "/d3/f5@1"}, {"STRICT:C2@2"}));
-    ASSERT_EQ(c.Load(Write("c.cdf", text)), 0);
+    ASSERT_EQ(c.Load(Write("c.cdf", text)), model::ResultCode::Success);
     c.AddSend("/h/x", "/t/x");
     c.ResetToEmpty();
     EXPECT_TRUE(c.Installed().empty());

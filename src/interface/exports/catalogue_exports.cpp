@@ -7,6 +7,7 @@
 #include "catalogue/package_queries.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/component_base.h"
 #include "model/package.h"
 #include "model/result_code.h"
@@ -17,12 +18,12 @@ namespace rtplan::interface {
 
 int32_t FindPackagesExport(const char* folder) {
     if (folder == nullptr) return 0;
-    return catalogue::TheCatalogue().FindPackages(folder);
+    return static_cast<int32_t>(catalogue::TheCatalogue().FindPackages(folder));
 }
 
 int32_t AddPackagesExport(const char* path) {
     if (path == nullptr) return 0;
-    return catalogue::TheCatalogue().AddPackages(path);
+    return static_cast<int32_t>(catalogue::TheCatalogue().AddPackages(path));
 }
 
 int32_t ListPackagesWGroupExport(std::string_view processor, std::string_view deviceClass,
@@ -34,13 +35,13 @@ int32_t ListPackagesWGroupExport(std::string_view processor, std::string_view de
 }
 
 int32_t GetComponentInfoExport(const model::ComponentBase* component, char* buffer, int32_t size) {
-    return model::ToInt(WritePaddedText(catalogue::ComponentInfoText(*component), buffer, size));
+    return ToInt(WritePaddedText(catalogue::ComponentInfoText(*component), buffer, size));
 }
 
 int32_t ListDependenciesExport(const model::Package* package, char* buffer, int32_t size) {
     PreparePaddedText(buffer, size);
     model::ResultCode written = WritePairList(catalogue::DependencyPairs(*package), buffer, size);
-    if (written != model::ResultCode::Success) return model::ToInt(written);
+    if (written != model::ResultCode::Success) return ToInt(written);
     // The count of dependencies, not of lines: equal pairs share one line.
     return static_cast<int32_t>(package->dependencies.size());
 }
@@ -48,7 +49,7 @@ int32_t ListDependenciesExport(const model::Package* package, char* buffer, int3
 int32_t GetFeaturesExport(const model::ComponentBase* component, char* buffer, int32_t size) {
     model::ResultCode written =
         WritePaddedText(catalogue::FeatureText(component->features), buffer, size);
-    if (written != model::ResultCode::Success) return model::ToInt(written);
+    if (written != model::ResultCode::Success) return ToInt(written);
     return static_cast<int32_t>(component->features.size());
 }
 
@@ -62,7 +63,7 @@ int32_t GetSectionsExport(const target::Configuration* configuration, RtSection*
 
 int32_t GetSectionInfoExport(const model::Section* section, char* buffer, int32_t size) {
     model::ResultCode written = WritePaddedText(catalogue::SectionInfoText(*section), buffer, size);
-    if (written != model::ResultCode::Success) return model::ToInt(written);
+    if (written != model::ResultCode::Success) return ToInt(written);
     return static_cast<int32_t>(section->features.size());
 }
 

@@ -7,6 +7,7 @@
 #include "change/target_output.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/conflict_set.h"
 #include "model/result_code.h"
 #include "target/configuration.h"
@@ -20,8 +21,8 @@ namespace {
 // Success: the script's path goes to the caller as raw text (a path that does
 // not fit turns the result into BufferOverflow; the change stays done).
 int32_t ReturnScriptPath(ResultCode r, const std::string& path, char* script, int32_t scriptSize) {
-    if (r != ResultCode::Success) return model::ToInt(r);
-    return model::ToInt(WriteRawText(path, script, scriptSize));
+    if (r != ResultCode::Success) return ToInt(r);
+    return ToInt(WriteRawText(path, script, scriptSize));
 }
 
 // The problems of a refused change, as a pair list into the buffer as the
@@ -105,9 +106,9 @@ int32_t ListINIFilesExport(const ItemList& components, char* buffer, int32_t siz
     // the names before one that does not fit stay and the call overflows.
     LineWriter writer(buffer, size);
     for (const std::string& name : change::IniFileNames(components)) {
-        if (!writer.Append(name)) return model::ToInt(ResultCode::BufferOverflow);
+        if (!writer.Append(name)) return ToInt(ResultCode::BufferOverflow);
     }
-    return model::ToInt(ResultCode::Success);
+    return ToInt(ResultCode::Success);
 }
 
 }  // namespace rtplan::interface

@@ -4,6 +4,7 @@
 
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/component.h"
 #include "model/component_base.h"
 #include "model/package.h"
@@ -40,11 +41,12 @@ int32_t GetLinkedComponentsExport(const model::ComponentBase* component, int32_t
                                   std::string_view processor, RtComponent** results,
                                   int32_t count) {
     std::vector<const model::ComponentBase*> linked;
-    const int32_t result =
+    const model::ResultCode result =
         resolve::GetLinkedComponents(*component, direction, processor, linked, count);
     // What was found before an overflow is handed out as well.
     WriteResults(linked, results);
-    return result;
+    if (result != model::ResultCode::Success) return ToInt(result);
+    return static_cast<int32_t>(linked.size());
 }
 
 int32_t FindLinkedComponentsExport(const model::ComponentBase* component,
@@ -63,7 +65,7 @@ int32_t FindLinkedComponentsExport(const model::ComponentBase* component,
         static_cast<std::size_t>(componentCount));
     WriteResults(found.packages, packages);
     WriteResults(found.components, components);
-    return found.Total();
+    return static_cast<int32_t>(found.Total());
 }
 
 }  // namespace rtplan::interface

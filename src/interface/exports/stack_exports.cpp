@@ -6,6 +6,7 @@
 #include "formats/cdf_words.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/conflict_set.h"
 #include "model/result_code.h"
 #include "model/software_stack.h"
@@ -62,7 +63,7 @@ int32_t GetSoftwareStackInfoExport(const model::SoftwareStack* stack, char* buff
         text.append(item.identity.title).append(1, '\t');
         text.append(formats::StackItemKindWord(item.kind)).append(1, '\n');
     }
-    return model::ToInt(WritePaddedText(text, buffer, size));
+    return ToInt(WritePaddedText(text, buffer, size));
 }
 
 int32_t GetAddonInformationExport(const target::Configuration*, const model::SoftwareStack* stack,
@@ -87,7 +88,7 @@ int32_t VerifySoftwareStackExport(target::Configuration* configuration,
     WriteOptionalHandles(removals, first, firstCount);
     WriteOptionalHandles(required, second, secondCount);
     WriteOptionalPairs(conflicts, problems, problemsSize);
-    return model::ToInt(r);
+    return ToInt(r);
 }
 
 int32_t ApplySoftwareStackExport(target::Configuration* configuration,
@@ -99,10 +100,10 @@ int32_t ApplySoftwareStackExport(target::Configuration* configuration,
     const ResultCode r = stacks::ApplyStack(*configuration, stack, addons, conflicts, path);
     if (r == ResultCode::Success) {
         // A path that does not fit is reported; the change stays done.
-        return model::ToInt(WriteRawText(path, script, scriptSize));
+        return ToInt(WriteRawText(path, script, scriptSize));
     }
     WriteOptionalPairs(conflicts, problems, problemsSize);
-    return model::ToInt(r);
+    return ToInt(r);
 }
 
 }  // namespace rtplan::interface

@@ -5,6 +5,7 @@
 
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/conflict_set.h"
 #include "resolve/request_validation.h"
 #include "target/configuration.h"
@@ -29,7 +30,7 @@ int32_t ValidateInstallExport(target::Configuration* configuration, const Packag
     model::ResultCode result = resolve::ValidateRequest(*configuration, ComponentList{}, packages,
                                                         uninstallConflicts, installConflicts);
     WriteProblems(installConflicts, problems, problemsSize);
-    return model::ToInt(result);
+    return ToInt(result);
 }
 
 int32_t ValidateUnInstallExport(target::Configuration* configuration,
@@ -49,7 +50,7 @@ int32_t ValidateUnInstallExport(target::Configuration* configuration,
             if (!writer.Store(ToHandle(requested))) break;
         }
     }
-    return model::ToInt(result);
+    return ToInt(result);
 }
 
 int32_t ValidateChangeExport(target::Configuration* configuration, const ComponentList& uninstall,
@@ -75,7 +76,7 @@ int32_t ValidateChangeExport(target::Configuration* configuration, const Compone
         }
     }
     WriteProblems(installConflicts, problems, problemsSize);
-    return model::ToInt(result);
+    return ToInt(result);
 }
 
 }  // namespace rtplan::interface
