@@ -115,11 +115,8 @@ void WriteSoftpkg(std::string& out, const model::Package& package) {
         if (!codebase.version.text().empty())
             Put(out, {" VERSION=\"", codebase.version.text(), "\""});
         if (!codebase.target.empty()) Put(out, {" TARGET=\"", codebase.target, "\""});
-        if (codebase.kind == model::CodebaseKind::Optional) {
-            out += " TYPE=\"OPTIONAL\"";
-        } else if (codebase.kind == model::CodebaseKind::System) {
-            out += " TYPE=\"SYSTEM\"";
-        }
+        if (const char* word = WordOf(kCodebaseKindWords, codebase.kind))
+            Put(out, {" TYPE=\"", word, "\""});
         out += "/>\n";
     }
     for (const model::Feature& feature : package.features) {
