@@ -38,7 +38,8 @@ std::size_t ClosureSize(const model::Package* top) {
     target::Configuration configuration("", "", "");
     model::PackageList requests{top};
     model::ConflictSet conflicts;
-    resolve::ResolveInstallRequest(configuration, requests, configuration, false, conflicts);
+    resolve::ResolveInstallRequest(catalogue::TheCatalogue(), configuration, requests,
+                                   configuration, false, conflicts);
     return requests.size();
 }
 
@@ -111,11 +112,11 @@ std::unique_ptr<target::Configuration> FiveHundredInstalled() {
     const SyntheticCatalogue& family = Family(10000);
     auto configuration = std::make_unique<target::Configuration>("", "", "");
     for (const model::Package* package : family.visible) {
-        if (configuration->installed.size() >= 500) break;
+        if (configuration->Installed().size() >= 500) break;
         model::ConflictSet conflicts;
-        resolve::InstallPackages(*configuration, {package}, conflicts);
+        resolve::InstallPackages(catalogue::TheCatalogue(), *configuration, {package}, conflicts);
     }
-    configuration->pendingActions.Clear();
+    configuration->ClearPendingActions();
     return configuration;
 }
 
@@ -125,7 +126,7 @@ std::unique_ptr<target::Configuration> FiveHundredInstalled() {
 void BM_ValidateUnInstallLeaves(benchmark::State& state) {
     auto configuration = FiveHundredInstalled();
     model::ComponentList request;
-    for (const auto& component : configuration->installed) {
+    for (const auto& component : configuration->Installed()) {
         if (component->identity.name.find(".h0.") != std::string::npos) {
             request.push_back(component.get());
         }
@@ -136,7 +137,7 @@ void BM_ValidateUnInstallLeaves(benchmark::State& state) {
             interface::ValidateUnInstallExport(configuration.get(), request, blockers.data(), 1024);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["installed"] = static_cast<double>(configuration->installed.size());
+    state.counters["installed"] = static_cast<double>(configuration->Installed().size());
     state.counters["requested"] = static_cast<double>(request.size());
 }
 
@@ -144,7 +145,7 @@ void BM_ValidateUnInstallLeaves(benchmark::State& state) {
 void BM_ValidateUnInstallVisible(benchmark::State& state) {
     auto configuration = FiveHundredInstalled();
     model::ComponentList request;
-    for (const auto& component : configuration->installed) {
+    for (const auto& component : configuration->Installed()) {
         if (component->visibility == model::Visibility::Visible) request.push_back(component.get());
     }
     std::vector<RtComponent*> blockers(1024, nullptr);
@@ -153,7 +154,7 @@ void BM_ValidateUnInstallVisible(benchmark::State& state) {
             interface::ValidateUnInstallExport(configuration.get(), request, blockers.data(), 1024);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["installed"] = static_cast<double>(configuration->installed.size());
+    state.counters["installed"] = static_cast<double>(configuration->Installed().size());
     state.counters["requested"] = static_cast<double>(request.size());
 }
 

@@ -8,8 +8,10 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "catalogue/package_name_index.h"
 #include "model/package.h"
 #include "model/result_code.h"
 #include "model/section.h"
@@ -57,9 +59,20 @@ public:
                                                         std::string_view deviceClass,
                                                         std::string_view os) const;
 
+    // Visits the packages named name (ignoring case) in list order, through an index that
+    // follows the package list as it grows.
+    template <typename Visit>
+    void ForEachPackageNamed(std::string_view name, Visit&& visit) const {
+        nameIndex_.ForEachNamed(packages, name, std::forward<Visit>(visit));
+    }
+
     std::deque<model::Package> packages;
     std::deque<model::SoftwareStack> stacks;
     std::deque<model::Section> sections;
+
+private:
+    // A lookup aid, not part of what the catalogue holds.
+    mutable PackageNameIndex nameIndex_;
 };
 
 // The one catalogue of the process, created on first use. It is never destroyed,

@@ -39,7 +39,8 @@ void KeepInstalled(const target::Configuration& configuration, model::ComponentL
 
 }  // namespace
 
-ResultCode ChangeConfiguration(target::Configuration& configuration,
+ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
+                               target::Configuration& configuration,
                                const model::ComponentList& uninstallList,
                                const model::PackageList& installList,
                                model::ConflictSet& uninstallConflicts,
@@ -48,18 +49,19 @@ ResultCode ChangeConfiguration(target::Configuration& configuration,
     configuration.SetCurrentStack(std::move(stack));
 
     if (installList.empty()) {
-        ResultCode r =
-            resolve::UninstallComponents(configuration, uninstallList, uninstallConflicts);
+        ResultCode r = resolve::UninstallComponents(catalogue, configuration, uninstallList,
+                                                    uninstallConflicts);
         if (r != ResultCode::Success) return r;
         return Output(configuration, scriptPath);
     }
     if (uninstallList.empty()) {
-        ResultCode r = resolve::InstallPackages(configuration, installList, installConflicts);
+        ResultCode r =
+            resolve::InstallPackages(catalogue, configuration, installList, installConflicts);
         if (r != ResultCode::Success) return r;
         return Output(configuration, scriptPath);
     }
 
-    ResultCode r = resolve::ValidateRequest(configuration, uninstallList, installList,
+    ResultCode r = resolve::ValidateRequest(catalogue, configuration, uninstallList, installList,
                                             uninstallConflicts, installConflicts);
     if (r != ResultCode::Success) return r;
 
@@ -68,15 +70,15 @@ ResultCode ChangeConfiguration(target::Configuration& configuration,
     resolve::SplitRemovable(configuration, uninstallList, removable, blocked);
     // The results of these three steps are not examined: validation has
     // accepted the change as a whole.
-    (void)resolve::UninstallComponents(configuration, removable, uninstallConflicts);
+    (void)resolve::UninstallComponents(catalogue, configuration, removable, uninstallConflicts);
     // The blocked components are checked before the install too: an address
     // freed by the removal above could be taken by a component the install creates.
     KeepInstalled(configuration, blocked);
-    (void)resolve::InstallPackages(configuration, installList, installConflicts);
+    (void)resolve::InstallPackages(catalogue, configuration, installList, installConflicts);
     // The install creates all its components before it destroys the replaced
     // ones, so a blocked component still listed in `installed` now is the same one.
     KeepInstalled(configuration, blocked);
-    (void)resolve::UninstallComponents(configuration, blocked, uninstallConflicts);
+    (void)resolve::UninstallComponents(catalogue, configuration, blocked, uninstallConflicts);
     return Output(configuration, scriptPath);
 }
 

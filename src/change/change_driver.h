@@ -15,6 +15,10 @@ namespace rtplan::model {
 class SoftwareStack;
 }
 
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
 namespace rtplan::target {
 class Configuration;
 }
@@ -34,7 +38,8 @@ namespace rtplan::change {
 // failed; the conflict sets receive what the planning reports. Nothing is
 // rolled back: a failed output leaves the configuration changed and its queued
 // actions pending for the next output.
-model::ResultCode ChangeConfiguration(target::Configuration& configuration,
+model::ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
+                                      target::Configuration& configuration,
                                       const model::ComponentList& uninstallList,
                                       const model::PackageList& installList,
                                       model::ConflictSet& uninstallConflicts,

@@ -12,6 +12,10 @@
 #include "model/package.h"
 #include "model/version.h"
 
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
 namespace rtplan::target {
 class Configuration;
 }
@@ -57,18 +61,14 @@ bool IsBetterCandidate(const target::Configuration& configuration, const model::
 // the target's OS name and version is removed; the order of the rest stays.
 // An empty target OS name therefore removes every candidate with OS entries.
 //
-// Only packages whose name equals the dependency's ignoring case can satisfy
-// it, so the catalogue is read through an index by name that is kept up to date
-// as the catalogue grows; the result is the same as a scan of every package.
-CandidateList FindCandidates(const target::Configuration& target,
+// The candidates come from catalogue: the one the exports use, or one a test
+// builds. Only packages whose name equals the dependency's ignoring case can
+// satisfy it, so the catalogue is read through its index by name; the result is
+// the same as a scan of every package.
+CandidateList FindCandidates(const catalogue::Catalogue& catalogue,
+                             const target::Configuration& target,
                              const model::BaseDependency& dependency,
                              const model::Version& requiredOldestCompatible);
-
-// The same over an explicit package list (the catalogue's, or a test's).
-CandidateList FindCandidatesIn(const std::deque<model::Package>& packages,
-                               const target::Configuration& target,
-                               const model::BaseDependency& dependency,
-                               const model::Version& requiredOldestCompatible);
 
 }  // namespace rtplan::resolve
 

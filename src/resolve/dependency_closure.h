@@ -11,6 +11,10 @@
 #include "model/package.h"
 #include "model/result_code.h"
 
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
 namespace rtplan::target {
 class Configuration;
 }
@@ -28,7 +32,9 @@ using ConstComponentList = std::vector<const model::Component*>;
 // installed components are consulted, and `target`, whose OS identity,
 // processor and device group choose candidates (and whose OS version is
 // checked at the end). Every caller except the stack listing passes the same
-// object for both. Nothing here changes either of them or the catalogue.
+// object for both. The candidates come from `catalogue`, which every resolution
+// and planning call takes first (the exports pass the process-wide one). Nothing
+// here changes either configuration or the catalogue.
 
 // True when some requested package is installed already: an installed
 // component of its name (ignoring case) has an equal VERSION.
@@ -58,7 +64,8 @@ bool IsReinstall(const target::Configuration& configuration, const PackageList& 
 // 4. requests is replaced by the working list: the requests followed by the
 //    packages brought along, each after its own dependencies.
 // Returns Success, MissingRequired or OsUpdateRequired.
-model::ResultCode ResolveInstallRequest(const target::Configuration& configuration,
+model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
+                                        const target::Configuration& configuration,
                                         PackageList& requests, const target::Configuration& target,
                                         bool reinstall, model::ConflictSet& conflicts);
 
@@ -97,7 +104,8 @@ model::ResultCode ResolveInstallRequest(const target::Configuration& configurati
 // exactly the order of the recursive description, so a chain of any depth is
 // safe. A failed candidate is undone by cutting the working list back to its
 // length before the attempt (resolution only ever appends to it).
-bool ResolvePackage(const target::Configuration& configuration, const model::Package& package,
+bool ResolvePackage(const catalogue::Catalogue& catalogue,
+                    const target::Configuration& configuration, const model::Package& package,
                     PackageList& workingList, PackageList& pathList,
                     const target::Configuration& target, bool reinstall, bool autoSelectVisible,
                     model::ConflictSet& conflicts);

@@ -131,9 +131,9 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
     }
 }
 
-void RecomputeConfigurationSections(Configuration& configuration) {
-    configuration.SetSections(
-        resolve::RecomputeSections(configuration, catalogue::TheCatalogue().sections));
+void RecomputeConfigurationSections(const catalogue::Catalogue& catalogue,
+                                    Configuration& configuration) {
+    configuration.SetSections(resolve::RecomputeSections(configuration, catalogue.sections));
 }
 
 }  // namespace
@@ -367,12 +367,13 @@ void RemoveComponents(Configuration& configuration, ComponentList components,
 
 // ---- the planning calls -------------------------------------------------------------
 
-ResultCode PlanInstall(Configuration& configuration, const PackageList& requests,
-                       Configuration& target, ConflictSet& conflicts) {
+ResultCode PlanInstall(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                       const PackageList& requests, Configuration& target, ConflictSet& conflicts) {
     const bool reinstall = IsReinstall(configuration, requests);
     PackageList working = requests;
     ConflictSet found;
-    ResultCode result = ResolveInstallRequest(configuration, working, target, reinstall, found);
+    ResultCode result =
+        ResolveInstallRequest(catalogue, configuration, working, target, reinstall, found);
     if (result != ResultCode::Success) {
         for (const model::ConflictEntry& entry : found) conflicts.Insert(entry);
         return result;
@@ -401,12 +402,13 @@ ResultCode PlanInstall(Configuration& configuration, const PackageList& requests
     }
     target.MergeIni(merged);
 
-    RecomputeConfigurationSections(configuration);
+    RecomputeConfigurationSections(catalogue, configuration);
     return ResultCode::Success;
 }
 
-ResultCode PlanUninstall(Configuration& configuration, const ComponentList& components,
-                         Configuration& target, ConflictSet& conflicts) {
+ResultCode PlanUninstall(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                         const ComponentList& components, Configuration& target,
+                         ConflictSet& conflicts) {
     if (!ValidateUninstall(configuration, components, conflicts)) {
         return ResultCode::HasDependents;
     }
@@ -420,12 +422,12 @@ ResultCode PlanUninstall(Configuration& configuration, const ComponentList& comp
     formats::MergeIniLists(rebuilt, target.IniFiles());
     target.ReplaceIniFiles(std::move(rebuilt));
 
-    RecomputeConfigurationSections(configuration);
+    RecomputeConfigurationSections(catalogue, configuration);
     return ResultCode::Success;
 }
 
-ResultCode InstallPackages(Configuration& configuration, const PackageList& install,
-                           ConflictSet& installConflicts) {
+ResultCode InstallPackages(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                           const PackageList& install, ConflictSet& installConflicts) {
     for (std::size_t i = 0; i < install.size(); ++i) {
         for (std::size_t j = i + 1; j < install.size(); ++j) {
             if (model::EqualNoCase(install[i]->identity.name, install[j]->identity.name)) {
@@ -439,12 +441,12 @@ ResultCode InstallPackages(Configuration& configuration, const PackageList& inst
         }
         if (!package->MatchesOsName(configuration.Os().name)) return ResultCode::WrongOs;
     }
-    return PlanInstall(configuration, install, configuration, installConflicts);
+    return PlanInstall(catalogue, configuration, install, configuration, installConflicts);
 }
 
-ResultCode UninstallComponents(Configuration& configuration, const ComponentList& uninstall,
-                               ConflictSet& uninstallConflicts) {
-    return PlanUninstall(configuration, uninstall, configuration, uninstallConflicts);
+ResultCode UninstallComponents(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                               const ComponentList& uninstall, ConflictSet& uninstallConflicts) {
+    return PlanUninstall(catalogue, configuration, uninstall, configuration, uninstallConflicts);
 }
 
 }  // namespace rtplan::resolve

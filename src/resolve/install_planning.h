@@ -16,6 +16,10 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/removal_check.h"
 
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
 namespace rtplan::target {
 class Configuration;
 }
@@ -40,12 +44,14 @@ namespace rtplan::resolve {
 // processor and device group (WrongDevice) or its OS name (WrongOs), the
 // hardware test first; these leave the configuration and conflicts untouched.
 // Then PlanInstall(configuration, install, configuration, installConflicts).
-model::ResultCode InstallPackages(target::Configuration& configuration, const PackageList& install,
+model::ResultCode InstallPackages(const catalogue::Catalogue& catalogue,
+                                  target::Configuration& configuration, const PackageList& install,
                                   model::ConflictSet& installConflicts);
 
 // The request routine for removals: PlanUninstall(configuration, copy of
 // uninstall, configuration, uninstallConflicts). Success or HasDependents.
-model::ResultCode UninstallComponents(target::Configuration& configuration,
+model::ResultCode UninstallComponents(const catalogue::Catalogue& catalogue,
+                                      target::Configuration& configuration,
                                       const ComponentList& uninstall,
                                       model::ConflictSet& uninstallConflicts);
 
@@ -58,7 +64,8 @@ model::ResultCode UninstallComponents(target::Configuration& configuration,
 // creation order, into a scratch list that is then merged into the target's
 // INI documents, and the configuration's sections are recomputed from the
 // catalogue's. Returns Success.
-model::ResultCode PlanInstall(target::Configuration& configuration, const PackageList& requests,
+model::ResultCode PlanInstall(const catalogue::Catalogue& catalogue,
+                              target::Configuration& configuration, const PackageList& requests,
                               target::Configuration& target, model::ConflictSet& conflicts);
 
 // Every component one install call created, in creation order. The installed
@@ -161,7 +168,8 @@ void RemoveComponents(target::Configuration& configuration, ComponentList compon
 // installed order, taken out and merged into a scratch list, then what remains
 // of the target's documents merged after it); then the sections are
 // recomputed. Returns Success or HasDependents.
-model::ResultCode PlanUninstall(target::Configuration& configuration,
+model::ResultCode PlanUninstall(const catalogue::Catalogue& catalogue,
+                                target::Configuration& configuration,
                                 const ComponentList& components, target::Configuration& target,
                                 model::ConflictSet& conflicts);
 

@@ -58,7 +58,8 @@ ResultCode LinkedOfComponent(const model::Component& component, int32_t directio
     return ResultCode::Success;
 }
 
-ResultCode CandidatesOfDependencies(const model::Package& package, const std::string& processor,
+ResultCode CandidatesOfDependencies(const catalogue::Catalogue& catalogue,
+                                    const model::Package& package, const std::string& processor,
                                     std::vector<const model::ComponentBase*>& results,
                                     int32_t count) {
     if (!processor.empty() && processor.size() != kProcessorLength) {
@@ -71,7 +72,7 @@ ResultCode CandidatesOfDependencies(const model::Package& package, const std::st
     const auto limit = static_cast<std::size_t>(count);
     for (const std::unique_ptr<model::BaseDependency>& dependency : package.dependencies) {
         const resolve::CandidateList candidates =
-            resolve::FindCandidates(target, *dependency, anyOldest);
+            resolve::FindCandidates(catalogue, target, *dependency, anyOldest);
         if (results.size() + candidates.size() > limit) {
             return ResultCode::BufferOverflow;
         }
@@ -80,10 +81,11 @@ ResultCode CandidatesOfDependencies(const model::Package& package, const std::st
     return ResultCode::Success;
 }
 
-ResultCode DependentsInCatalogue(const model::Package& package, const std::string& processor,
+ResultCode DependentsInCatalogue(const catalogue::Catalogue& catalogue,
+                                 const model::Package& package, const std::string& processor,
                                  std::vector<const model::ComponentBase*>& results, int32_t count) {
     const auto limit = static_cast<std::size_t>(count);
-    for (const model::Package& other : catalogue::TheCatalogue().packages) {
+    for (const model::Package& other : catalogue.packages) {
         if (!ProcessorListsOverlap(processor, other.processors) ||
             !OsListsOverlap(package.osEntries, other.osEntries)) {
             continue;
@@ -101,8 +103,8 @@ ResultCode DependentsInCatalogue(const model::Package& package, const std::strin
     return ResultCode::Success;
 }
 
-ResultCode LinkedOfPackage(const model::Package& package, int32_t direction,
-                           std::string_view processorGiven,
+ResultCode LinkedOfPackage(const catalogue::Catalogue& catalogue, const model::Package& package,
+                           int32_t direction, std::string_view processorGiven,
                            std::vector<const model::ComponentBase*>& results, int32_t count) {
     std::string processor(processorGiven);
     if (processor.empty()) {
@@ -110,8 +112,9 @@ ResultCode LinkedOfPackage(const model::Package& package, int32_t direction,
     } else if (processor.size() != kProcessorLength || !package.MatchesHardware(processor, "")) {
         return ResultCode::InvalidArguments;
     }
-    if (direction <= 0) return CandidatesOfDependencies(package, processor, results, count);
-    return DependentsInCatalogue(package, processor, results, count);
+    if (direction <= 0)
+        return CandidatesOfDependencies(catalogue, package, processor, results, count);
+    return DependentsInCatalogue(catalogue, package, processor, results, count);
 }
 
 // ---- FindLinkedComponents ----------------------------------------------------------------
@@ -149,6 +152,7 @@ private:
 
 // The working data every question starts from.
 struct Question {
+    const catalogue::Catalogue& catalogue;
     target::Configuration& configuration;
     bool requirements;
     bool visibleOnly;
@@ -163,8 +167,9 @@ bool Resolve(const Question& question, const model::Package& package,
              model::PackageList& workingList, bool reinstall, bool autoSelectVisible,
              model::ConflictSet& conflicts) {
     model::PackageList path;
-    return resolve::ResolvePackage(question.configuration, package, workingList, path,
-                                   question.configuration, reinstall, autoSelectVisible, conflicts);
+    return resolve::ResolvePackage(question.catalogue, question.configuration, package, workingList,
+                                   path, question.configuration, reinstall, autoSelectVisible,
+                                   conflicts);
 }
 
 // Which selected packages need the installed component, and what it is linked with.
@@ -330,7 +335,8 @@ model::Component* OwnComponent(target::Configuration& configuration,
 
 // ---- exported operations of this file ------------------------------------------------------
 
-ResultCode GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
+ResultCode GetLinkedComponents(const catalogue::Catalogue& catalogue,
+                               const model::ComponentBase& item, int32_t direction,
                                std::string_view processor,
                                std::vector<const model::ComponentBase*>& results, int32_t count) {
     results.clear();
@@ -339,16 +345,18 @@ ResultCode GetLinkedComponents(const model::ComponentBase& item, int32_t directi
         return LinkedOfComponent(*component, direction, results, count);
     }
     if (const auto* package = dynamic_cast<const model::Package*>(&item)) {
-        return LinkedOfPackage(*package, direction, processor, results, count);
+        return LinkedOfPackage(catalogue, *package, direction, processor, results, count);
     }
     return ResultCode::Success;
 }
 
-LinkedFindings FindLinkedComponents(const model::ComponentBase& item,
+LinkedFindings FindLinkedComponents(const catalogue::Catalogue& catalogue,
+                                    const model::ComponentBase& item,
                                     target::Configuration& configuration, unsigned int flags,
                                     const LinkedSelection& selection, std::size_t packageCount,
                                     std::size_t componentCount) {
-    Question question{configuration,
+    Question question{catalogue,
+                      configuration,
                       (flags & kLinkRequirements) != 0,
                       (flags & kLinkVisibleOnly) != 0,
                       (flags & kLinkAll) != 0,

@@ -16,6 +16,10 @@
 #include "model/package.h"
 #include "model/result_code.h"
 
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
 namespace rtplan::target {
 class Configuration;
 }
@@ -45,7 +49,8 @@ inline constexpr unsigned int kLinkAll = 4;          // follow the links of ever
 // and OS lists overlap and whose first dependency of the package's name accepts it.
 //
 // Any other kind of item gives Success and no results.
-model::ResultCode GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
+model::ResultCode GetLinkedComponents(const catalogue::Catalogue& catalogue,
+                                      const model::ComponentBase& item, int32_t direction,
                                       std::string_view processor,
                                       std::vector<const model::ComponentBase*>& results,
                                       int32_t count);
@@ -81,7 +86,8 @@ struct LinkedFindings {
 // Selected packages that the configuration's hardware or OS name rejects are ignored.
 // Names hidden during the work are restored on every way out, exceptions included;
 // the configuration and the catalogue are otherwise unchanged.
-LinkedFindings FindLinkedComponents(const model::ComponentBase& item,
+LinkedFindings FindLinkedComponents(const catalogue::Catalogue& catalogue,
+                                    const model::ComponentBase& item,
                                     target::Configuration& configuration, unsigned int flags,
                                     const LinkedSelection& selection, std::size_t packageCount,
                                     std::size_t componentCount);

@@ -62,9 +62,9 @@ const model::Version& VersionZero() {
     return zero;
 }
 
-ResultCode ValidateChange(const Configuration& configuration, const ComponentList& uninstall,
-                          const PackageList& install, ConflictSet& uninstallConflicts,
-                          ConflictSet& installConflicts) {
+ResultCode ValidateChange(const catalogue::Catalogue& catalogue, const Configuration& configuration,
+                          const ComponentList& uninstall, const PackageList& install,
+                          ConflictSet& uninstallConflicts, ConflictSet& installConflicts) {
     Configuration working(configuration.Processor(), configuration.Os().name,
                           configuration.Os().version.text());
     ComponentList mapped;
@@ -80,10 +80,10 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
     std::vector<std::string> blockedNames;
     for (const Component* component : blocked) blockedNames.push_back(component->identity.name);
     ConflictSet scratch;
-    (void)UninstallComponents(working, removable, scratch);
+    (void)UninstallComponents(catalogue, working, removable, scratch);
 
     ConflictSet installFound;
-    ResultCode installed = InstallPackages(working, install, installFound);
+    ResultCode installed = InstallPackages(catalogue, working, install, installFound);
     if (installed != ResultCode::Success) {
         for (const model::ConflictEntry& entry : installFound) {
             const model::Identity& subject = entry.item->identity;
@@ -94,7 +94,8 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
             }
             model::StrictDependency sameVersion(
                 model::Identity{subject.name, subject.version, std::string()});
-            CandidateList candidates = FindCandidates(configuration, sameVersion, VersionZero());
+            CandidateList candidates =
+                FindCandidates(catalogue, configuration, sameVersion, VersionZero());
             if (!candidates.empty()) {
                 installConflicts.Insert(candidates.front(), entry.identity);
             } else if (mine != nullptr) {
@@ -110,7 +111,7 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
         if (found != nullptr) stillBlocked.push_back(found);
     }
     ConflictSet blockers;
-    ResultCode removed = UninstallComponents(working, stillBlocked, blockers);
+    ResultCode removed = UninstallComponents(catalogue, working, stillBlocked, blockers);
     for (const model::ConflictEntry& entry : blockers) {
         const model::Package* requested = FindPackageByName(install, entry.identity.name);
         if (requested != nullptr) {
@@ -128,7 +129,8 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
 
 }  // namespace
 
-ResultCode ValidateRequest(const Configuration& configuration, const ComponentList& uninstall,
+ResultCode ValidateRequest(const catalogue::Catalogue& catalogue,
+                           const Configuration& configuration, const ComponentList& uninstall,
                            const PackageList& install, ConflictSet& uninstallConflicts,
                            ConflictSet& installConflicts) {
     if (install.empty()) {
@@ -139,10 +141,11 @@ ResultCode ValidateRequest(const Configuration& configuration, const ComponentLi
     if (uninstall.empty()) {
         const bool reinstall = IsReinstall(configuration, install);
         PackageList requests = install;
-        return ResolveInstallRequest(configuration, requests, configuration, reinstall,
+        return ResolveInstallRequest(catalogue, configuration, requests, configuration, reinstall,
                                      installConflicts);
     }
-    return ValidateChange(configuration, uninstall, install, uninstallConflicts, installConflicts);
+    return ValidateChange(catalogue, configuration, uninstall, install, uninstallConflicts,
+                          installConflicts);
 }
 
 }  // namespace rtplan::resolve

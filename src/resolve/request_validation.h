@@ -9,6 +9,10 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/removal_check.h"
 
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
 namespace rtplan::target {
 class Configuration;
 }
@@ -39,7 +43,8 @@ namespace rtplan::resolve {
 //    the result is that uninstall's (Success or HasDependents).
 // Every subject written into the conflict sets is one of the caller's installed
 // components or a catalogue package, never one of the working copy's.
-model::ResultCode ValidateRequest(const target::Configuration& configuration,
+model::ResultCode ValidateRequest(const catalogue::Catalogue& catalogue,
+                                  const target::Configuration& configuration,
                                   const ComponentList& uninstall, const PackageList& install,
                                   model::ConflictSet& uninstallConflicts,
                                   model::ConflictSet& installConflicts);

@@ -57,14 +57,16 @@ std::unique_ptr<Configuration> MakeScratch(const Configuration& listed) {
 // Tries the stack's required packages and add-on dependencies together with
 // the add-ons, dropping the add-ons the install refuses until it succeeds or
 // drops nothing; returns the add-ons left. The refusals go to invalidAddons.
-PackageList SortAddons(SoftwareStack& stack, Configuration& scratch, PackageList addons) {
+PackageList SortAddons(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+                       Configuration& scratch, PackageList addons) {
     for (;;) {
         PackageList request = stack.required;
         request.insert(request.end(), stack.addonDeps.begin(), stack.addonDeps.end());
         request.insert(request.end(), addons.begin(), addons.end());
         scratch.ClearInstalled();
         model::ConflictSet refusals;
-        const model::ResultCode r = resolve::PlanInstall(scratch, request, scratch, refusals);
+        const model::ResultCode r =
+            resolve::PlanInstall(catalogue, scratch, request, scratch, refusals);
         const std::size_t before = addons.size();
         for (const model::ConflictEntry& entry : refusals) {
             // The scratch configuration holds no component while the request is
@@ -106,7 +108,8 @@ void CollectAddonNeeds(SoftwareStack& stack, const Configuration& scratch) {
 
 // The trial installs of a stack whose Required items all have a package.
 // Returns false when the stack's group package is not among its required ones.
-bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const PackageList& addons,
+bool EvaluateComplete(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+                      const Configuration& listed, const PackageList& addons,
                       const PackageList& addonDeps) {
     stack.addonDeps = addonDeps;
 
@@ -115,7 +118,8 @@ bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const P
     // they bring along and leave behind is what the stack is judged by.
     PackageList closure = stack.required;
     model::ConflictSet ignored;
-    (void)resolve::ResolveInstallRequest(*scratch, closure, *scratch, /*reinstall=*/true, ignored);
+    (void)resolve::ResolveInstallRequest(catalogue, *scratch, closure, *scratch, /*reinstall=*/true,
+                                         ignored);
     // The closure starts with the required packages and appends what they bring along.
     if (closure.size() > stack.required.size()) {
         stack.extraPackages.assign(
@@ -123,7 +127,7 @@ bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const P
     }
 
     ignored.clear();
-    (void)resolve::PlanInstall(*scratch, closure, *scratch, ignored);
+    (void)resolve::PlanInstall(catalogue, *scratch, closure, *scratch, ignored);
     for (const std::unique_ptr<model::Component>& component : scratch->Installed()) {
         if (component->visibility == model::Visibility::Hidden && component->dependents.empty()) {
             stack.unneededHidden.push_back(component->identity);
@@ -140,13 +144,14 @@ bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const P
                               });
     }
 
-    stack.validAddons = SortAddons(stack, *scratch, addons);
+    stack.validAddons = SortAddons(catalogue, stack, *scratch, addons);
     CollectAddonNeeds(stack, *scratch);
     return offered;
 }
 
 // Evaluates one stack for the listed configuration; true when it is offered.
-bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
+bool EvaluateStack(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+                   const Configuration& listed) {
     ClearFindings(stack);
     if (stack.name == model::EmptyStackGuid) return true;
     if (stack.name == model::NullGuid || stack.title.empty() || stack.items.empty() ||
@@ -161,7 +166,7 @@ bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
     for (const model::StackItem& item : stack.items) {
         const model::ExactVersionDependency dependency(item.identity);
         const resolve::CandidateList candidates =
-            resolve::FindCandidates(listed, dependency, item.oldestCompatible);
+            resolve::FindCandidates(catalogue, listed, dependency, item.oldestCompatible);
         if (!candidates.empty()) {
             switch (item.kind) {
                 case model::StackItemKind::Addon:
@@ -191,7 +196,7 @@ bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
 
     stack.required = required;
     if (!complete) return true;  // offered; verification reports the missing items
-    return EvaluateComplete(stack, listed, addons, addonDeps);
+    return EvaluateComplete(catalogue, stack, listed, addons, addonDeps);
 }
 
 }  // namespace
@@ -215,13 +220,13 @@ bool StackMatchesTarget(const SoftwareStack& stack, const Configuration& configu
     return !deviceGroup.empty() && EqualsOneOf(deviceGroup, stack.deviceClasses);
 }
 
-void ComputeStackListing(Configuration& configuration) {
+void ComputeStackListing(catalogue::Catalogue& catalogue, Configuration& configuration) {
     if (!configuration.ListedStacks().empty()) return;
     // Collected apart and stored at the end, so that a listing cut short (memory
     // exhausted) leaves the list empty and runs again at the next call.
     std::vector<SoftwareStack*> offered;
-    for (SoftwareStack& stack : catalogue::TheCatalogue().stacks) {
-        if (EvaluateStack(stack, configuration)) offered.push_back(&stack);
+    for (SoftwareStack& stack : catalogue.stacks) {
+        if (EvaluateStack(catalogue, stack, configuration)) offered.push_back(&stack);
     }
     configuration.SetListedStacks(std::move(offered));
 }

@@ -8,6 +8,10 @@
 #include "model/identity.h"
 #include "model/software_stack.h"
 
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
 namespace rtplan::target {
 class Configuration;
 }
@@ -68,7 +72,7 @@ bool StackMatchesTarget(const model::SoftwareStack& stack,
 // trial queues, merges or raises (an OS version brought by a System package)
 // reaches the listed configuration, and one stack's trials do not influence
 // the next stack's. The listed configuration changes only in `listedStacks`.
-void ComputeStackListing(target::Configuration& configuration);
+void ComputeStackListing(catalogue::Catalogue& catalogue, target::Configuration& configuration);
 
 }  // namespace rtplan::stacks
 

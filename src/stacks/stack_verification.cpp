@@ -67,9 +67,10 @@ bool IsExemptStackName(std::string_view name) {
            std::end(kExemptStackNames);
 }
 
-ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* stack,
-                       model::ComponentList& removals, model::PackageList& required,
-                       const model::PackageList& addons, model::ConflictSet& problems) {
+ResultCode VerifyStack(const catalogue::Catalogue& catalogue, const Configuration& configuration,
+                       const SoftwareStack* stack, model::ComponentList& removals,
+                       model::PackageList& required, const model::PackageList& addons,
+                       model::ConflictSet& problems) {
     if (stack == nullptr) return ResultCode::InvalidArguments;
     if (stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidStack;
@@ -111,7 +112,7 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
         Configuration trial(configuration.Processor(), "", "");
         trial.TakeTargetOf(configuration);
         model::ConflictSet conflicts;
-        const ResultCode r = resolve::InstallPackages(trial, request, conflicts);
+        const ResultCode r = resolve::InstallPackages(catalogue, trial, request, conflicts);
         if (r != ResultCode::Success) {
             AddProblems(problems, conflicts, &trial);
             return r;
@@ -137,22 +138,23 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
 
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    const ResultCode r = resolve::ValidateRequest(configuration, removals, request,
+    const ResultCode r = resolve::ValidateRequest(catalogue, configuration, removals, request,
                                                   uninstallConflicts, installConflicts);
     AddProblems(problems, uninstallConflicts);
     AddProblems(problems, installConflicts);
     return r;
 }
 
-ResultCode ApplyStack(Configuration& configuration, const SoftwareStack* stack,
-                      const model::PackageList& addons, model::ConflictSet& problems,
-                      std::string& scriptPath) {
+ResultCode ApplyStack(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                      const SoftwareStack* stack, const model::PackageList& addons,
+                      model::ConflictSet& problems, std::string& scriptPath) {
     if (stack == nullptr || stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidArguments;
     }
     model::ComponentList removals;
     model::PackageList required;
-    ResultCode r = VerifyStack(configuration, stack, removals, required, addons, problems);
+    ResultCode r =
+        VerifyStack(catalogue, configuration, stack, removals, required, addons, problems);
     if (r != ResultCode::Success) return r;
 
     // The stack applied is a catalogue stack (listed), never the configuration's
@@ -165,7 +167,7 @@ ResultCode ApplyStack(Configuration& configuration, const SoftwareStack* stack,
 
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    r = change::ChangeConfiguration(configuration, removals, install, uninstallConflicts,
+    r = change::ChangeConfiguration(catalogue, configuration, removals, install, uninstallConflicts,
                                     installConflicts, &scriptPath, std::move(newStack));
     AddProblems(problems, uninstallConflicts);
     AddProblems(problems, installConflicts);

@@ -13,6 +13,10 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/removal_check.h"
 
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
 namespace rtplan::target {
 class Configuration;
 }
@@ -53,7 +57,8 @@ bool IsExemptStackName(std::string_view name);
 // 12. The change (removals, the list) is validated (ValidateRequest); its
 //     uninstall conflicts, then its install conflicts, go to problems and its
 //     code is returned.
-model::ResultCode VerifyStack(const target::Configuration& configuration,
+model::ResultCode VerifyStack(const catalogue::Catalogue& catalogue,
+                              const target::Configuration& configuration,
                               const model::SoftwareStack* stack, model::ComponentList& removals,
                               model::PackageList& required, const model::PackageList& addons,
                               model::ConflictSet& problems);
@@ -69,7 +74,8 @@ model::ResultCode VerifyStack(const target::Configuration& configuration,
 // add-ons (what they need comes along through the dependency resolution). The
 // change's uninstall conflicts, then its install conflicts, go to problems;
 // its code is returned.
-model::ResultCode ApplyStack(target::Configuration& configuration,
+model::ResultCode ApplyStack(const catalogue::Catalogue& catalogue,
+                             target::Configuration& configuration,
                              const model::SoftwareStack* stack, const model::PackageList& addons,
                              model::ConflictSet& problems, std::string& scriptPath);
 

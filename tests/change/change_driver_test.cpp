@@ -520,8 +520,8 @@ TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
     // The driver records the stack it is given (a stack apply) and writes it.
     model::ConflictSet u;
     model::ConflictSet i;
-    ASSERT_EQ(ChangeConfiguration(config, {}, {Package("StNew", "1.0")}, u, i, &path,
-                                  std::make_unique<model::SoftwareStack>("Applied")),
+    ASSERT_EQ(ChangeConfiguration(catalogue::TheCatalogue(), config, {}, {Package("StNew", "1.0")},
+                                  u, i, &path, std::make_unique<model::SoftwareStack>("Applied")),
               ResultCode::Success);
     ASSERT_NE(config.CurrentStack(), nullptr);
     EXPECT_EQ(config.CurrentStack()->name, "Applied");

@@ -26,14 +26,14 @@ std::vector<std::string> Titles(const CandidateList& candidates) {
 CandidateList Find(const target::Configuration& target, const std::string& name,
                    const std::string& version = "0", const std::string& oldest = "0") {
     LooseDependency dependency(Identity{name, Version(version), ""});
-    return FindCandidates(target, dependency, Version(oldest));
+    return FindCandidates(catalogue::TheCatalogue(), target, dependency, Version(oldest));
 }
 
 // Through an exact-version dependency, which ignores OLDESTCOMPATIBLEVERSION.
 CandidateList FindExact(const target::Configuration& target, const std::string& name,
                         const std::string& version, const std::string& oldest = "0") {
     model::ExactVersionDependency dependency(Identity{name, Version(version), ""});
-    return FindCandidates(target, dependency, Version(oldest));
+    return FindCandidates(catalogue::TheCatalogue(), target, dependency, Version(oldest));
 }
 
 TEST(OsEntryMetTest, NameIgnoringCaseAndVersionNotLower) {

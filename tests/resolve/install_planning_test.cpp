@@ -92,7 +92,8 @@ TEST(PlanInstallTest, DependenciesAreSentFirstAndInstalledInPlanningOrder) {
     // A alone: B is brought along and comes first everywhere.
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pi1.B 1.0", "pi1.A 1.0"}));
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"#Installing\tBee", "send\t/cat/bin/b.out\t/rt/bin/b.out",
@@ -108,7 +109,8 @@ TEST(PlanInstallTest, DependenciesAreSentFirstAndInstalledInPlanningOrder) {
     // B requested before A: A is taken first from the end of the list, enters
     // `installed` first, and installs B on the way (B's lines still come first).
     auto second = NewConfiguration();
-    ASSERT_EQ(InstallPackages(*second, {pb, pa}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *second, {pb, pa}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(InstalledNames(*second), (std::vector<std::string>{"pi1.A 1.0", "pi1.B 1.0"}));
     EXPECT_EQ(Actions(*second), Actions(*configuration));
     ExpectLinksConsistent(*second);
@@ -129,7 +131,8 @@ TEST(PlanInstallTest, ReplacingAComponentRelinksDependentsAndFreesItsFiles) {
     a2.codebases = {File("shared", "/rt/shared"), File("new", "/rt/new")};
     const model::Package* pa2 = AddToCatalogue(a2);
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa2}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa2}, conflicts),
+              ResultCode::Success);
 
     // The old A and the Hidden H that only it needed are gone; the Visible and
     // System components it needed stay.
@@ -158,8 +161,10 @@ TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
     const model::Package* pb = AddToCatalogue(b);
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
-    ASSERT_EQ(InstallPackages(*configuration, {pb}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa}, conflicts),
+              ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pb}, conflicts),
+              ResultCode::Success);
     // The lower version of /rt/lib is counted but not sent; System files are
     // sent, counted, and not in the component's own file list.
     EXPECT_EQ(Files(*configuration),
@@ -171,7 +176,7 @@ TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
 
     configuration->ClearPendingActions();
     ASSERT_EQ(UninstallComponents(
-                  *configuration,
+                  catalogue::TheCatalogue(), *configuration,
                   {configuration->FindInstalled("pi3.A"), configuration->FindInstalled("pi3.B")},
                   conflicts),
               ResultCode::Success);
@@ -188,7 +193,8 @@ TEST(PlanInstallTest, SystemPackageNamedLikeTheOsRecordsTheNewOsVersion) {
     const model::Package* pos = AddToCatalogue(os);
     auto configuration = NewConfiguration("", "PI4.rtos", "11.0");
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pos}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pos}, conflicts),
+              ResultCode::Success);
     EXPECT_TRUE(configuration->Installed().empty());
     EXPECT_EQ(configuration->Os().name, "pi4.RTOS");
     EXPECT_EQ(configuration->Os().version.text(), "12.0");
@@ -209,14 +215,15 @@ TEST(PlanInstallTest, SystemComponentsLeaveNoPointersBehind) {
     });
     const model::Package* s2 = AddToCatalogue(Pkg("pi5.S", "2.0", kSystem, {{"pi5.T", "1.0"}}));
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {s2}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {s2}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pi5.D 1.0", "pi5.T 1.0"}));
     EXPECT_EQ(LinkTarget(*configuration, "pi5.D"), "<unresolved>");
     EXPECT_TRUE(configuration->FindInstalled("pi5.T")->dependents.empty());
     ExpectLinksConsistent(*configuration);
     // Removing the rest afterwards is safe.
     ASSERT_EQ(UninstallComponents(
-                  *configuration,
+                  catalogue::TheCatalogue(), *configuration,
                   {configuration->FindInstalled("pi5.D"), configuration->FindInstalled("pi5.T")},
                   conflicts),
               ResultCode::Success);
@@ -230,10 +237,12 @@ TEST(PlanInstallTest, LetterCaseDifferencesLeaveLinksUnresolved) {
     const model::Package* b2 = AddToCatalogue(Pkg("pi6.B", "2.0", kVisible));
     const model::Package* e = AddToCatalogue(Pkg("pi6.E", "1.0", kVisible, {{"pi6.b", "1.0"}}));
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {b2}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {b2}, conflicts),
+              ResultCode::Success);
     // LinkDependency looks for "pi6.B" with case significant and finds no link.
     EXPECT_EQ(LinkTarget(*configuration, "pi6.D"), "<unresolved>");
-    ASSERT_EQ(InstallPackages(*configuration, {e}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {e}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(LinkTarget(*configuration, "pi6.E"), "<unresolved>");
     EXPECT_TRUE(configuration->FindInstalled("pi6.B")->dependents.empty());
     ExpectLinksConsistent(*configuration);
@@ -268,7 +277,8 @@ TEST(PlanInstallTest, RefusedRequestsChangeNothing) {
         model::Package pre = MakePackage(Pkg("pre", "1.0"));
         model::ConflictSet preset;
         preset.Insert(&pre, model::Identity{"x", model::Version("1.0"), ""});
-        EXPECT_EQ(InstallPackages(*configuration, c.install, preset), c.result);
+        EXPECT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, c.install, preset),
+                  c.result);
         // The conflict set is added to, not cleared.
         std::vector<std::string> expected = c.conflicts;
         if (expected.empty()) expected = {"pre 1.0 / x 1.0"};
@@ -283,9 +293,9 @@ TEST(PlanUninstallTest, BlockedRemovalChangesNothing) {
     a.codebases = {File("a", "/rt/a")};
     auto configuration = Installed({a, Pkg("pu1.V", "1.0", kVisible, {{"pu1.A", "1.0"}})});
     model::ConflictSet conflicts;
-    EXPECT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled("pu1.A")}, conflicts),
-        ResultCode::HasDependents);
+    EXPECT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("pu1.A")}, conflicts),
+              ResultCode::HasDependents);
     EXPECT_EQ(Pairs(conflicts), std::vector<std::string>{"pu1.V 1.0 / pu1.A 1.0"});
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pu1.A 1.0", "pu1.V 1.0"}));
     EXPECT_TRUE(configuration->PendingActions().empty());
@@ -302,9 +312,9 @@ TEST(PlanUninstallTest, HiddenComponentsCascadeAndTheirFilesGo) {
     Pkg other("pu2.O", "1.0", kVisible, {{"pu2.H1", "1.0"}});
     auto configuration = Installed({h1, h2, Pkg("pu2.W", "1.0", kVisible), v});
     model::ConflictSet conflicts;
-    ASSERT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled("pu2.V")}, conflicts),
-        ResultCode::Success);
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("pu2.V")}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), std::vector<std::string>{"pu2.W 1.0"});
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"del\t/rt/h1", "del\t/rt/h2", "del\t/rt/v"}));
@@ -313,7 +323,8 @@ TEST(PlanUninstallTest, HiddenComponentsCascadeAndTheirFilesGo) {
 
     // A Hidden component that something else still needs stays.
     auto kept = Installed({h1, h2, Pkg("pu2.W", "1.0", kVisible), v, other});
-    ASSERT_EQ(UninstallComponents(*kept, {kept->FindInstalled("pu2.V")}, conflicts),
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *kept, {kept->FindInstalled("pu2.V")},
+                                  conflicts),
               ResultCode::Success);
     EXPECT_EQ(InstalledNames(*kept),
               (std::vector<std::string>{"pu2.H1 1.0", "pu2.W 1.0", "pu2.O 1.0"}));
@@ -337,17 +348,19 @@ TEST(PlanningIniTest, InstallMergesAndUninstallRebuildsTheDocuments) {
     configuration->RecordIni("/other.ini", untouched);
 
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
-    ASSERT_EQ(InstallPackages(*configuration, {pb}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa}, conflicts),
+              ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pb}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(IniText(*configuration, "/vtx-rt.ini"),
               "[NET]\nhosts=base;a;b;\n\n[OWN]\nz=0\n\n[B]\nk=1\n\n");
     EXPECT_EQ(IniText(*configuration, "/b.ini"), "[X]\ny=2\n\n");
     EXPECT_TRUE(formats::FindIniEntry(configuration->IniFiles(), "/vtx-rt.ini")->changed);
     EXPECT_FALSE(formats::FindIniEntry(configuration->IniFiles(), "/other.ini")->changed);
 
-    ASSERT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled("pn1.A")}, conflicts),
-        ResultCode::Success);
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("pn1.A")}, conflicts),
+              ResultCode::Success);
     // The installed components' data first, then what remains of the documents.
     std::vector<std::string> order;
     for (const model::IniEntry& entry : configuration->IniFiles()) order.push_back(entry.name);
@@ -375,7 +388,8 @@ TEST(PlanningSectionsTest, SectionsFollowTheInstalledComponents) {
 
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa}, conflicts),
+              ResultCode::Success);
     std::vector<std::string> names;
     for (const model::Section& s : configuration->Sections()) {
         if (s.identity.name.rfind("ps.", 0) == 0) names.push_back(s.identity.name);
@@ -383,9 +397,9 @@ TEST(PlanningSectionsTest, SectionsFollowTheInstalledComponents) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"ps.Y", "ps.X"}));
 
-    ASSERT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled("ps.a")}, conflicts),
-        ResultCode::Success);
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("ps.a")}, conflicts),
+              ResultCode::Success);
     EXPECT_TRUE(configuration->Sections().empty());
 }
 
@@ -398,8 +412,9 @@ TEST(PlanInstallTest, APackageListedTwiceReplacesItsOwnFirstComponent) {
     const model::Package* pa = AddToCatalogue(a);
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(PlanInstall(*configuration, {pa, pa}, *configuration, conflicts),
-              ResultCode::Success);
+    ASSERT_EQ(
+        PlanInstall(catalogue::TheCatalogue(), *configuration, {pa, pa}, *configuration, conflicts),
+        ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), std::vector<std::string>{"pi8.A 1.0"});
     EXPECT_EQ(IniText(*configuration, "/a.ini"), "[S]\nk=v;\n\n");
     EXPECT_EQ(Files(*configuration), std::vector<std::string>{"/rt/a 1.0 x1"});
@@ -411,14 +426,15 @@ TEST(PlanInstallTest, TenThousandLevelsInstall) {
     std::vector<const model::Package*> chain = AddChainToCatalogue("pi9.c", kLength);
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {chain[0]}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {chain[0]}, conflicts),
+              ResultCode::Success);
     ASSERT_EQ(configuration->Installed().size(), static_cast<std::size_t>(kLength));
     EXPECT_EQ(LinkTarget(*configuration, name(0)), name(1) + " 1.0");
     EXPECT_EQ(LinkTarget(*configuration, name(kLength - 2)), name(kLength - 1) + " 1.0");
     // Removing the top takes the whole Hidden chain with it.
-    ASSERT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled(name(0))}, conflicts),
-        ResultCode::Success);
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled(name(0))}, conflicts),
+              ResultCode::Success);
     EXPECT_TRUE(configuration->Installed().empty());
 }
 

@@ -201,9 +201,10 @@ TEST(GetLinkedComponentsTest, InstalledComponentCountsEveryLink) {
     };
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
-        const int32_t result = Reported(GetLinkedComponents(*Component(*configuration, c.item),
-                                                            c.direction, "", results, c.count),
-                                        results);
+        const int32_t result = Reported(
+            GetLinkedComponents(catalogue::TheCatalogue(), *Component(*configuration, c.item),
+                                c.direction, "", results, c.count),
+            results);
         EXPECT_EQ(result, c.result) << c.item << " " << c.direction << " " << c.count;
         EXPECT_EQ(NamesOf(results, "g."), c.written) << c.item << " " << c.count;
     }
@@ -240,8 +241,10 @@ TEST(GetLinkedComponentsTest, PackageCandidatesOnANimbusTarget) {
     };
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
-        const int32_t result = Reported(
-            GetLinkedComponents(*cat.Find(c.package), 0, c.processor, results, c.count), results);
+        const int32_t result =
+            Reported(GetLinkedComponents(catalogue::TheCatalogue(), *cat.Find(c.package), 0,
+                                         c.processor, results, c.count),
+                     results);
         EXPECT_EQ(result, c.result) << c.package << " '" << c.processor << "' " << c.count;
         EXPECT_EQ(NamesOf(results, cat.prefix()), c.written) << c.package << " " << c.count;
     }
@@ -272,8 +275,10 @@ TEST(GetLinkedComponentsTest, PackageDependentsInCatalogueOrder) {
     };
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
-        const int32_t result = Reported(
-            GetLinkedComponents(*cat.Find("P 1.0"), 1, c.processor, results, c.count), results);
+        const int32_t result =
+            Reported(GetLinkedComponents(catalogue::TheCatalogue(), *cat.Find("P 1.0"), 1,
+                                         c.processor, results, c.count),
+                     results);
         EXPECT_EQ(result, c.result) << "'" << c.processor << "' " << c.count;
         EXPECT_EQ(NamesOf(results, cat.prefix()), c.written) << "'" << c.processor << "'";
     }

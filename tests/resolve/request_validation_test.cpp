@@ -67,8 +67,9 @@ void Check(target::Configuration& configuration, const RequestCase& c,
         installConflicts.Insert(preset, preset->identity);
     }
     std::vector<std::string> before = Snapshot(configuration);
-    EXPECT_EQ(ValidateRequest(configuration, Lookup(configuration, c.uninstall), c.install,
-                              uninstallConflicts, installConflicts),
+    EXPECT_EQ(ValidateRequest(catalogue::TheCatalogue(), configuration,
+                              Lookup(configuration, c.uninstall), c.install, uninstallConflicts,
+                              installConflicts),
               c.result)
         << c.label;
     EXPECT_EQ(Pairs(uninstallConflicts), c.uninstallConflicts) << c.label;
@@ -227,16 +228,18 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
     auto configuration = fixture();
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    ValidateRequest(*configuration, Lookup(*configuration, {"vr2.A", "vr2.B"}), {c2},
-                    uninstallConflicts, installConflicts);
+    ValidateRequest(catalogue::TheCatalogue(), *configuration,
+                    Lookup(*configuration, {"vr2.A", "vr2.B"}), {c2}, uninstallConflicts,
+                    installConflicts);
     ASSERT_EQ(uninstallConflicts.size(), 1u);
     EXPECT_EQ(uninstallConflicts.begin()->item, c2);
 
     // An uninstall entry that is not one of this configuration's components.
     auto other = fixture();
-    EXPECT_EQ(ValidateRequest(*configuration, {other->FindInstalled("vr2.U")}, {c3},
-                              uninstallConflicts, installConflicts),
-              ResultCode::InvalidArguments);
+    EXPECT_EQ(
+        ValidateRequest(catalogue::TheCatalogue(), *configuration, {other->FindInstalled("vr2.U")},
+                        {c3}, uninstallConflicts, installConflicts),
+        ResultCode::InvalidArguments);
 }
 
 // A failed install on the working copy reports pairs whose subjects are the
@@ -278,8 +281,9 @@ TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
     for (const Case& c : cases) {
         model::ConflictSet uninstallConflicts;
         model::ConflictSet installConflicts;
-        EXPECT_EQ(ValidateRequest(*configuration, {configuration->FindInstalled("vr3.U")},
-                                  c.install, uninstallConflicts, installConflicts),
+        EXPECT_EQ(ValidateRequest(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("vr3.U")}, c.install,
+                                  uninstallConflicts, installConflicts),
                   ResultCode::MissingRequired)
             << c.label;
         ASSERT_EQ(installConflicts.size(), c.conflicts.size()) << c.label;

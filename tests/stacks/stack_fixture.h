@@ -160,8 +160,9 @@ protected:
         model::PackageList packages;
         for (const std::string& name : names) packages.push_back(Pkg(name));
         model::ConflictSet conflicts;
-        ASSERT_EQ(resolve::InstallPackages(configuration, packages, conflicts),
-                  model::ResultCode::Success);
+        ASSERT_EQ(
+            resolve::InstallPackages(catalogue::TheCatalogue(), configuration, packages, conflicts),
+            model::ResultCode::Success);
     }
 
     // The pair-list text of a set, one line each (prefix shown as "@").

@@ -77,7 +77,7 @@ TEST_F(StackListingTest, OffersStacksThatFitTheTargetAndHaveTitleItemsAndName) {
         ASSERT_EQ(added.size(), 1u);
         auto configuration = NewConfig(c.processor, c.osName, c.osVersion);
         configuration->SetDeviceGroup(c.deviceGroup);
-        ComputeStackListing(*configuration);
+        ComputeStackListing(catalogue::TheCatalogue(), *configuration);
         EXPECT_EQ(Listed(*configuration, added[0]), c.offered);
         EXPECT_EQ(configuration->ListedStacks().front(), EmptyStack());
         if (!c.offered && c.attrs.empty()) {  // a refused group keeps its findings
@@ -92,7 +92,7 @@ TEST_F(StackListingTest, GroupRefusalKeepsTheEvaluation) {
     model::SoftwareStack* stack =
         Add(Stack("@S", "T", Item("@A", "1.0") + Item("@X", "1.0", "ADDON"), "GROUP=\"@X\""))[0];
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_FALSE(Listed(*configuration, stack));
     EXPECT_TRUE(stack->valid);
     EXPECT_EQ(Names(stack->required), Strings({"@A 1.0"}));
@@ -102,7 +102,7 @@ TEST_F(StackListingTest, GroupRefusalKeepsTheEvaluation) {
 TEST_F(StackListingTest, EmptyStackIsAlwaysOfferedFirstAndValid) {
     auto configuration = NewConfig("ODD", "NoSuchOs", "0.1");
     configuration->SetDeviceGroup("NONE");
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     ASSERT_FALSE(configuration->ListedStacks().empty());
     EXPECT_EQ(configuration->ListedStacks().front(), EmptyStack());
     EXPECT_EQ(EmptyStack()->name, model::EmptyStackGuid);
@@ -119,7 +119,7 @@ TEST_F(StackListingTest, RequiredItemWithoutPackageIsOfferedIncomplete) {
                   Item("@A", "1.0") + Item("@M", "2.0", "", "Emm") + Item("@A", "9.0") +
                       Item("@X", "1.0", "ADDON") + Item("@D", "1.0", "ADDONDEP")))[0];
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_TRUE(Listed(*configuration, stack));
     EXPECT_FALSE(stack->valid);
     EXPECT_EQ(IdentityNames(stack->missingRequired), Strings({"@M 2.0", "@A 9.0"}));
@@ -141,7 +141,7 @@ TEST_F(StackListingTest, ItemsTakeTheExactVersionAndOldestCompatibleVersion) {
                       "<STACKITEM NAME=\"@B\" VERSION=\"1.0\" OLDESTCOMPATIBLEVERSION=\"1.0\"/>" +
                       "<STACKITEM NAME=\"@A\" VERSION=\"2.0\" OLDESTCOMPATIBLEVERSION=\"3\"/>"))[0];
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_EQ(Names(stack->required), Strings({"@A 1.0", "@B 1.0"}));
     EXPECT_EQ(stack->required[1]->oldestCompatibleVersion.text(), "1.0");
     EXPECT_EQ(IdentityNames(stack->missingRequired), Strings({"@A 2.0"}));
@@ -157,7 +157,7 @@ TEST_F(StackListingTest, PackagesBroughtAlongAndUnneededHiddenComponents) {
             Stack("@Hid", "T",
                   Item("@A", "1.0") + Item("@H", "1.0") + Item("@L", "1.0") + Item("@U", "1.0")));
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_EQ(Names(stacks[0]->extraPackages), Strings({"@L 1.0", "@H 1.0"}));
     EXPECT_TRUE(stacks[0]->unneededHidden.empty());
     EXPECT_TRUE(stacks[1]->extraPackages.empty());
@@ -186,7 +186,7 @@ TEST_F(StackListingTest, AddonsAreSortedByRepeatedTrialsWithTheirReasons) {
             Item("@P", "1.0", "ADDON") + Item("@Q", "1.0", "ADDON") + Item("@N", "1.0", "ADDON") +
             Item("@DD", "1.0", "ADDONDEP") + Item("@Gone", "1.0", "ADDONDEP")))[0];
     auto configuration = NewConfig("", "RTOS", "12");
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     ASSERT_TRUE(Listed(*configuration, stack));
     EXPECT_EQ(Names(stack->validAddons), Strings({"@X 1.0", "@W 1.0"}));
     EXPECT_EQ(Names(stack->addonDeps), Strings({"@DD 1.0"}));
@@ -208,7 +208,7 @@ TEST_F(StackListingTest, AddonTrialsStopWhenAnAttemptRemovesNoAddon) {
     model::SoftwareStack* stack =
         Add(Stack("@S", "T", Item("@A", "1.0") + Item("@K", "1.0", "ADDON")))[0];
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_EQ(Names(stack->validAddons), Strings({"@K 1.0"}));
     EXPECT_EQ(Lines(stack->invalidAddons), "@Z2\t1.0\t\t@HR\t1.0\t\n");
     EXPECT_TRUE(stack->addonNeeds.empty());
@@ -222,19 +222,19 @@ TEST_F(StackListingTest, RunsOncePerConfigurationAndTheLatestEvaluationWins) {
         Add(Stack("@S", "T", Item("@A", "1.0") + Item("@X", "1.0", "ADDON"), "",
                   "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
     auto first = NewConfig("PPC4");
-    ComputeStackListing(*first);
+    ComputeStackListing(catalogue::TheCatalogue(), *first);
     EXPECT_TRUE(Listed(*first, stack));
     EXPECT_EQ(stack->validAddons.size(), 1u);
 
     auto second = NewConfig("ARM9");
-    ComputeStackListing(*second);
+    ComputeStackListing(catalogue::TheCatalogue(), *second);
     EXPECT_FALSE(Listed(*second, stack));
     EXPECT_TRUE(stack->validAddons.empty());  // emptied by the latest evaluation
     EXPECT_TRUE(stack->valid);                // but once valid, valid stays
 
     const std::vector<model::SoftwareStack*> before = first->ListedStacks();
     model::SoftwareStack* late = Add(Stack("@Late", "T", Item("@A", "1.0")))[0];
-    ComputeStackListing(*first);
+    ComputeStackListing(catalogue::TheCatalogue(), *first);
     EXPECT_EQ(first->ListedStacks(), before);
     EXPECT_TRUE(stack->validAddons.empty());
     EXPECT_FALSE(Listed(*first, late));
@@ -262,7 +262,7 @@ TEST_F(StackListingTest, ListedConfigurationChangesOnlyInItsListedStacks) {
     configuration->RecordIni("/vtx-rt.ini", ini);
 
     model::Component* v = configuration->Installed().front().get();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_TRUE(Listed(*configuration, stacks[0]));
     EXPECT_TRUE(Listed(*configuration, stacks[1]));
     ASSERT_EQ(configuration->Installed().size(), 1u);

@@ -71,7 +71,7 @@ protected:
 
     std::unique_ptr<target::Configuration> Listed() {
         auto configuration = NewConfig("", "RTOS", "12");
-        ComputeStackListing(*configuration);
+        ComputeStackListing(catalogue::TheCatalogue(), *configuration);
         return configuration;
     }
 
@@ -89,7 +89,8 @@ protected:
         for (const std::string& name : addons) {
             requested.push_back(name == "@dup" ? Pkg(name, "2.0") : Pkg(name));
         }
-        v.code = VerifyStack(configuration, stack, v.removals, v.required, requested, v.problems);
+        v.code = VerifyStack(catalogue::TheCatalogue(), configuration, stack, v.removals,
+                             v.required, requested, v.problems);
         return v;
     }
 
@@ -173,7 +174,8 @@ TEST_F(StackVerificationTest, ProblemsAlreadyPresentStay) {
     model::PackageList required;
     model::ConflictSet problems;
     problems.Insert(Pkg("@V"), model::Identity{"earlier", model::Version("1"), ""});
-    EXPECT_EQ(VerifyStack(*configuration, S("@Extra"), removals, required, {}, problems),
+    EXPECT_EQ(VerifyStack(catalogue::TheCatalogue(), *configuration, S("@Extra"), removals,
+                          required, {}, problems),
               ResultCode::IncompleteStack);
     EXPECT_EQ(Lines(problems), "\t\t\t@H\t1.0\tHelper\nearlier\t1\t\t@V\t1.0\tVee\n");
 }
@@ -185,8 +187,9 @@ TEST_F(StackVerificationTest, EveryStackIsInvalidForAConfigurationNeverListed) {
         EXPECT_EQ(Verify(*configuration, S(name)).code, ResultCode::InvalidStack);
         std::string path;
         model::ConflictSet problems;
-        EXPECT_EQ(ApplyStack(*configuration, S(name), {}, problems, path),
-                  ResultCode::InvalidArguments);
+        EXPECT_EQ(
+            ApplyStack(catalogue::TheCatalogue(), *configuration, S(name), {}, problems, path),
+            ResultCode::InvalidArguments);
     }
 }
 
@@ -196,10 +199,10 @@ TEST_F(StackVerificationTest, StackNeverFoundCompleteGivesCorruptConfiguration) 
     model::SoftwareStack* stack = Add(Stack("@Ppc", "T", Item("@A", "1.0") + Item("@M", "1.0"), "",
                                             "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
     auto first = NewConfig("PPC4", "RTOS", "12");
-    ComputeStackListing(*first);
+    ComputeStackListing(catalogue::TheCatalogue(), *first);
     EXPECT_EQ(Verify(*first, stack).code, ResultCode::StackMissingPackages);
     auto second = NewConfig("ARM9", "RTOS", "12");
-    ComputeStackListing(*second);
+    ComputeStackListing(catalogue::TheCatalogue(), *second);
     EXPECT_EQ(Verify(*first, stack).code, ResultCode::CorruptConfiguration);
     EXPECT_EQ(Verify(*second, stack).code, ResultCode::InvalidStack);
 }
@@ -247,7 +250,8 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAndTheEmptyStackRemovesEveryth
 
     std::string path;
     model::ConflictSet problems;
-    ASSERT_EQ(ApplyStack(*configuration, S("@Ok"), {Pkg("@X")}, problems, path),
+    ASSERT_EQ(ApplyStack(catalogue::TheCatalogue(), *configuration, S("@Ok"), {Pkg("@X")}, problems,
+                         path),
               ResultCode::Success)
         << Lines(problems);
     std::vector<std::string> names = Installed(*configuration);
@@ -264,13 +268,15 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAndTheEmptyStackRemovesEveryth
     // A refused apply changes nothing, not even the current stack.
     const std::size_t installed = configuration->Installed().size();
     path.clear();
-    EXPECT_EQ(ApplyStack(*configuration, S("@Ok"), {Pkg("@Y")}, problems, path),
+    EXPECT_EQ(ApplyStack(catalogue::TheCatalogue(), *configuration, S("@Ok"), {Pkg("@Y")}, problems,
+                         path),
               ResultCode::AddonNotInStack);
     EXPECT_EQ(configuration->CurrentStack(), current);
     EXPECT_EQ(configuration->Installed().size(), installed);
     EXPECT_TRUE(path.empty());
 
-    ASSERT_EQ(ApplyStack(*configuration, S("empty"), {}, problems, path), ResultCode::Success);
+    ASSERT_EQ(ApplyStack(catalogue::TheCatalogue(), *configuration, S("empty"), {}, problems, path),
+              ResultCode::Success);
     EXPECT_TRUE(configuration->Installed().empty());
     EXPECT_TRUE(configuration->Files().empty());
     EXPECT_EQ(configuration->CurrentStack(), nullptr);
@@ -287,7 +293,8 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAlsoWhenTheOutputFails) {
     setenv("TMPDIR", badTmp.c_str(), 1);
     std::string path;
     model::ConflictSet problems;
-    EXPECT_EQ(ApplyStack(*configuration, S("@Ok"), {}, problems, path), ResultCode::FileIoError);
+    EXPECT_EQ(ApplyStack(catalogue::TheCatalogue(), *configuration, S("@Ok"), {}, problems, path),
+              ResultCode::FileIoError);
     ASSERT_NE(configuration->CurrentStack(), nullptr);
     EXPECT_EQ(configuration->CurrentStack()->name, P("@Ok"));
     EXPECT_EQ(configuration->Installed().size(), 3u);

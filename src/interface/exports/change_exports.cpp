@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "catalogue/catalogue.h"
 #include "change/change_driver.h"
 #include "change/target_output.h"
 #include "interface/buffer_conventions.h"
@@ -44,8 +45,8 @@ int32_t InstallExport(target::Configuration* configuration, const PackageList& p
     model::ConflictSet installConflicts;
     std::string path;
     ResultCode r =
-        change::ChangeConfiguration(*configuration, ComponentList{}, packages, uninstallConflicts,
-                                    installConflicts, &path, nullptr);
+        change::ChangeConfiguration(catalogue::TheCatalogue(), *configuration, ComponentList{},
+                                    packages, uninstallConflicts, installConflicts, &path, nullptr);
     WriteProblems(r, installConflicts, problems, problemsSize);
     return ReturnScriptPath(r, path, script, scriptSize);
 }
@@ -56,9 +57,9 @@ int32_t UninstallExport(target::Configuration* configuration, const ComponentLis
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     std::string path;
-    ResultCode r =
-        change::ChangeConfiguration(*configuration, components, PackageList{}, uninstallConflicts,
-                                    installConflicts, &path, nullptr);
+    ResultCode r = change::ChangeConfiguration(catalogue::TheCatalogue(), *configuration,
+                                               components, PackageList{}, uninstallConflicts,
+                                               installConflicts, &path, nullptr);
     if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr &&
         blockerCount > 0) {
         // The blocking component of each pair, in set order, as many as fit.
@@ -77,8 +78,9 @@ int32_t ChangeExport(target::Configuration* configuration, const ComponentList& 
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     std::string path;
-    ResultCode r = change::ChangeConfiguration(
-        *configuration, uninstall, install, uninstallConflicts, installConflicts, &path, nullptr);
+    ResultCode r =
+        change::ChangeConfiguration(catalogue::TheCatalogue(), *configuration, uninstall, install,
+                                    uninstallConflicts, installConflicts, &path, nullptr);
     if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr &&
         blockerCount >= 1) {
         // The blockers go after the slots of the caller's install count (null

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
 #include "interface/result_codes.h"
@@ -41,8 +42,8 @@ int32_t GetLinkedComponentsExport(const model::ComponentBase* component, int32_t
                                   std::string_view processor, RtComponent** results,
                                   int32_t count) {
     std::vector<const model::ComponentBase*> linked;
-    const model::ResultCode result =
-        resolve::GetLinkedComponents(*component, direction, processor, linked, count);
+    const model::ResultCode result = resolve::GetLinkedComponents(
+        catalogue::TheCatalogue(), *component, direction, processor, linked, count);
     // What was found before an overflow is handed out as well.
     WriteResults(linked, results);
     if (result != model::ResultCode::Success) return ToInt(result);
@@ -61,8 +62,8 @@ int32_t FindLinkedComponentsExport(const model::ComponentBase* component,
     Clear(packages, packageCount);
     Clear(components, componentCount);
     const resolve::LinkedFindings found = resolve::FindLinkedComponents(
-        *component, *configuration, flags, selection, static_cast<std::size_t>(packageCount),
-        static_cast<std::size_t>(componentCount));
+        catalogue::TheCatalogue(), *component, *configuration, flags, selection,
+        static_cast<std::size_t>(packageCount), static_cast<std::size_t>(componentCount));
     WriteResults(found.packages, packages);
     WriteResults(found.components, components);
     return static_cast<int32_t>(found.Total());

@@ -37,7 +37,7 @@ void WriteOptionalHandles(const Range& items, RtComponent** array, int32_t count
 
 int32_t ListSoftwareStacksExport(target::Configuration* configuration, RtStack** current,
                                  RtStack** results, int32_t count, bool all) {
-    stacks::ComputeStackListing(*configuration);
+    stacks::ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     *current = ToHandle(configuration->CurrentStack());
     if (count < 1) return 0;
     const std::unordered_set<const model::SoftwareStack*> offered(
@@ -83,8 +83,8 @@ int32_t VerifySoftwareStackExport(target::Configuration* configuration,
     model::ComponentList removals;
     model::PackageList required;
     model::ConflictSet conflicts;
-    const ResultCode r =
-        stacks::VerifyStack(*configuration, stack, removals, required, addons, conflicts);
+    const ResultCode r = stacks::VerifyStack(catalogue::TheCatalogue(), *configuration, stack,
+                                             removals, required, addons, conflicts);
     WriteOptionalHandles(removals, first, firstCount);
     WriteOptionalHandles(required, second, secondCount);
     WriteOptionalPairs(conflicts, problems, problemsSize);
@@ -97,7 +97,8 @@ int32_t ApplySoftwareStackExport(target::Configuration* configuration,
                                  int32_t scriptSize) {
     model::ConflictSet conflicts;
     std::string path;
-    const ResultCode r = stacks::ApplyStack(*configuration, stack, addons, conflicts, path);
+    const ResultCode r = stacks::ApplyStack(catalogue::TheCatalogue(), *configuration, stack,
+                                            addons, conflicts, path);
     if (r == ResultCode::Success) {
         // A path that does not fit is reported; the change stays done.
         return ToInt(WriteRawText(path, script, scriptSize));

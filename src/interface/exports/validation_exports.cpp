@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "catalogue/catalogue.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
 #include "interface/result_codes.h"
@@ -27,8 +28,9 @@ int32_t ValidateInstallExport(target::Configuration* configuration, const Packag
                               char* problems, int32_t problemsSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    model::ResultCode result = resolve::ValidateRequest(*configuration, ComponentList{}, packages,
-                                                        uninstallConflicts, installConflicts);
+    model::ResultCode result =
+        resolve::ValidateRequest(catalogue::TheCatalogue(), *configuration, ComponentList{},
+                                 packages, uninstallConflicts, installConflicts);
     WriteProblems(installConflicts, problems, problemsSize);
     return ToInt(result);
 }
@@ -38,8 +40,9 @@ int32_t ValidateUnInstallExport(target::Configuration* configuration,
                                 int32_t blockerCount) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    model::ResultCode result = resolve::ValidateRequest(*configuration, components, PackageList{},
-                                                        uninstallConflicts, installConflicts);
+    model::ResultCode result =
+        resolve::ValidateRequest(catalogue::TheCatalogue(), *configuration, components,
+                                 PackageList{}, uninstallConflicts, installConflicts);
     if (blockers != nullptr && blockerCount > 0) {
         // Each blocked request is reported once per blocking dependent, as the
         // requested component itself.
@@ -59,8 +62,9 @@ int32_t ValidateChangeExport(target::Configuration* configuration, const Compone
                              int32_t problemsSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    model::ResultCode result = resolve::ValidateRequest(*configuration, uninstall, install,
-                                                        uninstallConflicts, installConflicts);
+    model::ResultCode result =
+        resolve::ValidateRequest(catalogue::TheCatalogue(), *configuration, uninstall, install,
+                                 uninstallConflicts, installConflicts);
     if (blockers != nullptr && blockerCount > 0) {
         // The blocked components go after the slots the caller's install count
         // names; each one stored is also listed in the problems text. Once the
