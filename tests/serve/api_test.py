@@ -250,6 +250,39 @@ def test_apply_runs_the_change_into_the_target(fresh):
     assert "Web Dashboard 1.2" in titles(status["components"])
 
 
+def progress(server, path, body):
+    """The streamed lines of a change and its exit status."""
+    connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=60)
+    connection.request("POST", path, body=json.dumps(body),
+                       headers={"Host": f"127.0.0.1:{server.port}", "X-Rtplan-Token": server.token})
+    response = connection.getresponse()
+    assert response.status == 200
+    assert response.getheader("Content-Type").startswith("application/x-ndjson")
+    items = [json.loads(line) for line in response.read().decode().splitlines() if line.strip()]
+    connection.close()
+    assert "exitStatus" in items[-1] and all("line" in item for item in items[:-1])
+    return [item["line"] for item in items[:-1]], items[-1]["exitStatus"]
+
+
+PROGRESS_CASES = [
+    ({"names": ["Data Logger"]}, 0, r"^Script done: \d+ actions carried out", True),
+    ({"names": ["Web Dashboard"]}, 1, r"needs", False),
+    ({"names": ["No Such Package"]}, 2, r"unknown package", False),
+]
+
+
+@pytest.mark.parametrize("body,exit_status,last_line,changes", PROGRESS_CASES)
+def test_apply_progress_streams_the_run_line_by_line(fresh, body, exit_status, last_line, changes):
+    before = folder_digest(fresh.target)
+    lines, status = progress(fresh, "/api/apply-progress/install", body)
+    assert status == exit_status, lines
+    assert any(re.search(last_line, line) for line in lines), lines
+    assert (folder_digest(fresh.target) != before) == changes
+    if changes:
+        sends = [line for line in lines if line.strip().startswith("send ")]
+        assert "  send /vtx-rt/apps/datalogger.app" in sends
+
+
 def test_apply_of_a_refused_change_changes_nothing(fresh):
     before = folder_digest(fresh.target)
     doc = fresh.post("/api/apply/uninstall", {"names": ["Core Runtime"]})

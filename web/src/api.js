@@ -38,3 +38,28 @@ export function errorText(doc) {
   }
   return 'the request failed';
 }
+
+// POST path with body and hand each JSON line of the streamed answer to onItem as it
+// arrives (the progress of a change while it runs).
+export async function apiLines(path, body, onItem) {
+  const response = await fetch(path, {
+    method: 'POST',
+    headers: { 'X-Rtplan-Token': token, 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) {
+    const doc = await response.json().catch(() => null);
+    throw new ApiError(doc?.error?.message || `${path}: HTTP ${response.status}`);
+  }
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder();
+  let pending = '';
+  for (;;) {
+    const { value, done } = await reader.read();
+    pending += decoder.decode(value || new Uint8Array(), { stream: !done });
+    const lines = pending.split('\n');
+    pending = lines.pop();
+    for (const line of lines) if (line.trim()) onItem(JSON.parse(line));
+    if (done) break;
+  }
+}

@@ -3,6 +3,7 @@
 import { api, errorText } from './api.js';
 import { h, table, label, labelVersion, exactName, replace } from './dom.js';
 import { drawGraph } from './graph.js';
+import { explanationView, fixesView } from './explain.js';
 import { app, nav, installedAs } from './state.js';
 
 const filters = { text: '', hiddenToo: false, unfitToo: true };
@@ -37,6 +38,7 @@ function packageItem(pkg) {
         'aria-label': `Plan to install ${labelVersion(pkg)}`,
         onchange: (e) => {
           app.plan.mode = 'packages';
+          app.nextSteps = [];
           if (e.target.checked) app.plan.install.add(key); else app.plan.install.delete(key);
         },
       })
@@ -76,6 +78,7 @@ async function showDetails(pkg) {
   }
   const info = doc.package;
   const graphBox = h('div', { id: 'package-graph' });
+  const whyNotBox = h('div', { id: 'why-not' });
   const os = info.os.map((o) => `${o.name}${o.version ? ` ${o.version}` : ''}`).join(', ');
   replace(panel,
     h('h2', { tabindex: '-1', id: 'details-title' }, labelVersion(info)),
@@ -105,10 +108,25 @@ async function showDetails(pkg) {
         },
       }, `Plan to install ${labelVersion(pkg)}`))
       : null,
+    whyNotBox,
     h('h3', null, 'What it needs, drawn'),
     graphBox);
   document.getElementById('details-title').focus();
   drawPackageGraph(graphBox, pkg).catch((e) => replace(graphBox, h('p', { class: 'bad' }, e.message)));
+  if (pkg.visibility === 'visible') showWhyNot(whyNotBox, pkg).catch((e) => replace(whyNotBox, h('p', { class: 'bad' }, e.message)));
+}
+
+// Whether the package could be installed alone, and if not why, from the planner.
+async function showWhyNot(box, pkg) {
+  const doc = await api('/api/why-not', { names: [exactName(pkg)] });
+  const whyNot = doc.whyNot;
+  if (!whyNot || selected !== pkg) return; // a tool without the planner's explanations
+  replace(box, h('h3', null, 'Can it be installed on the target?'),
+    whyNot.installable ? h('p', { class: 'good' }, 'Yes, on its own.') : [
+      h('p', { class: 'bad' }, `No: ${whyNot.message} (${whyNot.codeName})`),
+      explanationView(whyNot.explanation),
+      h('h3', null, 'Fixes the planner has checked'),
+      fixesView(whyNot, (steps) => { app.plan = steps[0]; app.nextSteps = steps.slice(1); nav.show('plan'); })]);
 }
 
 // The package and everything it needs, from the catalogue's dependency graph.

@@ -1,10 +1,11 @@
 // The plan view: choose packages to install and components to remove, or a stack with
 // add-ons; every choice is checked at once and shown as the change it makes, with the
 // reason of a refusal and the fixes that pass; then the plan is written or applied.
-import { api, errorText } from './api.js';
+import { api, apiLines, errorText } from './api.js';
 import { h, table, label, labelVersion, exactName, replace } from './dom.js';
 import { drawGraph } from './graph.js';
 import { app, nav, installedAs } from './state.js';
+import { explanationView, fixesView, planNotes, planRows } from './explain.js';
 
 let sequence = 0; // answers to an older choice are dropped
 let lastRun = null; // the outcome of the last write or apply, shown until the next choice
@@ -160,14 +161,18 @@ function runReport(run) {
     if (!doc.ok) return h('div', { id: 'run-outcome' }, h('p', { class: 'bad' }, `Not written: ${errorText(doc)}`));
     return h('div', { id: 'run-outcome' }, h('p', { class: 'good' }, `Plan written: ${doc.script}`), actionList(doc.scriptLines));
   }
-  const applied = doc.applied;
-  if (!applied) return h('div', { id: 'run-outcome' }, h('p', { class: 'bad' }, `Not applied: ${errorText(doc)}`));
-  const steps = applied.actions.map((a) => h('li', { value: a.line, class: a.status === 'passed over' ? 'bad' : '' },
-    a.kind === '#' || a.status === 'comment' ? `# ${(a.text || '').replace(/\t/g, ' ')}` : `${a.kind} ${a.from ? `${a.from} → ` : ''}${a.path || ''}: ${a.status}${a.note ? ` (${a.note})` : ''}`));
-  const outcome = applied.ok
-    ? h('p', { class: 'good', id: 'apply-outcome' }, `Applied to the target: ${applied.done} actions done, ${applied.passedOver} passed over.`)
-    : h('p', { class: 'bad', id: 'apply-outcome' }, `The run ${applied.error.stage} at line ${applied.error.line}: ${applied.error.message}`);
-  return h('div', { id: 'run-outcome' }, h('h3', null, 'Progress'), h('ol', { class: 'progress' }, steps), outcome);
+  return h('div', { id: 'run-outcome' }, h('h3', null, 'Progress'), progressList(run.lines), outcomeLine(run.exitStatus));
+}
+
+function progressList(lines) {
+  return h('ol', { class: 'progress' }, lines.map((line) => h('li', null, line.replace(/\t/g, ' '))));
+}
+
+function outcomeLine(exitStatus) {
+  if (exitStatus === undefined) return h('p', { class: 'muted' }, 'Running…');
+  return exitStatus === 0
+    ? h('p', { class: 'good', id: 'apply-outcome', tabindex: '-1' }, 'Applied to the target.')
+    : h('p', { class: 'bad', id: 'apply-outcome', tabindex: '-1' }, `The change was not carried out in full (exit status ${exitStatus}): the lines above say where it stopped.`);
 }
 
 function confirmApply(text) {
@@ -195,26 +200,41 @@ async function validate(box) {
   if (mine !== sequence) return;
   const before = app.status.components;
   const parts = [];
-  const accepted = check.verdict === 'accepted' && preview.ok;
-  if (check.verdict === 'accepted') {
+  // The planner's own plan document, when the tool gives one; otherwise the verdict and
+  // problem table of the check, with the diff worked out from the preview.
+  const planDoc = check.plan?.document === 'plan' ? check.plan : null;
+  const verdict = planDoc ? planDoc.verdict : check.verdict;
+  const accepted = verdict === 'accepted' && preview.ok;
+  if (verdict === 'accepted') {
     parts.push(h('p', { class: 'verdict accepted', id: 'verdict' }, 'The planner accepts this change.'));
   } else {
-    parts.push(h('p', { class: 'verdict refused', id: 'verdict' }, `Refused: ${errorText(check)}`));
+    parts.push(h('p', { class: 'verdict refused', id: 'verdict' },
+      `Refused: ${planDoc ? `${planDoc.message} (${planDoc.codeName})` : errorText(check)}`));
+  }
+  if (app.nextSteps.length) {
+    parts.push(h('p', { class: 'muted' }, `Part of a fix: once this change is applied, the next step is chosen for you (${app.nextSteps.length} more).`));
   }
   if (accepted) {
-    parts.push(h('h3', null, 'What the change does'), diffTable(diffRows(before, preview.components, plan)));
-    if (check.problems?.length) parts.push(h('p', { class: 'muted' }, `Resolved by upgrades: ${check.problems.map(sentence).join('; ')}.`));
+    parts.push(h('h3', null, 'What the change does'), diffTable(planDoc ? planRows(planDoc) : diffRows(before, preview.components, plan)));
+    if (planDoc) parts.push(planNotes(planDoc));
+    else if (check.problems?.length) parts.push(h('p', { class: 'muted' }, `Resolved by upgrades: ${check.problems.map(sentence).join('; ')}.`));
     parts.push(actionList(preview.scriptLines));
-  } else if (check.verdict === 'accepted') {
+  } else if (verdict === 'accepted') {
     parts.push(h('p', { class: 'bad' }, `But the change could not be written: ${errorText(preview)}`));
   }
   const problems = check.refusal?.problems || [];
   const fixBox = h('div', { id: 'fixes' });
-  if (check.verdict === 'refused') {
-    parts.push(h('h3', null, 'Why'), problems.length
-      ? h('ul', { id: 'explanation' }, problems.map((p) => h('li', null, sentence(p))))
-      : h('p', { class: 'muted' }, 'The planner gave no detail.'));
+  const takeFix = (steps) => { app.plan = steps[0]; app.nextSteps = steps.slice(1); lastRun = null; nav.show('plan'); };
+  if (verdict === 'refused') {
+    parts.push(h('h3', null, 'Why'));
+    if (planDoc) parts.push(explanationView(planDoc.explanation));
+    else {
+      parts.push(problems.length
+        ? h('ul', { id: 'explanation' }, problems.map((p) => h('li', null, sentence(p))))
+        : h('p', { class: 'muted' }, 'The planner gave no detail.'));
+    }
     parts.push(h('h3', null, 'Fixes the planner has checked'), fixBox);
+    if (planDoc) fixBox.append(...[fixesView(planDoc, takeFix)].flat());
   }
   const write = h('button', { type: 'button', id: 'write-plan', disabled: !accepted || !app.session.canApply }, 'Write plan');
   const apply = h('button', { type: 'button', class: 'primary', id: 'apply-plan', disabled: !accepted || !app.session.canApply }, 'Apply to target…');
@@ -223,15 +243,27 @@ async function validate(box) {
     await nav.refresh();
   });
   apply.addEventListener('click', async () => {
-    const rows = diffRows(before, preview.components, plan);
+    const rows = planDoc ? planRows(planDoc) : diffRows(before, preview.components, plan);
     const summary = rows.map((r) => `${r.kind} ${label(r.item)}${r.to ? ` ${r.to}` : ''}`).join(', ') || 'no component changes';
     if (!(await confirmApply(`Apply this change to the target folder ${app.session.targetRoot}? ${summary}. The folder's files will be changed.`))) return;
     apply.disabled = true;
     write.disabled = true;
-    replace(box, h('p', { class: 'muted' }, 'Applying…'));
-    const doc = await api(`/api/apply/${request.change}`, request.body);
-    lastRun = { kind: 'apply', doc };
-    if (doc.applied?.ok) app.plan = { mode: 'packages', install: new Set(), remove: new Set(), stack: '', addons: new Set() };
+    const run = { kind: 'apply', lines: [], exitStatus: undefined };
+    const list = progressList([]);
+    replace(box, h('h3', null, 'Progress'), list, h('p', { class: 'muted' }, 'Running…'));
+    await apiLines(`/api/apply-progress/${request.change}`, request.body, (item) => {
+      if ('line' in item) {
+        run.lines.push(item.line);
+        list.append(h('li', null, item.line.replace(/\t/g, ' ')));
+      } else {
+        run.exitStatus = item.exitStatus;
+      }
+    });
+    lastRun = run;
+    if (run.exitStatus === 0) {
+      // A fix of several steps goes on with its next one.
+      app.plan = app.nextSteps.shift() || { mode: 'packages', install: new Set(), remove: new Set(), stack: '', addons: new Set() };
+    }
     await nav.refresh();
     document.getElementById('apply-outcome')?.focus();
   });
@@ -242,12 +274,12 @@ async function validate(box) {
   parts.push(h('h3', null, 'The target after the change'), graph);
   replace(box, parts);
   drawPlanGraph(graph, before, accepted ? preview.components : before).catch((e) => replace(graph, h('p', { class: 'bad' }, e.message)));
-  if (check.verdict === 'refused') {
+  if (verdict === 'refused' && !planDoc) {
     const fixes = await checkedFixes(plan, problems);
     if (mine !== sequence) return;
     replace(fixBox, fixes.length
       ? fixes.map((fix) => h('div', { class: 'fix' }, h('button', {
-        type: 'button', class: 'apply-fix', onclick: () => { app.plan = fix.plan; lastRun = null; nav.show('plan'); },
+        type: 'button', class: 'apply-fix', onclick: () => takeFix([fix.plan]),
       }, 'Apply this fix'), h('span', null, fix.text)))
       : h('p', { class: 'muted' }, 'No change of this choice that the planner accepts was found.'));
   }
@@ -257,8 +289,14 @@ function choice(kind, item, set, text) {
   const key = exactName(item);
   return h('li', null, h('label', null, h('input', {
     type: 'checkbox', checked: set.has(key), 'data-name': key,
-    onchange: (e) => { if (e.target.checked) set.add(key); else set.delete(key); lastRun = null; refreshResult(); },
+    onchange: (e) => { if (e.target.checked) set.add(key); else set.delete(key); touched(); refreshResult(); },
   }), ' ', text || labelVersion(item)));
+}
+
+// A choice made by hand ends what the last run and the steps of a fix said.
+function touched() {
+  lastRun = null;
+  app.nextSteps = [];
 }
 
 let resultBox = null;
@@ -292,7 +330,7 @@ export function renderPlan(container) {
   const installed = app.status.components.filter((c) => c.visibility === 'visible' || plan.remove.has(exactName(c)));
   const modeRadio = (mode, text) => h('label', null, h('input', {
     type: 'radio', name: 'plan-mode', value: mode, checked: plan.mode === mode,
-    onchange: () => { plan.mode = mode; lastRun = null; renderPlan(container); },
+    onchange: () => { plan.mode = mode; touched(); renderPlan(container); },
   }), ' ', text);
   const left = h('div', null,
     h('fieldset', null, h('legend', null, 'Change the target by'), modeRadio('packages', 'Packages and components '), modeRadio('stack', 'A software stack')));
@@ -307,7 +345,7 @@ export function renderPlan(container) {
     const details = h('div', { id: 'stack-details' });
     const select = h('select', {
       id: 'stack-choice',
-      onchange: (e) => { plan.stack = e.target.value; plan.addons = new Set(); lastRun = null; stackDetails(details); refreshResult(); },
+      onchange: (e) => { plan.stack = e.target.value; plan.addons = new Set(); touched(); stackDetails(details); refreshResult(); },
     }, h('option', { value: '' }, '(choose a stack)'), app.stacks.stacks.map((s) => h('option', { value: s.name, selected: plan.stack === s.name },
       `${s.title || s.name}${s.offered ? '' : ' (not offered for this target)'}`)));
     left.append(h('h2', null, 'Software stack'), h('label', { for: 'stack-choice' }, 'Stack '), select, details);

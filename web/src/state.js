@@ -10,6 +10,8 @@ export const app = {
   // What the person is choosing: exact names ("name@version") of packages to install and
   // of components to remove, or a stack with add-ons.
   plan: { mode: 'packages', install: new Set(), remove: new Set(), stack: '', addons: new Set() },
+  // The later steps of a fix taken from the planner (after an OS update, say), as choices.
+  nextSteps: [],
 };
 
 // nav.show(view) switches views; nav.refresh() loads everything again after a change.

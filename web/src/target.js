@@ -7,10 +7,20 @@ import { app, nav } from './state.js';
 
 // What needs one installed component: other installed components and selected packages.
 async function neededBy(component) {
+  // The planner's own answer with the dependency chains, where the tool has it.
+  const why = await api('/api/why', { names: [exactName(component)] });
+  if (why.why?.text) return why.why.text;
   const doc = await api('/api/linked', { names: [exactName(component)] });
   if (!doc.ok) return '—';
   const names = doc.components.filter((c) => c.name !== component.name).map(labelVersion);
   return names.length ? names.join(', ') : component.visibility === 'visible' ? 'installed on request' : 'nothing';
+}
+
+// A feature names a package or a section: its title where one is known.
+function featureLabel(name) {
+  const known = [...app.status.components, ...app.catalogue.packages, ...app.catalogue.sections, ...app.status.sections];
+  const found = known.find((item) => item.name.toLowerCase() === name.toLowerCase() && item.title);
+  return found ? found.title : name;
 }
 
 export async function drawTargetGraph(container) {
@@ -52,7 +62,7 @@ export function renderTarget(container) {
     h('h2', null, `Installed components (${status.components.length})`),
     table(['Component', 'Version', 'Visibility', 'Needed by', ''], rows, 'Nothing is installed.'),
     h('h2', null, 'Sections'),
-    table(['Section', 'Version', 'Features'], status.sections.map((s) => [label(s), s.version, s.features.map((f) => f.name).join(', ')]), 'No sections of its own.'),
+    table(['Section', 'Version', 'Features'], status.sections.map((s) => [label(s), s.version, s.features.map((f) => featureLabel(f.name)).join(', ')]), 'No sections of its own.'),
     h('h2', null, 'INI documents read from the target'),
     status.iniFiles.length ? h('ul', null, status.iniFiles.map((f) => h('li', null, h('code', null, f)))) : h('p', { class: 'muted' }, 'None.'),
     h('h2', null, 'Dependency graph'),

@@ -44,6 +44,11 @@ std::vector<Endpoint> MakeEndpoints() {
         {"/api/check-uninstall", "check uninstall", RunMode::Query, kFieldNames, kFieldNames},
         {"/api/check-change", "check change", RunMode::Query, kFieldRemove | kFieldAdd,
          kFieldRemove | kFieldAdd},
+        // The planner's explanations; a tool without these commands answers with a usage
+        // error, which the page takes as "not available".
+        {"/api/why", "why", RunMode::Query, kFieldNames, kNeedOneName},
+        {"/api/why-not", "why-not", RunMode::Query, kFieldNames, kNeedOneName},
+        {"/api/what-breaks", "what-breaks", RunMode::Query, kFieldNames, kNeedOneName},
     };
     const std::pair<const char*, RunMode> modes[] = {
         {"/api/plan/", RunMode::Preview},

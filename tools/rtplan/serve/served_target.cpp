@@ -2,6 +2,7 @@
 #include "serve/served_target.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "commands.h"
 #include "library_session.h"
 #include "query_commands.h"
+#include "serve/line_stream.h"
 #include "target_folder.h"
 #include "tool_error.h"
 
@@ -133,6 +135,31 @@ Json ServedTarget::Run(const Endpoint& endpoint, CommandArgs args) {
     Json doc = RunDocument(common_, std::move(args));
     if (doc.contains("script")) doc["scriptLines"] = ScriptLines(doc["script"], outFolder_);
     return doc;
+}
+
+int ServedTarget::RunWithProgress(const Endpoint& endpoint, CommandArgs args,
+                                  const std::function<void(const std::string&)>& onLine) {
+    if (!HasTargetFolder() || endpoint.mode == RunMode::Query ||
+        endpoint.mode == RunMode::Preview) {
+        onLine("rtplan: the server was started without --target-root");
+        return kExitUsage;
+    }
+    CommonOptions options = common_;
+    options.json = false;
+    LineBuffer lines(onLine);
+    std::ostream out(&lines);
+    // The tool prints its messages to the error stream; they belong to the progress too.
+    std::streambuf* errors = std::cerr.rdbuf(&lines);
+    int status = kExitRefused;
+    try {
+        status = RunCommand(Invocation{options, std::move(args)}, out, true);
+    } catch (...) {
+        std::cerr.rdbuf(errors);
+        throw;
+    }
+    std::cerr.rdbuf(errors);
+    lines.Flush();
+    return status;
 }
 
 CommonOptions ServedTarget::PreviewOptions(const fs::path& scratch) const {

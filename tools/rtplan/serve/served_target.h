@@ -5,6 +5,7 @@
 #define RTPLAN_TOOLS_RTPLAN_SERVE_SERVED_TARGET_H
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "command_line.h"
@@ -24,6 +25,12 @@ public:
     // (Write, Apply) need a target folder; their document gains "scriptLines", the action
     // script's lines.
     Json Run(const Endpoint& endpoint, CommandArgs args);
+
+    // Runs a change of a Write or Apply endpoint as the tool does without --json, handing
+    // every line it prints (its messages included) to onLine as it comes; returns the exit
+    // status.
+    int RunWithProgress(const Endpoint& endpoint, CommandArgs args,
+                        const std::function<void(const std::string&)>& onLine);
 
     // Every catalogue package with whether it fits the target and, when not, why
     // (processor or device group, OS), and the catalogue's sections.
