@@ -89,6 +89,8 @@ test('applying the plan asks first, shows the run line by line and changes the f
   assert.match(config, /3C5A8E02-91F7-4B6D-A4E8-0D27B6C1F907/); // Data Logger
   await page.getByRole('button', { name: 'Target' }).click();
   await page.getByRole('cell', { name: 'Web Dashboard', exact: true }).waitFor();
+  await page.getByRole('button', { name: 'What removing Data Logger 1.1 would break' }).click();
+  await page.getByText(/Web Dashboard 1\.2 .*Data Logger/).first().waitFor();
 });
 
 test('the views and the confirmation work with the keyboard', async () => {

@@ -4,6 +4,7 @@ import { api } from './api.js';
 import { h, table, label, labelVersion, exactName, replace } from './dom.js';
 import { drawGraph } from './graph.js';
 import { app, nav } from './state.js';
+import { fixesView, planRows } from './explain.js';
 
 // What needs one installed component: other installed components and selected packages.
 async function neededBy(component) {
@@ -31,6 +32,27 @@ export async function drawTargetGraph(container) {
     'Installed components and their dependencies');
 }
 
+// What removing a component would take along and what blocks it: the planner's
+// what-breaks document where the tool has it, else the verdict of a removal check.
+async function whatBreaks(component, box) {
+  replace(box, h('p', { class: 'muted' }, 'Asking the planner…'));
+  const doc = await api('/api/what-breaks', { names: [exactName(component)] });
+  const breaks = doc.whatBreaks;
+  const takeFix = (steps) => { app.plan = steps[0]; app.nextSteps = steps.slice(1); nav.show('plan'); };
+  if (breaks) {
+    replace(box,
+      h('p', { class: breaks.removable ? 'good' : 'bad' }, breaks.removable ? `${labelVersion(component)} can be removed.` : `${labelVersion(component)} cannot be removed alone (${breaks.codeName}).`),
+      breaks.takesAlong.length ? h('ul', null, planRows({ diff: breaks.takesAlong }).map((r) => h('li', null, `${r.kind} ${label(r.item)} ${r.from}: ${r.why}`))) : null,
+      breaks.blockedBy.length ? h('ul', null, breaks.blockedBy.map((b) => h('li', { class: 'bad' }, b.text))) : null,
+      breaks.removable ? null : fixesView(breaks, takeFix));
+    return;
+  }
+  const check = await api('/api/check-uninstall', { names: [exactName(component)] });
+  replace(box, check.verdict === 'accepted'
+    ? h('p', { class: 'good' }, `${labelVersion(component)} can be removed.`)
+    : h('ul', null, (check.refusal?.problems || []).map((p) => h('li', { class: 'bad' }, `${labelVersion(p.who)} ${p.relation} ${labelVersion(p.what)}`))));
+}
+
 export function renderTarget(container) {
   const status = app.status;
   const t = status.target;
@@ -42,9 +64,13 @@ export function renderTarget(container) {
       h('td', null, c.visibility === 'visible'
         ? h('button', {
           type: 'button', 'aria-label': `Plan to remove ${labelVersion(c)}`,
-          onclick: () => { app.plan.mode = 'packages'; app.plan.remove.add(exactName(c)); nav.show('plan'); },
+          onclick: () => { app.plan.mode = 'packages'; app.plan.remove.add(exactName(c)); app.nextSteps = []; nav.show('plan'); },
         }, 'Plan removal')
-        : h('span', { class: 'muted' }, 'goes with what needs it')));
+        : h('span', { class: 'muted' }, 'goes with what needs it')),
+      h('td', null, h('button', {
+        type: 'button', class: 'link', 'aria-label': `What removing ${labelVersion(c)} would break`,
+        onclick: (e) => whatBreaks(c, e.target.closest('td')).catch((error) => replace(e.target.closest('td'), error.message)),
+      }, 'What would removal break?')));
   });
   const stack = status.currentStack;
   const graph = h('div', { id: 'target-graph' });
@@ -60,7 +86,7 @@ export function renderTarget(container) {
     ]),
     status.pendingOsVersion ? h('p', { class: 'bad' }, `Planned OS update to ${status.pendingOsVersion}: its script has not run yet.`) : null,
     h('h2', null, `Installed components (${status.components.length})`),
-    table(['Component', 'Version', 'Visibility', 'Needed by', ''], rows, 'Nothing is installed.'),
+    table(['Component', 'Version', 'Visibility', 'Needed by', '', ''], rows, 'Nothing is installed.'),
     h('h2', null, 'Sections'),
     table(['Section', 'Version', 'Features'], status.sections.map((s) => [label(s), s.version, s.features.map((f) => featureLabel(f.name)).join(', ')]), 'No sections of its own.'),
     h('h2', null, 'INI documents read from the target'),
