@@ -109,6 +109,16 @@ test('the views and the confirmation work with the keyboard', async () => {
   await page.locator('#confirm').waitFor({ state: 'hidden' });
 });
 
+test('a stack with an add-on is checked as it is chosen', async () => {
+  await page.getByRole('button', { name: 'Plan a change' }).click();
+  await page.getByLabel('A software stack').check();
+  await page.getByLabel('Stack', { exact: true }).selectOption({ label: 'Logging Station' });
+  await page.locator('#addons').getByLabel('Web Dashboard 1.2').check();
+  await page.locator('#verdict.accepted').waitFor();
+  const diff = await page.locator('table.diff').innerText();
+  assert.match(diff, /removed\tDiagnostics\s*4\.0\t—\tnot part of the stack/);
+});
+
 test('a wrong token and a foreign Host name are refused', async () => {
   const other = await browser.newPage();
   await other.goto(server.url.replace(/token=\w+/, 'token=0000'));

@@ -45,8 +45,10 @@ function nameOf(exact) {
 
 // The change as rows: what is installed, changes version or goes, and why.
 function diffRows(before, after, plan) {
-  const requested = new Set([...plan.install].map(nameOf));
-  const removedOnRequest = new Set([...plan.remove].map(nameOf));
+  // A stack replaces the lists: what they still hold is not part of the request.
+  const byStack = plan.mode === 'stack';
+  const requested = new Set(byStack ? [] : [...plan.install].map(nameOf));
+  const removedOnRequest = new Set(byStack ? [] : [...plan.remove].map(nameOf));
   const stackItems = new Set();
   if (plan.mode === 'stack') for (const a of plan.addons) stackItems.add(nameOf(a));
   const rows = [];
