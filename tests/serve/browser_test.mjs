@@ -52,6 +52,7 @@ test('the catalogue lists packages by section and fit, and search finds one', as
   await page.getByRole('button', { name: 'Web Dashboard' }).click();
   const details = page.locator('#details');
   await details.getByRole('cell', { name: 'Data Logger' }).waitFor();
+  await details.locator('#package-files').getByText('/vtx-rt/apps/dashboard.app').waitFor();
   await details.locator('svg').waitFor();
   await picture('serve-catalogue.png');
   await page.getByLabel('Find a package').fill('dash');

@@ -79,6 +79,7 @@ async function showDetails(pkg) {
   const info = doc.package;
   const graphBox = h('div', { id: 'package-graph' });
   const whyNotBox = h('div', { id: 'why-not' });
+  const filesBox = h('div', { id: 'package-files' }, h('p', { class: 'muted' }, 'Trying an install…'));
   const os = info.os.map((o) => `${o.name}${o.version ? ` ${o.version}` : ''}`).join(', ');
   replace(panel,
     h('h2', { tabindex: '-1', id: 'details-title' }, labelVersion(info)),
@@ -108,12 +109,43 @@ async function showDetails(pkg) {
         },
       }, `Plan to install ${labelVersion(pkg)}`))
       : null,
+    h('h3', null, 'Files it sends to the target'),
+    filesBox,
     whyNotBox,
     h('h3', null, 'What it needs, drawn'),
     graphBox);
   document.getElementById('details-title').focus();
   drawPackageGraph(graphBox, pkg).catch((e) => replace(graphBox, h('p', { class: 'bad' }, e.message)));
+  showFiles(filesBox, pkg).catch((e) => replace(filesBox, h('p', { class: 'bad' }, e.message)));
   if (pkg.visibility === 'visible') showWhyNot(whyNotBox, pkg).catch((e) => replace(whyNotBox, h('p', { class: 'bad' }, e.message)));
+}
+
+// The target files the package's own part of a trial install sends: from the planner's
+// plan document where the tool gives one, else from the action script's "Installing"
+// sections.
+async function showFiles(box, pkg) {
+  let doc = await api('/api/plan/install', { names: [exactName(pkg)] });
+  // A Visible package it needs is never brought along: try again with those requested too.
+  const needed = (doc.refusal?.problems || []).filter((p) => p.relation === 'needs').map((p) => exactName(p.what));
+  if (!doc.ok && needed.length) doc = await api('/api/plan/install', { names: [exactName(pkg), ...needed] });
+  if (selected !== pkg) return;
+  let files = [];
+  if (doc.plan?.files) {
+    files = doc.plan.files.sent.filter((f) => f.by?.name === pkg.name).map((f) => f.target);
+  } else if (doc.ok) {
+    let current = '';
+    for (const line of doc.scriptLines || []) {
+      const fields = line.split('\t');
+      if (fields[0] === '#Installing') current = fields[1];
+      else if (fields[0].startsWith('#')) current = '';
+      else if (fields[0] === 'send' && current === pkg.title) files.push(fields[2]);
+    }
+  }
+  if (!doc.ok) {
+    replace(box, h('p', { class: 'muted' }, `Not known: installing it here is refused (${errorText(doc)}).`));
+  } else {
+    replace(box, files.length ? h('ul', null, files.map((f) => h('li', null, h('code', null, f)))) : h('p', { class: 'muted' }, 'None.'));
+  }
 }
 
 // Whether the package could be installed alone, and if not why, from the planner.
