@@ -131,55 +131,12 @@ void ApiServer::AddRoutes() {
     for (const Endpoint& endpoint : CommandEndpoints()) {
         http_->Post(endpoint.path, [this, &endpoint](const httplib::Request& request,
                                                      httplib::Response& response) {
-            ParsedRequest parsed = ParseRequestBody(endpoint, request.body);
-            if (!parsed.args) {
-                Refuse(response, 400, parsed.problem);
-                return;
-            }
+            std::optional<CommandArgs> args = Arguments(endpoint, request, response);
+            if (!args) return;
             Answer(response, endpoint.path,
-                   [this, &endpoint, &parsed] { return target_.Run(endpoint, *parsed.args); });
+                   [this, &endpoint, &args] { return target_.Run(endpoint, *args); });
         });
-    }
-    // The same changes with their progress, line by line as the run goes: one JSON object
-    // a line, {"line": text} and last {"exitStatus": n}.
-    for (const Endpoint& endpoint : CommandEndpoints()) {
-        if (endpoint.mode != RunMode::Apply) continue;
-        std::string path =
-            "/api/apply-progress/" + endpoint.path.substr(endpoint.path.rfind('/') + 1);
-        http_->Post(
-            path, [this, &endpoint](const httplib::Request& request, httplib::Response& response) {
-                ParsedRequest parsed = ParseRequestBody(endpoint, request.body);
-                if (!parsed.args) {
-                    Refuse(response, 400, parsed.problem);
-                    return;
-                }
-                CommandArgs args = *parsed.args;
-                response.set_chunked_content_provider(
-                    "application/x-ndjson",
-                    [this, &endpoint, args](std::size_t, httplib::DataSink& sink) {
-                        auto send = [&sink](const Json& item) {
-                            std::string text = item.dump(-1, ' ', false,
-                                                         nlohmann::json::error_handler_t::replace) +
-                                               "\n";
-                            sink.write(text.data(), text.size());
-                        };
-                        int status = kExitRefused;
-                        {
-                            std::lock_guard<std::mutex> hold(library_);
-                            try {
-                                status = target_.RunWithProgress(endpoint, args,
-                                                                 [&send](const std::string& line) {
-                                                                     send(Json{{"line", line}});
-                                                                 });
-                            } catch (const std::exception& error) {
-                                send(Json{{"line", std::string("rtplan: ") + error.what()}});
-                            }
-                        }
-                        send(Json{{"exitStatus", status}});
-                        sink.done();
-                        return true;
-                    });
-            });
+        if (endpoint.mode == RunMode::Apply) AddProgressRoute(endpoint);
     }
     http_->set_error_handler([](const httplib::Request& request, httplib::Response& response) {
         if (response.status == 413) {
@@ -188,6 +145,49 @@ void ApiServer::AddRoutes() {
         } else if (response.status == 404 && IsApi(request.path)) {
             Refuse(response, 404, "no such API call: " + request.method + " " + request.path);
         }
+    });
+}
+
+std::optional<CommandArgs> ApiServer::Arguments(const Endpoint& endpoint,
+                                                const httplib::Request& request,
+                                                httplib::Response& response) {
+    ParsedRequest parsed = ParseRequestBody(endpoint, request.body);
+    if (!parsed.args) Refuse(response, 400, parsed.problem);
+    return parsed.args;
+}
+
+void ApiServer::AddProgressRoute(const Endpoint& endpoint) {
+    // The change of an apply endpoint with its progress, line by line as the run goes: one
+    // JSON object a line, {"line": text}, and last {"exitStatus": n}.
+    std::string path = "/api/apply-progress/" + endpoint.path.substr(endpoint.path.rfind('/') + 1);
+    http_->Post(path, [this, &endpoint](const httplib::Request& request,
+                                        httplib::Response& response) {
+        std::optional<CommandArgs> args = Arguments(endpoint, request, response);
+        if (!args) return;
+        response.set_chunked_content_provider(
+            "application/x-ndjson",
+            [this, &endpoint, args = *args](std::size_t, httplib::DataSink& sink) {
+                auto send = [&sink](const Json& item) {
+                    std::string text =
+                        item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+                    sink.write(text.data(), text.size());
+                };
+                int status = kExitRefused;
+                {
+                    std::lock_guard<std::mutex> hold(library_);
+                    try {
+                        status = target_.RunWithProgress(endpoint, args,
+                                                         [&send](const std::string& line) {
+                                                             send(Json{{"line", line}});
+                                                         });
+                    } catch (const std::exception& error) {
+                        send(Json{{"line", std::string("rtplan: ") + error.what()}});
+                    }
+                }
+                send(Json{{"exitStatus", status}});
+                sink.done();
+                return true;
+            });
     });
 }
 

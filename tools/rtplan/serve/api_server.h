@@ -4,8 +4,10 @@
 #ifndef RTPLAN_TOOLS_RTPLAN_SERVE_API_SERVER_H
 #define RTPLAN_TOOLS_RTPLAN_SERVE_API_SERVER_H
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -40,6 +42,11 @@ public:
 
 private:
     void AddRoutes();
+    void AddProgressRoute(const Endpoint& endpoint);
+    // The command's arguments from the request body; answers 400 itself when refused.
+    static std::optional<CommandArgs> Arguments(const Endpoint& endpoint,
+                                                const httplib::Request& request,
+                                                httplib::Response& response);
     // The Host header and, for the API, the token; answers the refusal itself.
     bool Admitted(const httplib::Request& request, httplib::Response& response) const;
     void Answer(httplib::Response& response, const std::string& path,
