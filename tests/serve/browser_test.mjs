@@ -120,6 +120,26 @@ test('a stack with an add-on is checked as it is chosen', async () => {
   assert.match(diff, /removed\tDiagnostics\s*4\.0\t—\tnot part of the stack/);
 });
 
+test('an install that needs a newer OS is fixed in two steps: the OS update, then the install', async () => {
+  await page.getByLabel('Packages and components').check();
+  for (const box of await page.locator('#install-choices input:checked, #remove-choices input:checked').all()) {
+    await box.uncheck();
+  }
+  await page.locator('#install-choices').getByLabel('Motion Controller 2.3').check();
+  await page.locator('#verdict.refused').waitFor();
+  assert.match(await page.locator('#explanation').innerText(), /Motion Controller 2\.3 requires OS Nimbus 12\.0/);
+  await page.locator('.fix', { hasText: /OS update .* first/ }).getByRole('button').click();
+  await page.locator('#verdict.accepted').waitFor();
+  assert.match(await page.locator('table.diff').innerText(), /Nimbus/);
+  await page.getByRole('button', { name: 'Apply to target…' }).click();
+  await page.locator('#confirm-ok').click();
+  await page.locator('#apply-outcome.good').waitFor();
+  // The install it was for is the next choice, and now it fits.
+  await page.locator('#install-choices input:checked[data-name^="{7A2F9C64"]').waitFor();
+  await page.locator('#verdict.accepted').waitFor();
+  assert.match(await page.locator('#target-line').innerText(), /Nimbus 12\.1/);
+});
+
 test('a wrong token and a foreign Host name are refused', async () => {
   const other = await browser.newPage();
   await other.goto(server.url.replace(/token=\w+/, 'token=0000'));

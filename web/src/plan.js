@@ -52,6 +52,13 @@ function diffRows(before, after, plan) {
   const stackItems = new Set();
   if (plan.mode === 'stack') for (const a of plan.addons) stackItems.add(nameOf(a));
   const rows = [];
+  // A System package is sent, never installed: an OS update shows as the OS version it gives.
+  for (const key of byStack ? [] : plan.install) {
+    const pkg = app.catalogue.packages.find((p) => exactName(p) === key);
+    if (pkg?.visibility === 'system') {
+      rows.push({ kind: 'OS update', cls: 'added', item: pkg, from: `${app.status.target.os} ${app.status.target.osVersion}`, to: pkg.version, why: 'operating system update requested' });
+    }
+  }
   for (const item of after) {
     const old = before.find((b) => b.name === item.name);
     const why = requested.has(item.name) ? 'requested'
@@ -88,8 +95,9 @@ function newestFitting(name) {
 // planner before it is offered.
 function fixCandidates(plan, problems) {
   const fixes = [];
-  const add = (text, change) => {
-    if (!fixes.some((f) => f.text === text)) fixes.push({ text, change });
+  // first: the fix is a change to make before this one, which follows it.
+  const add = (text, change, first = false) => {
+    if (!fixes.some((f) => f.text === text)) fixes.push({ text, change, first });
   };
   for (const p of problems) {
     if (p.relation === 'needs') {
@@ -102,9 +110,9 @@ function fixCandidates(plan, problems) {
       const update = newestFitting(app.status.target.os || p.what.name);
       if (update && update.visibility === 'system') {
         add(`Add the OS update ${labelVersion(update)} to the change`, (c) => { c.install.add(exactName(update)); });
-        add(`Install the OS update ${labelVersion(update)} first, as a change of its own`, (c) => {
+        add(`Install the OS update ${labelVersion(update)} first, as a change of its own; then this change`, (c) => {
           c.mode = 'packages'; c.install = new Set([exactName(update)]); c.remove = new Set(); c.stack = ''; c.addons = new Set();
-        });
+        }, true);
       }
     } else if (p.relation === 'blocks removal of') {
       if (installedAs(p.who)) add(`Remove ${labelVersion(p.who)} too (it needs ${labelVersion(p.what)})`, (c) => { c.remove.add(exactName(p.who)); });
@@ -126,7 +134,7 @@ async function checkedFixes(plan, problems) {
     const request = requestOf(trial);
     if (!request) return null;
     const doc = await api(request.check, request.body);
-    return doc.verdict === 'accepted' ? { ...fix, plan: trial } : null;
+    return doc.verdict === 'accepted' ? { ...fix, steps: fix.first ? [trial, copyPlan(plan)] : [trial] } : null;
   }));
   return results.filter(Boolean);
 }
@@ -281,7 +289,7 @@ async function validate(box) {
     if (mine !== sequence) return;
     replace(fixBox, fixes.length
       ? fixes.map((fix) => h('div', { class: 'fix' }, h('button', {
-        type: 'button', class: 'apply-fix', onclick: () => takeFix([fix.plan]),
+        type: 'button', class: 'apply-fix', onclick: () => takeFix(fix.steps),
       }, 'Apply this fix'), h('span', null, fix.text)))
       : h('p', { class: 'muted' }, 'No change of this choice that the planner accepts was found.'));
   }
