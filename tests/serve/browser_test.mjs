@@ -140,6 +140,68 @@ test('an install that needs a newer OS is fixed in two steps: the OS update, the
   assert.match(await page.locator('#target-line').innerText(), /Nimbus 12\.1/);
 });
 
+// Plan documents as the library's extension interface writes them (doc/explain.md), put
+// into the check answers of the tool: the page shows the planner's own explanation and fixes.
+const motion = { name: '{7A2F9C64-D81B-4E57-93C0-B4E16A8F2D09}', version: '2.3', title: 'Motion Controller' };
+const nimbus = { name: 'Nimbus', version: '12.1', title: 'Nimbus RTOS 12.1' };
+const runtime = { name: '{6F1C2A40-3B7E-4D21-9A55-0C8E2B1D7A01}', version: '3.2', title: 'Core Runtime' };
+const step = (install) => ({ uninstall: [], install, stack: null, addons: [] });
+const planDocument = (fields) => ({
+  document: 'plan', schemaVersion: 1, request: step([]), target: {}, detail: null, diff: [],
+  stack: { action: 'none', from: null, to: null }, os: null,
+  files: { configuration: null, sent: [], deleted: [], ini: [] }, explanation: null, fixes: [], noFix: null, ...fields,
+});
+const refusedPlan = planDocument({
+  verdict: 'refused', code: -7, codeName: 'OsUpdateRequired', message: 'OS update is required.',
+  explanation: {
+    summary: 'Motion Controller 2.3 needs Nimbus 12.0, the target has 11.4',
+    problems: [],
+    os: { name: 'Nimbus', required: '12.0', target: '11.4', by: motion, text: 'the OS must be Nimbus 12.0 or newer' },
+    roots: [{
+      package: motion, outcome: 'failed', blockedReplacements: [], text: 'Motion Controller 2.3 cannot be installed yet',
+      needs: [{
+        by: motion, dependency: { ...runtime, kind: 'loose', bound: '>= 3.2' }, met: true, how: 'installed', metBy: runtime,
+        installed: null, candidates: [], text: 'Core Runtime >= 3.2 is met by the installed Core Runtime 3.2',
+      }],
+    }],
+  },
+  fixes: [{
+    kind: 'installOsUpdate', text: 'install Nimbus RTOS 12.1 first (Motion Controller needs Nimbus 12.0, the target has 11.4)',
+    target: {}, steps: [step([nimbus]), step([motion])], plan: { verdict: 'accepted', code: 0, codeName: 'Ok', diff: [] },
+  }],
+});
+const osPlan = planDocument({
+  verdict: 'accepted', code: 0, codeName: 'Ok', message: '',
+  diff: [{ action: 'system', name: 'Nimbus', title: 'Nimbus RTOS 12.1', from: null, to: '12.1', visibility: 'System',
+    reason: { kind: 'osUpdate', text: 'operating system update requested', chain: [] } }],
+  os: { name: 'Nimbus', from: '11.4', to: '12.1' },
+});
+
+test('the planner\'s plan documents: explanation tree, checked fixes and reasons', async () => {
+  const other = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  await other.route('**/api/check-install', async (route) => {
+    const names = JSON.parse(route.request().postData()).names.join(' ');
+    const answer = await (await route.fetch()).json();
+    answer.plan = names.startsWith('Nimbus') ? osPlan : refusedPlan;
+    await route.fulfill({ json: answer });
+  });
+  await other.goto(server.url);
+  await other.getByRole('button', { name: 'Plan a change' }).click();
+  await other.locator('#install-choices').getByLabel(/Motion Controller 2\.3/).check();
+  await other.locator('#verdict.refused', { hasText: 'OsUpdateRequired' }).waitFor();
+  const why = await other.locator('#explanation').innerText();
+  assert.match(why, /needs Nimbus 12\.0, the target has 11\.4/);
+  assert.match(why, /Core Runtime >= 3\.2 is met .*\(loose, >= 3\.2\)/);
+  const fix = other.locator('.fix', { hasText: 'install Nimbus RTOS 12.1 first' });
+  assert.match(await fix.innerText(), /steps: install Nimbus RTOS 12\.1 12\.1; then install Motion Controller 2\.3/);
+  await fix.getByRole('button', { name: 'Apply this fix' }).click();
+  await other.locator('#verdict.accepted').waitFor();
+  assert.match(await other.locator('table.diff').innerText(), /OS update\tNimbus RTOS 12\.1\s*system\t—\t12\.1\toperating system update requested/);
+  await other.getByText('Operating system Nimbus: 11.4 → 12.1').waitFor();
+  await other.getByText(/Part of a fix/).waitFor();
+  await other.close();
+});
+
 test('a wrong token and a foreign Host name are refused', async () => {
   const other = await browser.newPage();
   await other.goto(server.url.replace(/token=\w+/, 'token=0000'));
