@@ -149,7 +149,9 @@ TEST_F(CliTest, InstallRunScriptStatusRoundTrip) {
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     std::string script = ScriptPath(install.out);
     ASSERT_FALSE(script.empty()) << install.out;
-    EXPECT_EQ(fs::path(script).parent_path(), base_ / "out");
+    // Each change gets its own plan folder under --out, with plan.json beside the script.
+    EXPECT_EQ(fs::path(script).parent_path().parent_path(), base_ / "out");
+    EXPECT_TRUE(fs::is_regular_file(fs::path(script).parent_path() / "plan.json"));
     EXPECT_FALSE(fs::exists(target / "vtx-rt/system/config.cdf"))
         << "nothing happens before the script runs";
 
@@ -167,7 +169,7 @@ TEST_F(CliTest, InstallRunScriptStatusRoundTrip) {
     EXPECT_TRUE(Contains(ini, "Hostname=cell-07")) << ini;
     EXPECT_TRUE(Contains(ini, "Stack=vnet")) << ini;
     EXPECT_TRUE(Contains(ini, "Modules=corert;vnet;datalogger;")) << ini;
-    // The script's ldel lines removed the planner's files, the script last.
+    // The finished run removed the plan folder with the planner's files.
     EXPECT_TRUE(fs::is_empty(base_ / "out"));
 
     Result status = Run(On(target, {"status", "--json"}));
@@ -363,8 +365,8 @@ TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
     };
     for (const Case& c : cases) {
         WriteFile(base_ / "script.txt", "mkdir\t/vtx-rt\n" + c.line + "\n");
-        Result result =
-            Run({"run-script", (base_ / "script.txt").string(), "--target-root", target.string()});
+        Result result = Run({"run-script", (base_ / "script.txt").string(), "--target-root",
+                             target.string(), "--no-plan-check"});
         EXPECT_EQ(result.status, 1) << c.line;
         EXPECT_TRUE(Contains(result.out, c.expected)) << result.out;
         EXPECT_FALSE(fs::exists(target / "vtx-rt"))
@@ -374,7 +376,7 @@ TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
     EXPECT_TRUE(fs::is_empty(base_ / "outside"));
 
     Result json = Run({"run-script", (base_ / "script.txt").string(), "--target-root",
-                       target.string(), "--json"});
+                       target.string(), "--json", "--no-plan-check"});
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(ParseJson(json)["run"]["error"]["line"], 2);
 

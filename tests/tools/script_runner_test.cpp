@@ -48,13 +48,17 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // Parses and runs script text; the script must parse.
-    ScriptRun Run(const std::string& text) {
+    // Parses and runs script text, with the host folder as the output folder; the script
+    // must parse.
+    ScriptRun Run(const std::string& text, bool undo = false) {
         std::vector<ScriptAction> parsed;
         ScriptError error;
         EXPECT_TRUE(ParseActionScript(text, parsed, error)) << error.message;
         actions_ = parsed;
-        return RunActionScript(actions_, root_, nullptr);
+        RunOptions options;
+        options.outputFolder = base_ / "host";
+        options.undo = undo;
+        return RunActionScript(actions_, root_, options, nullptr);
     }
 
     fs::path base_;

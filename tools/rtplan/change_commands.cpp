@@ -6,9 +6,11 @@
 #include <optional>
 #include <system_error>
 
+#include "case_commands.h"
 #include "folder_commands.h"
 #include "library_calls.h"
 #include "name_lookup.h"
+#include "plan_commands.h"
 #include "query_commands.h"
 #include "script_runner.h"
 #include "tool_error.h"
@@ -196,17 +198,25 @@ void RequireApplyTarget(const CommandContext& context) {
     }
 }
 
-// After the library accepted a change: reports the script, records a planned OS update in
-// the target folder and, with --apply, runs the script into the folder.
-// problemContext is taken before the call, while the configuration still holds the
+// After the library answered a change: a refusal is reported and its plan folder goes;
+// an accepted change keeps its plan folder with plan.json, reports the script, records a
+// planned OS update in the target folder and, with --apply, runs the script into the
+// folder. problemContext is taken before the call, while the configuration still holds the
 // components the request removes.
 int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script,
                  const TextBuffer& problems, ProblemContext problemContext,
-                 const std::vector<RtComponent*>& requested) {
+                 const std::vector<RtComponent*>& requested, NewPlanFolder& plan) {
     LibrarySession& session = context.Session();
     if (code == RTPLAN_BUFFER_OVERFLOW) {
-        throw ToolError(kExitRefused,
+        throw ToolError(kExitFailed,
                         "the change was planned and written, but its script path did not fit",
+                        code);
+    }
+    if (code == RTPLAN_FILE_IO_ERROR) {
+        throw ToolError(kExitFailed,
+                        "planning failed: the planner could not write the change's output "
+                        "files into " +
+                            plan.Path().string() + ": " + ErrorMessage(code),
                         code);
     }
     if (code != 0) {
@@ -218,11 +228,17 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
         return kExitRefused;
     }
     std::string scriptPath = script.Raw();
+    std::string problem;
+    if (!WritePlanRecord(context, problemContext.installed, plan.Path(), scriptPath, problem))
+        throw ToolError(kExitFailed, "planning failed: " + problem);
+    plan.Keep();
+    context.doc["planFolder"] = plan.Path().string();
     context.doc["script"] = scriptPath;
     context.doc["components"] = ComponentsJson(session.Installed());
     if (!context.json) {
         context.out << "Change planned. The target will hold:\n";
         PrintComponents(context.out, session.Installed());
+        context.out << "Plan folder: " << plan.Path().string() << '\n';
         context.out << "Action script: " << scriptPath << '\n';
     }
     if (!session.HasTargetFolder()) return kExitSuccess;
@@ -246,11 +262,15 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
         }
     }
     if (hadPlan || osVersion) session.SaveSettings();
-    if (!context.Args().apply) return kExitSuccess;
+    if (!context.Args().apply) {
+        if (!context.json)
+            context.out << "Run it with: rtplan apply " << plan.Path().string() << '\n';
+        return kExitSuccess;
+    }
     Json report;
-    bool ok = RunScriptInto(context, session.Folder(), scriptPath, report);
+    bool ok = RunScriptInto(context, session.Folder(), scriptPath, plan.Path(), report);
     context.doc["applied"] = report;
-    return ok ? kExitSuccess : kExitRefused;
+    return ok ? kExitSuccess : kExitFailed;
 }
 
 RtStack* StackArgument(LibrarySession& session, const std::string& name) {
@@ -348,11 +368,13 @@ int InstallCommand(CommandContext& context) {
     RequireApplyTarget(context);
     std::vector<RtComponent*> install = Packages(session, context.Args().names);
     ProblemContext problemContext = MakeProblemContext(session, 0, {});
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Install(session.Configuration(), Data(install), Count(install), script.data(),
                            script.size(), problems.data(), problems.size());
-    return FinishChange(context, code, script, problems, problemContext, install);
+    return FinishChange(context, code, script, problems, problemContext, install, plan);
 }
 
 int UninstallCommand(CommandContext& context) {
@@ -362,12 +384,14 @@ int UninstallCommand(CommandContext& context) {
     ProblemContext problemContext = MakeProblemContext(session, 0, removals);
     // A change without installs is an uninstall that also reports who blocks what.
     std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots), nullptr);
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), nullptr, 0,
                           blockers.data(), kBlockerSlots, problems.data(), problems.size(),
                           script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, {});
+    return FinishChange(context, code, script, problems, problemContext, {}, plan);
 }
 
 int ChangeCommand(CommandContext& context) {
@@ -381,22 +405,26 @@ int ChangeCommand(CommandContext& context) {
     ProblemContext problemContext = MakeProblemContext(session, 0, removals);
     std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)),
                                        nullptr);
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), Data(install),
                           Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
                           problems.data(), problems.size(), script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, install);
+    return FinishChange(context, code, script, problems, problemContext, install, plan);
 }
 
 int UninstallAllCommand(CommandContext& context) {
     LibrarySession& session = context.Session();
     RequireApplyTarget(context);
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(1);
     ProblemContext problemContext = MakeProblemContext(session, 0, session.Installed());
     int32_t code = UninstallAll(session.Configuration(), script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, {});
+    return FinishChange(context, code, script, problems, problemContext, {}, plan);
 }
 
 int StackVerifyCommand(CommandContext& context) {
@@ -424,12 +452,17 @@ int StackApplyCommand(CommandContext& context) {
     // The verification names the components the stack removes, for the problem table.
     StackCheck check = CheckStack(session, stack, addons);
     ProblemContext problemContext = MakeProblemContext(session, 0, check.removals);
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = ApplySoftwareStackWithAddons(session.Configuration(), stack, Data(addons),
                                                 Count(addons), problems.data(), problems.size(),
                                                 script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, addons);
+    if (code == 0 && !context.Args().lockFile.empty() &&
+        !MatchesStackLock(context, context.Args().lockFile))
+        return kExitRefused;
+    return FinishChange(context, code, script, problems, problemContext, addons, plan);
 }
 
 }  // namespace rtplan::tool

@@ -31,19 +31,6 @@ void LibrarySession::LoadCatalogue() {
     }
 }
 
-void LibrarySession::PrepareOutputFolder() {
-    if (options_.out.empty()) return;
-    std::error_code ec;
-    fs::create_directories(options_.out, ec);
-    fs::path folder = fs::absolute(options_.out, ec);
-    if (ec || !fs::is_directory(folder)) {
-        throw ToolError(kExitUsage, "cannot use output folder " + options_.out);
-    }
-    // The library writes its target output into the temporary folder it reads from
-    // TMPDIR afresh for every output.
-    ::setenv("TMPDIR", folder.c_str(), 1);
-}
-
 void LibrarySession::OpenTarget() {
     if (HasTargetFolder()) {
         std::string problem;
@@ -112,6 +99,7 @@ ConfigurationPtr LibrarySession::OpenDuplicate() const {
 
 void LibrarySession::CollectIniDocuments() {
     iniDocuments_.clear();
+    iniLookups_.clear();
     if (HasTargetFolder()) {
         // Every INI file that some catalogue package or installed component merges into is
         // handed over when the folder has it, so that a change that brings in a merge
@@ -130,6 +118,7 @@ void LibrarySession::CollectIniDocuments() {
             }
         }
         for (const std::string& name : SplitLines(names)) {
+            iniLookups_.push_back(name);
             std::optional<FoundTargetFile> found = FindTargetFile(root_, name);
             if (!found) continue;
             IniDocument document{found->targetPath, found->hostPath.string(), std::string()};
