@@ -319,9 +319,8 @@ int StackLockCommand(CommandContext& context) {
     std::vector<RtComponent*> addons;
     for (const std::string& name : context.Args().addons)
         addons.push_back(FindPackage(session, name));
-    // The stack is applied to a copy of the configuration; its output goes to a folder
-    // that is removed afterwards.
-    ConfigurationPtr duplicate = session.OpenDuplicate();
+    // The stack is applied to this run's configuration, which is never written back; its
+    // output goes to a folder that is removed afterwards.
     NewPlanFolder scratch;
     std::string problem;
     if (!scratch.Create(PlanBase(""), problem)) throw ToolError(kExitFailed, problem);
@@ -329,7 +328,7 @@ int StackLockCommand(CommandContext& context) {
     TextBuffer problems(kProblemBufferSize);
     TextBuffer script(kScriptBufferSize, '\0');
     int32_t code = ApplySoftwareStackWithAddons(
-        duplicate.get(), stack, addons.empty() ? nullptr : addons.data(),
+        session.Configuration(), stack, addons.empty() ? nullptr : addons.data(),
         static_cast<int32_t>(addons.size()), problems.data(), problems.size(), script.data(),
         script.size());
     if (code != 0) {
@@ -339,7 +338,7 @@ int StackLockCommand(CommandContext& context) {
                             ErrorMessage(code) + " (rtplan stack verify says why)",
                         code);
     }
-    Json packages = IdentityListJson(session.Installed(duplicate.get()));
+    Json packages = IdentityListJson(session.Installed());
     Json lock = {{"format", kLockFormat},
                  {"stack", context.Args().stack},
                  {"addons", context.Args().addons},

@@ -59,6 +59,7 @@ const std::map<std::string, Handler>& LibraryCommands() {
         {"stack verify", StackVerifyCommand},
         {"stack apply", StackApplyCommand},
         {"stack lock", StackLockCommand},
+        {"dump-case", DumpCaseCommand},
     };
     return commands;
 }
@@ -72,7 +73,6 @@ const std::map<std::string, Handler>& FolderCommands() {
         {"plans", PlansCommand},
         {"discard", DiscardCommand},
         {"recover", RecoverCommand},
-        {"dump-case", DumpCaseCommand},
         {"run-case", RunCaseCommand},
     };
     return commands;
