@@ -228,40 +228,30 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
         return kExitRefused;
     }
     std::string scriptPath = script.Raw();
+    // A configuration file does not hold the OS: the plan records the version the change
+    // gives the target, and the folder's settings take it once the script has run.
+    std::optional<std::string> osVersion;
+    if (session.HasTargetFolder()) osVersion = PlannedOsVersion(session, requested, scriptPath);
     std::string problem;
-    if (!WritePlanRecord(context, problemContext.installed, plan.Path(), scriptPath, problem))
+    if (!WritePlanRecord(context, problemContext.installed, osVersion, plan.Path(), scriptPath,
+                         problem))
         throw ToolError(kExitFailed, "planning failed: " + problem);
     plan.Keep();
     context.doc["planFolder"] = plan.Path().string();
     context.doc["script"] = scriptPath;
     context.doc["components"] = ComponentsJson(session.Installed());
+    if (osVersion) context.doc["plannedOsVersion"] = *osVersion;
     if (!context.json) {
         context.out << "Change planned. The target will hold:\n";
         PrintComponents(context.out, session.Installed());
         context.out << "Plan folder: " << plan.Path().string() << '\n';
         context.out << "Action script: " << scriptPath << '\n';
-    }
-    if (!session.HasTargetFolder()) return kExitSuccess;
-
-    // A configuration file does not hold the OS; the folder's settings take the new
-    // version once the script has run into the folder (now with --apply, or later with
-    // run-script). A change planned afresh replaces any earlier plan.
-    std::optional<std::string> osVersion = PlannedOsVersion(session, requested, scriptPath);
-    TargetSettings& settings = session.Settings();
-    bool hadPlan = !settings.pendingScript.empty();
-    settings.pendingScript.clear();
-    settings.pendingOsVersion.clear();
-    if (osVersion) {
-        std::error_code ec;
-        settings.pendingScript = fs::weakly_canonical(fs::absolute(scriptPath), ec).string();
-        settings.pendingOsVersion = *osVersion;
-        context.doc["plannedOsVersion"] = *osVersion;
-        if (!context.json) {
-            context.out << "The target's OS becomes " << settings.os << " " << *osVersion
+        if (osVersion) {
+            context.out << "The target's OS becomes " << session.Target().os << " " << *osVersion
                         << " once the script has run.\n";
         }
     }
-    if (hadPlan || osVersion) session.SaveSettings();
+    if (!session.HasTargetFolder()) return kExitSuccess;
     if (!context.Args().apply) {
         if (!context.json)
             context.out << "Run it with: rtplan apply " << plan.Path().string() << '\n';

@@ -135,6 +135,12 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
     std::string text;
     std::string problem;
     if (!ReadFileText(scriptPath, text, problem)) throw ToolError(kExitFailed, problem);
+    // The OS version the plan gives the target, taken in once the script has run.
+    std::string planOsVersion;
+    PlanJson plan;
+    if (!planFolder.empty() && ReadPlan(planFolder, plan, problem) &&
+        plan.value("osVersionAfter", Json(nullptr)).is_string())
+        planOsVersion = plan["osVersionAfter"].get<std::string>();
     std::vector<ScriptAction> actions;
     ScriptError parseError;
     ScriptRun run;
@@ -195,13 +201,18 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
         }
     }
 
-    // A planned OS update takes effect once its script has run into the folder.
+    // A planned OS update takes effect once its script has run into the folder. Folders
+    // of earlier versions of the tool may still name the script in their settings.
     TargetSettings settings;
-    if (ReadTargetSettings(root.Folder(), settings, problem) && !settings.pendingScript.empty() &&
-        settings.pendingScript == scriptKey) {
-        settings.osVersion = settings.pendingOsVersion;
-        settings.pendingScript.clear();
-        settings.pendingOsVersion.clear();
+    if (!ReadTargetSettings(root.Folder(), settings, problem)) return true;
+    bool pending = !settings.pendingScript.empty() && settings.pendingScript == scriptKey;
+    if (pending && planOsVersion.empty()) planOsVersion = settings.pendingOsVersion;
+    if (!planOsVersion.empty()) {
+        settings.osVersion = planOsVersion;
+        if (pending) {
+            settings.pendingScript.clear();
+            settings.pendingOsVersion.clear();
+        }
         if (!WriteTargetSettings(root.Folder(), settings, problem))
             throw ToolError(kExitFailed, problem);
         report["osVersion"] = settings.osVersion;

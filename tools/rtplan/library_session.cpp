@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "file_io.h"
 #include "library_calls.h"
 #include "tool_error.h"
 
@@ -73,10 +74,12 @@ ConfigurationPtr LibrarySession::BuildConfiguration() const {
         int32_t code = LoadConfiguration(configurationSource_.c_str(), target_.processor.c_str(),
                                          target_.os.c_str(), target_.osVersion.c_str(), 0, &raw);
         if (code != 0) {
-            throw ToolError(
-                kExitRefused,
-                "cannot load configuration " + configurationSource_ + ": " + ErrorMessage(code),
-                code);
+            bool io = code == RTPLAN_FILE_IO_ERROR;
+            throw ToolError(io ? kExitFailed : kExitRefused,
+                            std::string(io ? "loading" : "the planner refused") +
+                                " the configuration " + configurationSource_ +
+                                (io ? " failed: " : ": ") + ErrorMessage(code),
+                            code);
         }
     } else {
         raw = NewConfiguration(target_.processor.c_str(), target_.os.c_str(),
@@ -122,9 +125,9 @@ void LibrarySession::CollectIniDocuments() {
             std::optional<FoundTargetFile> found = FindTargetFile(root_, name);
             if (!found) continue;
             IniDocument document{found->targetPath, found->hostPath.string(), std::string()};
-            if (!ReadWholeFile(found->hostPath, document.text)) {
-                throw ToolError(kExitUsage, "cannot read target INI file " + document.source);
-            }
+            std::string problem;
+            if (!ReadFileText(found->hostPath, document.text, problem))
+                throw ToolError(kExitFailed, "reading the target's INI files failed: " + problem);
             // The planner takes no empty INI text; an empty file holds no setting anyway.
             if (!document.text.empty()) iniDocuments_.push_back(std::move(document));
         }
@@ -135,9 +138,9 @@ void LibrarySession::CollectIniDocuments() {
             throw ToolError(kExitUsage, "--ini wants TARGETPATH=FILE, not \"" + entry + "\"");
         }
         IniDocument document{entry.substr(0, equals), entry.substr(equals + 1), std::string()};
-        if (!ReadWholeFile(document.source, document.text)) {
-            throw ToolError(kExitUsage, "cannot read INI file " + document.source);
-        }
+        std::string problem;
+        if (!ReadFileText(document.source, document.text, problem))
+            throw ToolError(kExitUsage, "--ini: " + problem);
         if (document.text.empty()) {
             std::cerr << "rtplan: warning: INI file " << document.source
                       << " is empty and is not used\n";
@@ -145,12 +148,6 @@ void LibrarySession::CollectIniDocuments() {
         }
         iniDocuments_.push_back(std::move(document));
     }
-}
-
-void LibrarySession::SaveSettings() {
-    std::string problem;
-    if (!WriteTargetSettings(root_.Folder(), settings_, problem))
-        throw ToolError(kExitRefused, problem);
 }
 
 std::vector<RtComponent*> LibrarySession::AllPackages() const {

@@ -69,8 +69,6 @@ public:
     // Only with --target-root.
     const TargetRoot& Folder() const { return root_; }
     TargetSettings& Settings() { return settings_; }
-    // Writes the settings back into the target folder.
-    void SaveSettings();
 
     // Every catalogue package, in catalogue order.
     std::vector<RtComponent*> AllPackages() const;

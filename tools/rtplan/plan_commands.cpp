@@ -126,8 +126,8 @@ void StartPlan(CommandContext& context, NewPlanFolder& plan) {
 }
 
 bool WritePlanRecord(CommandContext& context, const std::vector<IdentityText>& before,
-                     const fs::path& planFolder, const std::string& scriptPath,
-                     std::string& problem) {
+                     const std::optional<std::string>& osVersion, const fs::path& planFolder,
+                     const std::string& scriptPath, std::string& problem) {
     LibrarySession& session = context.Session();
     const CommonOptions& options = session.Options();
     std::error_code ec;
@@ -185,6 +185,7 @@ bool WritePlanRecord(CommandContext& context, const std::vector<IdentityText>& b
     // What the change does, in words, comes from the library's rtplan_plan_change once the
     // interface offers it; until then the components before and after stand for it.
     plan["diff"] = nullptr;
+    plan["osVersionAfter"] = osVersion ? Json(*osVersion) : Json(nullptr);
 
     std::string text;
     if (!ReadFileText(scriptPath, text, problem)) return false;

@@ -4,6 +4,7 @@
 #define RTPLAN_TOOLS_RTPLAN_PLAN_COMMANDS_H
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,10 @@ void RefuseStalePlan(CommandContext& context, const std::filesystem::path& planF
 void StartPlan(CommandContext& context, NewPlanFolder& plan);
 
 // Writes plan.json into the folder of an accepted change: the request, what it was planned
-// from and the components before (given) and after it. False with the failure text.
+// from, the components before (given) and after it, and the OS version the change gives
+// the target when it updates the OS. False with the failure text.
 bool WritePlanRecord(CommandContext& context, const std::vector<IdentityText>& before,
+                     const std::optional<std::string>& osVersion,
                      const std::filesystem::path& planFolder, const std::string& scriptPath,
                      std::string& problem);
 
