@@ -507,6 +507,41 @@ TEST_F(CliTest, LinkedNamesWhatHangsTogether) {
         << needs.dump();
 }
 
+// Output the library cannot write (here a configuration file over the 1 MiB limit) is a
+// failure, not a refusal, for check as for the change itself; nothing is left behind.
+TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
+    std::vector<std::string> big = {"--out", (base_ / "out").string(), "--processor", "PPC4"};
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "Big" + std::to_string(i);
+        WriteFile(base_ / "big" / (name + ".cdf"),
+                  "<?CDF VERSION=\"2.0\"?>\n<SOFTPKG NAME=\"" + name +
+                      "\" VERSION=\"1.0\"><ABSTRACT>" + std::string(600000, 'x') +
+                      "</ABSTRACT><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n");
+        big.insert(big.end(), {"--cdf", (base_ / "big" / (name + ".cdf")).string()});
+    }
+    struct Case {
+        std::vector<std::string> command;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"check", "install", "Big0", "Big1", "Big2"}, "check failed: the planner accepts"},
+        {{"install", "Big0", "Big1", "Big2"}, "planning failed: the planner could not write"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = big;
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        Result result = Run(args);
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_TRUE(Contains(result.err, c.expected)) << result.err;
+        EXPECT_TRUE(Contains(result.err, "File I/O error")) << result.err;
+        EXPECT_FALSE(Contains(result.out + result.err, "Refused")) << result.out;
+        EXPECT_FALSE(fs::exists(base_ / "out")) << c.command[0];
+    }
+    std::vector<std::string> small = big;
+    small.insert(small.end(), {"check", "install", "Big0"});
+    EXPECT_EQ(Run(small).status, 0);
+}
+
 // The full disk: a target on a 64 KiB file system that fills up in the middle of a run.
 // The run stops at the failing send with what was done, what was not and the recovery
 // command; status warns; a second run is refused; recover puts the target back byte for

@@ -144,7 +144,7 @@ TEST_F(PlanFolderTest, NewPlanFoldersGoUnderTheBaseAndVanishUnlessKept) {
         kept = plan.Path();
     }
     EXPECT_EQ(std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : ""), previous);
-    EXPECT_TRUE(fs::is_empty(base_ / "out/deeper"));
+    EXPECT_FALSE(fs::exists(base_ / "out/deeper")) << "made for the discarded folder only";
     EXPECT_EQ(FindPlanFolders(base_ / "out"), std::vector<fs::path>{kept});
     EXPECT_EQ(PlanBase("given"), fs::path("given"));
 }

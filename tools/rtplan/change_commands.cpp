@@ -71,39 +71,37 @@ std::string ExactName(RtComponent* component) {
     return identity.name + "@" + (identity.version.empty() ? std::string("0") : identity.version);
 }
 
-// While alive, the library writes any target output into a private folder that is
-// removed afterwards: for trial calls on a duplicate configuration.
-class ScratchOutput {
-public:
-    ScratchOutput() {
-        const char* old = std::getenv("TMPDIR");
-        if (old != nullptr) previous_ = old;
-        std::string pattern =
-            (previous_.empty() ? std::string("/tmp") : previous_) + "/rtplan-trial-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) != nullptr) {
-            folder_ = name.data();
-            ::setenv("TMPDIR", folder_.c_str(), 1);
-        }
-    }
-    ~ScratchOutput() {
-        if (previous_.empty()) {
-            ::unsetenv("TMPDIR");
-        } else {
-            ::setenv("TMPDIR", previous_.c_str(), 1);
-        }
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-    }
-    ScratchOutput(const ScratchOutput&) = delete;
-    ScratchOutput& operator=(const ScratchOutput&) = delete;
-    bool Ready() const { return !folder_.empty(); }
-
-private:
-    std::string previous_;
-    std::string folder_;
+// What the library answered to a change tried on a duplicate configuration, with its
+// output written into a folder that is removed afterwards.
+struct Trial {
+    bool ran = false;
+    int32_t code = 0;
+    std::vector<PairLine> pairs;
 };
+
+Trial TrialChange(LibrarySession& session, const std::vector<RtComponent*>& removals,
+                  std::vector<RtComponent*> installs) {
+    Trial trial;
+    ConfigurationPtr duplicate = session.OpenDuplicate();
+    std::vector<RtComponent*> mapped;
+    for (RtComponent* component : removals) {
+        mapped.push_back(FindComponent(session, ExactName(component), duplicate.get()));
+    }
+    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(installs)),
+                                       nullptr);
+    TextBuffer problems(kProblemBufferSize);
+    TextBuffer script(kScriptBufferSize, '\0');
+    NewPlanFolder scratch;
+    std::string ignored;
+    if (!scratch.Create(PlanBase(""), ignored)) return trial;
+    scratch.PointTemporaryFolder();
+    trial.code = Change(duplicate.get(), Data(mapped), Count(mapped), Data(installs),
+                        Count(installs), blockers.data(), static_cast<int32_t>(blockers.size()),
+                        problems.data(), problems.size(), script.data(), script.size());
+    trial.ran = true;
+    trial.pairs = ParsePairList(problems.Lines());
+    return trial;
+}
 
 // The pairs that say which installed component blocks which removal. The validation
 // exports report only the blocked components; a change reports the blockers, and a
@@ -112,23 +110,23 @@ std::optional<std::vector<PairLine>> BlockerPairs(LibrarySession& session,
                                                   const std::vector<RtComponent*>& removals,
                                                   const std::vector<RtComponent*>& installs,
                                                   int32_t expected) {
-    ConfigurationPtr duplicate = session.OpenDuplicate();
-    std::vector<RtComponent*> mapped;
-    for (RtComponent* component : removals) {
-        mapped.push_back(FindComponent(session, ExactName(component), duplicate.get()));
+    Trial trial = TrialChange(session, removals, installs);
+    if (!trial.ran || trial.code != expected) return std::nullopt;
+    return trial.pairs;
+}
+
+// A request the validation accepts is tried with its output, so that a check fails where
+// the change would: the new configuration file or the INI files cannot be written.
+void RefuseFailingOutput(LibrarySession& session, const std::vector<RtComponent*>& removals,
+                         const std::vector<RtComponent*>& installs) {
+    Trial trial = TrialChange(session, removals, installs);
+    if (trial.ran && trial.code == RTPLAN_FILE_IO_ERROR) {
+        throw ToolError(kExitFailed,
+                        "check failed: the planner accepts the request, but writing the "
+                        "change's output failed: " +
+                            ErrorMessage(trial.code),
+                        trial.code);
     }
-    std::vector<RtComponent*> install = installs;
-    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)),
-                                       nullptr);
-    TextBuffer problems(kProblemBufferSize);
-    TextBuffer script(kScriptBufferSize, '\0');
-    ScratchOutput scratch;
-    if (!scratch.Ready()) return std::nullopt;
-    int32_t code = Change(duplicate.get(), Data(mapped), Count(mapped), Data(install),
-                          Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
-                          problems.data(), problems.size(), script.data(), script.size());
-    if (code != expected) return std::nullopt;
-    return ParsePairList(problems.Lines());
 }
 
 int Verdict(CommandContext& context, int32_t code, const std::vector<PairLine>& pairs,
@@ -306,6 +304,7 @@ int CheckInstallCommand(CommandContext& context) {
     TextBuffer problems(kProblemBufferSize);
     int32_t code = ValidateInstall(session.Configuration(), Data(install), Count(install),
                                    problems.data(), problems.size());
+    if (code == 0) RefuseFailingOutput(session, {}, install);
     return Verdict(context, code, ParsePairList(problems.Lines()), {},
                    "the packages can be installed.");
 }
@@ -316,6 +315,7 @@ int CheckUninstallCommand(CommandContext& context) {
     std::vector<RtComponent*> blocked(static_cast<std::size_t>(kBlockerSlots), nullptr);
     int32_t code = ValidateUnInstall(session.Configuration(), Data(removals), Count(removals),
                                      blocked.data(), kBlockerSlots);
+    if (code == 0) RefuseFailingOutput(session, removals, {});
     std::vector<PairLine> pairs;
     if (code != 0) {
         if (auto detailed = BlockerPairs(session, removals, {}, code)) {
@@ -346,6 +346,7 @@ int CheckChangeCommand(CommandContext& context) {
     int32_t code = ValidateChange(
         session.Configuration(), Data(removals), Count(removals), Data(install), Count(install),
         blockers.data(), static_cast<int32_t>(blockers.size()), problems.data(), problems.size());
+    if (code == 0) RefuseFailingOutput(session, removals, install);
     std::vector<PairLine> pairs = ParsePairList(problems.Lines());
     if (code != 0 && !removals.empty()) {
         if (auto detailed = BlockerPairs(session, removals, install, code)) pairs = *detailed;

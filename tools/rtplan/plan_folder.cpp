@@ -78,17 +78,21 @@ NewPlanFolder::~NewPlanFolder() {
     if (!kept_ && !path_.empty()) {
         std::error_code ec;
         fs::remove_all(path_, ec);
+        if (!madeBase_.empty() && fs::is_empty(madeBase_, ec)) fs::remove(madeBase_, ec);
     }
 }
 
 bool NewPlanFolder::Create(const fs::path& base, std::string& problem) {
     std::error_code ec;
-    fs::create_directories(base, ec);
-    if (ec) {
-        problem = IoFailure("make folder", base, ec.value());
-        return false;
-    }
     fs::path absolute = fs::absolute(base, ec);
+    if (!fs::exists(absolute, ec)) {
+        fs::create_directories(absolute, ec);
+        if (ec) {
+            problem = IoFailure("make folder", base, ec.value());
+            return false;
+        }
+        madeBase_ = absolute;
+    }
     std::time_t now = std::time(nullptr);
     std::tm parts{};
     ::gmtime_r(&now, &parts);

@@ -33,7 +33,8 @@ public:
     NewPlanFolder(const NewPlanFolder&) = delete;
     NewPlanFolder& operator=(const NewPlanFolder&) = delete;
 
-    // Makes a fresh folder under base (base is created when missing).
+    // Makes a fresh folder under base (base is created when missing, and removed again
+    // with the folder when it is still empty then).
     bool Create(const std::filesystem::path& base, std::string& problem);
     // Points TMPDIR at the folder until this object goes.
     void PointTemporaryFolder();
@@ -42,6 +43,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::filesystem::path madeBase_;  // the base, when this object made it
     bool kept_ = false;
     bool pointed_ = false;
     bool hadTemporary_ = false;
