@@ -99,6 +99,9 @@ void ReportFailedRun(CommandContext& context, const ScriptRun& run, const Target
     if (!planFolder.empty()) report["planFolder"] = planFolder.string();
     if (context.json) return;
     std::ostream& out = context.out;
+    std::size_t done = 0;
+    for (const StepOutcome& step : run.steps) done += step.status == StepStatus::Done ? 1 : 0;
+    out << "Done: " << done << " lines, shown above.\n";
     if (!run.notDone.empty()) {
         out << "Not done (" << run.notDone.size() << " lines):\n";
         for (const ScriptAction* action : run.notDone) out << "  " << LineText(*action) << '\n';

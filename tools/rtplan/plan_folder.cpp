@@ -228,8 +228,16 @@ std::vector<fs::path> FindPlanFolders(const fs::path& base) {
             IsPlanFolder(it->path()))
             folders.push_back(it->path());
     }
-    // The names begin with the time they were made.
-    std::sort(folders.begin(), folders.end());
+    // Oldest plan first: by the time plan.json was written, then by name.
+    auto written = [](const fs::path& folder) {
+        std::error_code ignored;
+        return fs::last_write_time(folder / kPlanFileName, ignored);
+    };
+    std::sort(folders.begin(), folders.end(), [&written](const fs::path& a, const fs::path& b) {
+        auto ta = written(a);
+        auto tb = written(b);
+        return ta != tb ? ta < tb : a < b;
+    });
     return folders;
 }
 
