@@ -291,15 +291,19 @@ int DiscardCommand(CommandContext& context) {
     fs::path planFolder = ResolvePlan(context);
     PlanJson plan;
     std::string problem;
-    if (ReadPlan(planFolder, plan, problem)) {
-        fs::path target = PlanTarget(context, plan);
-        TargetRoot root;
-        if (!target.empty() && root.Open(target, problem) && HoldsRunOf(root, planFolder)) {
-            throw ToolError(kExitRefused, "discard refused: " + root.Folder().string() +
-                                              " holds the unfinished run of this plan; put it "
-                                              "back first with: rtplan recover " +
-                                              root.Folder().string());
-        }
+    // Only what this tool made goes: a folder of its name holding a plan file of its own.
+    if (planFolder.filename().string().rfind(kPlanFolderPrefix, 0) != 0 ||
+        !ReadPlan(planFolder, plan, problem)) {
+        throw ToolError(kExitRefused, "discard refused: " + planFolder.string() +
+                                          " is not a plan folder this tool made");
+    }
+    fs::path target = PlanTarget(context, plan);
+    TargetRoot root;
+    if (!target.empty() && root.Open(target, problem) && HoldsRunOf(root, planFolder)) {
+        throw ToolError(kExitRefused, "discard refused: " + root.Folder().string() +
+                                          " holds the unfinished run of this plan; put it back "
+                                          "first with: rtplan recover " +
+                                          root.Folder().string());
     }
     std::error_code ec;
     fs::remove_all(planFolder, ec);
