@@ -587,14 +587,18 @@ TEST_F(CliTest, FullDiskStopsTheRunAndRecoverPutsTheTargetBack) {
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(Contains(again.err, "unfinished change")) << again.err;
 
+    std::string plan = Value(failed.out, "run it again with: rtplan apply ");
+    ASSERT_FALSE(plan.empty()) << failed.out;
+    Result discard = Run({"discard", plan});
+    EXPECT_EQ(discard.status, 1) << "recovery needs the plan folder";
+    EXPECT_TRUE(Contains(discard.err, "holds the unfinished run of this plan")) << discard.err;
+
     Result recover = Run({"recover", target.string()});
     ASSERT_EQ(recover.status, 0) << recover.out << recover.err;
     EXPECT_TRUE(Contains(recover.out, "is as it was before the run")) << recover.out;
     EXPECT_EQ(rtplan::test_support::SnapshotFolder(target), before);
 
     fs::remove(disk / "filler");
-    std::string plan = Value(failed.out, "run it again with: rtplan apply ");
-    ASSERT_FALSE(plan.empty()) << failed.out;
     Result retry = Run({"apply", plan});
     EXPECT_EQ(retry.status, 0) << retry.out << retry.err;
     EXPECT_FALSE(fs::exists(plan)) << "a finished run removes its plan folder";

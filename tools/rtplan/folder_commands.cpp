@@ -158,7 +158,8 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
             planFolder.empty() ? fs::absolute(scriptPath, ec).parent_path() : planFolder;
         options.undo = true;
         options.scriptText = scriptKey;
-        options.planText = planFolder.string();
+        options.planText =
+            planFolder.empty() ? std::string() : fs::weakly_canonical(planFolder, ec).string();
         run = RunActionScript(actions, root, options, [&context](const StepOutcome& step) {
             if (!context.json) PrintStep(context.out, step);
         });

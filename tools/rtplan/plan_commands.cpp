@@ -87,7 +87,9 @@ fs::path PlanTarget(const CommandContext& context, const PlanJson& plan) {
 // True when root holds the unfinished run of the plan in planFolder.
 bool HoldsRunOf(const TargetRoot& root, const fs::path& planFolder) {
     std::optional<UnfinishedChange> change = FindUnfinishedChange(root);
-    return change && !change->plan.empty() && fs::path(change->plan) == planFolder;
+    std::error_code ec;
+    return change && !change->plan.empty() &&
+           fs::weakly_canonical(change->plan, ec) == fs::weakly_canonical(planFolder, ec);
 }
 
 }  // namespace
