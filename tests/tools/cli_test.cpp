@@ -706,6 +706,31 @@ TEST_F(CliTest, ALockedTargetIsLeftAloneWithNoWait) {
     EXPECT_FALSE(fs::exists(base_ / "out"));
 }
 
+// A target folder this user cannot write (here a read-only mount; needs root): a plan is
+// still made, without the lock; applying it fails, naming the operation and the error.
+TEST_F(CliTest, AReadOnlyTargetIsPlannedForButNotChanged) {
+    fs::path writable = ExampleTarget();
+    fs::path target = base_ / "read-only";
+    fs::create_directories(target);
+    if (::geteuid() != 0 ||
+        ::mount(writable.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    struct Unmount {
+        fs::path path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{target};
+    ASSERT_EQ(::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+              0);
+    Result planned = Run(On(target, {"install", "Data Logger"}));
+    EXPECT_EQ(planned.status, 0) << planned.out << planned.err;
+    EXPECT_TRUE(Contains(planned.err, "planning without the lock")) << planned.err;
+    Result applied = Run({"apply", PlanFolder(planned.out)});
+    EXPECT_EQ(applied.status, 1) << applied.out;
+    EXPECT_TRUE(Contains(applied.err, "open lock file " + (target / ".rtplan-lock").string() +
+                                          " failed: Read-only file system"))
+        << applied.err;
+}
+
 // A case folder replays its request anywhere with the same result, and says so when the
 // result differs.
 TEST_F(CliTest, DumpCaseWritesAFolderThatRunCaseReplays) {

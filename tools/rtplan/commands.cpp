@@ -122,7 +122,15 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
                 TargetRoot root;
                 std::string problem;
                 if (root.Open(invocation.common.targetRoot, problem)) {
-                    LockTargetFolder(context, root.Folder(), lock);
+                    // A plan that is not applied writes nothing into the folder, so it can
+                    // be made for a folder this user cannot write (without the lock).
+                    if (!lock.Acquire(root.Folder(), !invocation.common.noWait, std::cerr,
+                                      problem)) {
+                        if (invocation.args.apply || lock.WasBusy())
+                            throw ToolError(kExitFailed, problem);
+                        std::cerr << "rtplan: warning: " << problem
+                                  << "; planning without the lock\n";
+                    }
                     RefuseUnfinishedChange(root);
                 }
             }

@@ -22,6 +22,7 @@ TargetLock::~TargetLock() {
 
 bool TargetLock::Acquire(const fs::path& folder, bool wait, std::ostream& notice,
                          std::string& problem) {
+    busy_ = false;
     fs::path file = folder / kLockFileName;
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
@@ -34,6 +35,7 @@ bool TargetLock::Acquire(const fs::path& folder, bool wait, std::ostream& notice
             ::close(fd);
             return false;
         }
+        busy_ = true;
         if (!wait) {
             problem = "target folder " + folder.string() +
                       " is in use by another rtplan; not waiting (--no-wait)";

@@ -25,9 +25,13 @@ public:
                  std::string& problem);
 
     bool Held() const { return fd_ >= 0; }
+    // After a failed Acquire: true when another process held the lock, false when the lock
+    // file could not be used at all (a folder this user cannot write, say).
+    bool WasBusy() const { return busy_; }
 
 private:
     int fd_ = -1;
+    bool busy_ = false;
 };
 
 }  // namespace rtplan::tool
