@@ -392,6 +392,27 @@ TEST_F(RunnerTest, AFailedRunIsPutBackByteForByte) {
     }
 }
 
+// A line that fails after the commit leaves a complete change and no undo folder.
+TEST_F(RunnerTest, AFailureAfterTheCommitLeavesTheChangeComplete) {
+    Write(Target("vtx-rt/system/config.cdf"), "<old/>");
+    Write(Target("vtx-rt/file"), "not a folder");
+    Write(Host("rtcfgNEW"), "<new/>");
+    ScriptRun run =
+        Run("rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\n"
+            "send\t" +
+                Host("rtcfgNEW").string() +
+                "\t/vtx-rt/system/config.cdf\n"
+                "del\t/vtx-rt/system/config.old\n"
+                "rmdir\t/vtx-rt/file\n",
+            true);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.error.line, 4);
+    EXPECT_TRUE(run.committed);
+    EXPECT_FALSE(run.unfinished);
+    EXPECT_FALSE(FindUnfinishedChange(root_).has_value());
+    EXPECT_EQ(Read(Target("vtx-rt/system/config.cdf")), "<new/>");
+}
+
 // A send replaces a file only once the new bytes are complete, and gives the file the mode
 // of the one it replaces, or 0644 for a new one (whatever the source's mode).
 TEST_F(RunnerTest, SendsReplaceWholeFilesWithTheirModes) {

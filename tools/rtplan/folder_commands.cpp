@@ -94,6 +94,7 @@ void ReportFailedRun(CommandContext& context, const ScriptRun& run, const Target
     for (const ScriptAction* action : run.notDone) notDone.push_back(LineText(*action));
     report["notDone"] = notDone;
     report["unfinished"] = run.unfinished;
+    report["committed"] = run.committed;
     std::string recover = "rtplan recover " + root.Folder().string();
     if (run.unfinished) report["recoverCommand"] = recover;
     if (!planFolder.empty()) report["planFolder"] = planFolder.string();
@@ -110,10 +111,17 @@ void ReportFailedRun(CommandContext& context, const ScriptRun& run, const Target
         out << "The target holds an unfinished change; the files it replaced or deleted are in "
             << (root.Folder() / kUndoFolderName).string() << ".\n"
             << "To put the target back as it was before the run: " << recover << '\n';
+    } else if (run.committed) {
+        out << "The change itself is complete: the lines not done come after its last step "
+               "on the target's configuration.\n";
     } else {
         out << "Nothing on the target was changed.\n";
     }
-    if (!planFolder.empty()) {
+    if (!planFolder.empty() && run.committed) {
+        out << "The plan folder " << planFolder.string()
+            << " is kept with the planner's files; remove it with: rtplan discard "
+            << planFolder.string() << '\n';
+    } else if (!planFolder.empty()) {
         out << "The plan folder " << planFolder.string() << " is kept; after fixing the cause"
             << (run.unfinished ? " and recovering" : "") << ", run it again with: rtplan apply "
             << planFolder.string() << '\n';

@@ -435,6 +435,7 @@ private:
             if (::unlink(path.c_str()) != 0 && errno != ENOENT)
                 return "del " + action.first + ": " + IoFailure("delete", path, errno);
             if (!journal_.Commit(problem)) return "del " + action.first + ": " + problem;
+            run_.committed = true;
             return std::string();
         }
         if (journal_.Active()) {

@@ -85,6 +85,8 @@ struct ScriptRun {
     // undo journal stays in the target folder (something was changed; recovery undoes it).
     std::vector<const ScriptAction*> notDone;
     bool unfinished = false;
+    // The change was committed (the configuration backup deleted) before the failed line.
+    bool committed = false;
 };
 
 using StepListener = std::function<void(const StepOutcome&)>;
