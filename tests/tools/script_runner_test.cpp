@@ -64,6 +64,14 @@ protected:
         return RunActionScript(actions_, root_, options, nullptr);
     }
 
+    // The commit protocol of a planner script: the configuration kept as the backup, the
+    // new one sent from host file, the backup deleted.
+    std::string CommitLines(const std::string& hostFile) const {
+        return "rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\nsend\t" +
+               Host(hostFile).string() +
+               "\t/vtx-rt/system/config.cdf\ndel\t/vtx-rt/system/config.old\n";
+    }
+
     fs::path base_;
     TargetRoot root_;
     std::vector<ScriptAction> actions_;
@@ -282,12 +290,7 @@ TEST_F(RunnerTest, CarriesOutAPlannerScript) {
     // Run against a target that has a configuration file: the rename keeps it as the
     // backup until the new one is in, then the backup goes.
     Write(Host("rtcfgDDDD"), "<second/>");
-    ScriptRun second =
-        Run("rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\n"
-            "send\t" +
-            Host("rtcfgDDDD").string() +
-            "\t/vtx-rt/system/config.cdf\n"
-            "del\t/vtx-rt/system/config.old\n");
+    ScriptRun second = Run(CommitLines("rtcfgDDDD"));
     ASSERT_TRUE(second.ok) << second.error.message;
     for (const StepOutcome& step : second.steps) EXPECT_EQ(step.status, StepStatus::Done);
     EXPECT_EQ(Read(Target("vtx-rt/system/config.cdf")), "<second/>");
@@ -397,14 +400,7 @@ TEST_F(RunnerTest, AFailureAfterTheCommitLeavesTheChangeComplete) {
     Write(Target("vtx-rt/system/config.cdf"), "<old/>");
     Write(Target("vtx-rt/file"), "not a folder");
     Write(Host("rtcfgNEW"), "<new/>");
-    ScriptRun run =
-        Run("rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\n"
-            "send\t" +
-                Host("rtcfgNEW").string() +
-                "\t/vtx-rt/system/config.cdf\n"
-                "del\t/vtx-rt/system/config.old\n"
-                "rmdir\t/vtx-rt/file\n",
-            true);
+    ScriptRun run = Run(CommitLines("rtcfgNEW") + "rmdir\t/vtx-rt/file\n", true);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.error.line, 4);
     EXPECT_TRUE(run.committed);
