@@ -74,22 +74,6 @@ CommandArgs ArgsFromJson(const Json& request) {
     return args;
 }
 
-bool WriteJsonFile(const fs::path& path, const Json& doc, std::string& problem) {
-    return WriteFileReplacing(
-        path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", problem);
-}
-
-bool ReadJsonFile(const fs::path& path, Json& doc, std::string& problem) {
-    std::string text;
-    if (!ReadFileText(path, text, problem)) return false;
-    doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        problem = path.string() + " is not a JSON document this tool writes";
-        return false;
-    }
-    return true;
-}
-
 void CopyInto(const fs::path& from, const fs::path& to) {
     std::string text;
     std::string problem;
@@ -235,7 +219,7 @@ int DumpCaseCommand(CommandContext& context) {
     }
     kase["iniFiles"] = inis;
     std::string problem;
-    if (!WriteJsonFile(folder / kCaseFileName, kase, problem))
+    if (!WriteJsonDocument(folder / kCaseFileName, kase, problem))
         throw ToolError(kExitFailed, "dump-case failed: " + problem);
 
     // The result is recorded by a fresh process that reads only the case folder, exactly
@@ -256,7 +240,7 @@ int DumpCaseCommand(CommandContext& context) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        !ReadJsonFile(folder / kCaseFileName, kase, problem) || !kase.contains("result")) {
+        !ReadJsonDocument(folder / kCaseFileName, kase, problem) || !kase.contains("result")) {
         throw ToolError(kExitFailed, "dump-case failed: the request could not be replayed from " +
                                          folder.string());
     }
@@ -278,13 +262,13 @@ int RunCaseCommand(CommandContext& context) {
     fs::path folder = context.Args().path;
     Json kase;
     std::string problem;
-    if (!ReadJsonFile(folder / kCaseFileName, kase, problem) ||
+    if (!ReadJsonDocument(folder / kCaseFileName, kase, problem) ||
         kase.value("format", 0) != kCaseFormat)
         throw ToolError(kExitUsage, problem.empty() ? folder.string() + " is not a case" : problem);
     Json result = RunCase(folder, kase);
     if (context.Args().record) {
         kase["result"] = result;
-        if (!WriteJsonFile(folder / kCaseFileName, kase, problem))
+        if (!WriteJsonDocument(folder / kCaseFileName, kase, problem))
             throw ToolError(kExitFailed, problem);
         return kExitSuccess;
     }
@@ -348,7 +332,7 @@ int StackLockCommand(CommandContext& context) {
                    {"osVersion", session.Target().osVersion},
                    {"deviceGroup", session.Target().deviceGroup}}},
                  {"packages", packages}};
-    if (!WriteJsonFile(file, lock, problem)) throw ToolError(kExitFailed, problem);
+    if (!WriteJsonDocument(file, lock, problem)) throw ToolError(kExitFailed, problem);
     context.doc["lockFile"] = file;
     context.doc["packages"] = packages;
     if (!context.json) {
@@ -362,7 +346,7 @@ int StackLockCommand(CommandContext& context) {
 bool MatchesStackLock(CommandContext& context, const std::string& lockFile) {
     Json lock;
     std::string problem;
-    if (!ReadJsonFile(lockFile, lock, problem) || lock.value("format", 0) != kLockFormat)
+    if (!ReadJsonDocument(lockFile, lock, problem) || lock.value("format", 0) != kLockFormat)
         throw ToolError(kExitUsage, problem.empty() ? lockFile + " is not a stack lock" : problem);
     std::set<std::string> locked;
     std::set<std::string> now;

@@ -116,12 +116,26 @@ void NewPlanFolder::PointTemporaryFolder() {
     pointed_ = true;
 }
 
-bool ReadPlan(const fs::path& folder, PlanJson& plan, std::string& problem) {
+bool WriteJsonDocument(const fs::path& path, const PlanJson& doc, std::string& problem) {
+    return WriteFileReplacing(
+        path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", problem);
+}
+
+bool ReadJsonDocument(const fs::path& path, PlanJson& doc, std::string& problem) {
     std::string text;
+    if (!ReadFileText(path, text, problem)) return false;
+    doc = PlanJson::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        problem = path.string() + " is not a JSON document this tool writes";
+        return false;
+    }
+    return true;
+}
+
+bool ReadPlan(const fs::path& folder, PlanJson& plan, std::string& problem) {
     fs::path file = folder / kPlanFileName;
-    if (!ReadFileText(file, text, problem)) return false;
-    plan = PlanJson::parse(text, nullptr, false);
-    if (plan.is_discarded() || !plan.is_object() || plan.value("format", 0) != kPlanFormat) {
+    if (!ReadJsonDocument(file, plan, problem)) return false;
+    if (plan.value("format", 0) != kPlanFormat) {
         problem = file.string() + " is not a plan file this tool writes";
         return false;
     }
@@ -129,8 +143,7 @@ bool ReadPlan(const fs::path& folder, PlanJson& plan, std::string& problem) {
 }
 
 bool WritePlan(const fs::path& folder, const PlanJson& plan, std::string& problem) {
-    std::string text = plan.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    return WriteFileReplacing(folder / kPlanFileName, text, problem);
+    return WriteJsonDocument(folder / kPlanFileName, plan, problem);
 }
 
 bool IsPlanFolder(const fs::path& folder) {

@@ -50,6 +50,12 @@ private:
     std::string previousTemporary_;
 };
 
+// A JSON document the tool writes (replacing the file as a whole) and reads back; reading
+// fails for anything but a JSON object.
+bool WriteJsonDocument(const std::filesystem::path& path, const PlanJson& doc,
+                       std::string& problem);
+bool ReadJsonDocument(const std::filesystem::path& path, PlanJson& doc, std::string& problem);
+
 // Reads the plan.json of folder.
 bool ReadPlan(const std::filesystem::path& folder, PlanJson& plan, std::string& problem);
 // Writes the plan.json of folder (replacing it as a whole).
