@@ -80,8 +80,11 @@ def fresh(tmp_path):
 
 
 def folder_digest(folder: Path):
+    """Every file of a target folder with its hash; the lock file of the tool is left out."""
     entries = []
     for path in sorted(folder.rglob("*")):
+        if path.name == ".rtplan-lock":
+            continue
         data = path.read_bytes() if path.is_file() else b""
         entries.append((str(path.relative_to(folder)), hashlib.sha256(data).hexdigest()))
     return entries

@@ -27,10 +27,12 @@ struct CommandContext {
     LibrarySession& Session() const;
 };
 
-// Runs the command and returns the exit status; output goes to out. A process that stays up
-// (serve) loads the catalogue once and passes catalogueLoaded, since the catalogue only grows.
-int RunCommand(const Invocation& invocation, std::ostream& out = std::cout,
-               bool catalogueLoaded = false);
+// Runs the command and returns the exit status.
+int RunCommand(const Invocation& invocation);
+// The same with the command's output (text, or the JSON document) going to out. A process
+// that stays up (serve) loads the catalogue once and passes catalogueLoaded, since the
+// catalogue only grows.
+int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLoaded = false);
 
 // The installed components of configuration as a table (text) or a JSON array.
 void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components);

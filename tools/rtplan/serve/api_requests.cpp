@@ -1,6 +1,7 @@
 // The endpoint table and the reading of request bodies into command arguments.
 #include "serve/api_requests.h"
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 namespace rtplan::tool {
@@ -49,6 +50,12 @@ std::vector<Endpoint> MakeEndpoints() {
         {"/api/why", "why", RunMode::Query, kFieldNames, kNeedOneName},
         {"/api/why-not", "why-not", RunMode::Query, kFieldNames, kNeedOneName},
         {"/api/what-breaks", "what-breaks", RunMode::Query, kFieldNames, kNeedOneName},
+        // Written plans: listed, run into the target, thrown away; and the recovery of a
+        // change that did not finish.
+        {"/api/plans", "plans", RunMode::Query, 0, 0},
+        {"/api/discard", "discard", RunMode::Write, kFieldPlan, kFieldPlan},
+        {"/api/apply/plan", "apply", RunMode::Apply, kFieldPlan, kFieldPlan},
+        {"/api/apply/recover", "recover", RunMode::Apply, 0, 0},
     };
     const std::pair<const char*, RunMode> modes[] = {
         {"/api/plan/", RunMode::Preview},
@@ -83,6 +90,7 @@ constexpr FieldName kFieldNamesTable[] = {
     {"with", kFieldWith},
     {"without", kFieldWithout},
     {"packages", kFieldPackages},
+    {"plan", kFieldPlan},
 };
 
 unsigned FieldOf(const std::string& key) {
@@ -110,6 +118,21 @@ bool ReadName(const nlohmann::json& value, std::string& name, std::string& probl
         }
     }
     return true;
+}
+
+// The name of a plan folder the tool made: its prefix, then letters, digits, '-' and '_'.
+bool ReadPlanName(const nlohmann::json& value, std::string& name, std::string& problem) {
+    static constexpr std::string_view kPrefix = "rtplan-plan-";
+    if (!value.is_string()) {
+        problem = "a plan must be named by a string";
+        return false;
+    }
+    name = value.get<std::string>();
+    bool plain = name.size() > kPrefix.size() && name.size() <= kMaxNameLength &&
+                 name.compare(0, kPrefix.size(), kPrefix) == 0;
+    for (unsigned char c : name) plain = plain && (std::isalnum(c) != 0 || c == '-' || c == '_');
+    if (!plain) problem = "a plan is named by its folder's name, rtplan-plan-...";
+    return plain;
 }
 
 bool ReadNames(const nlohmann::json& value, std::vector<std::string>& names, std::string& problem) {
@@ -164,6 +187,8 @@ bool ReadField(unsigned field, const nlohmann::json& value, CommandArgs& args,
             return ReadFlag(value, args.asPackage, problem);
         case kFieldPackages:
             return ReadFlag(value, args.packagesGraph, problem);
+        case kFieldPlan:
+            return ReadPlanName(value, args.path, problem);
         default:
             problem = "unknown field";
             return false;
@@ -176,6 +201,7 @@ std::string NeedsProblem(const Endpoint& endpoint, const CommandArgs& args) {
         return "\"names\" must hold one name";
     if ((needs & kFieldNames) != 0 && args.names.empty()) return "\"names\" must not be empty";
     if ((needs & kFieldStack) != 0 && args.stack.empty()) return "\"stack\" is missing";
+    if ((needs & kFieldPlan) != 0 && args.path.empty()) return "\"plan\" is missing";
     bool removeOrAdd = (needs & (kFieldRemove | kFieldAdd)) == (kFieldRemove | kFieldAdd);
     if (removeOrAdd && args.remove.empty() && args.add.empty())
         return "\"remove\" or \"add\" must name something";

@@ -41,14 +41,17 @@ inline constexpr unsigned kFieldPackage = 1u << 9;
 inline constexpr unsigned kFieldWith = 1u << 10;
 inline constexpr unsigned kFieldWithout = 1u << 11;
 inline constexpr unsigned kFieldPackages = 1u << 12;
+// A plan folder of the server's own, by its name (never a path).
+inline constexpr unsigned kFieldPlan = 1u << 13;
 // needs: kFieldRemove | kFieldAdd together means "one of the two".
-inline constexpr unsigned kNeedOneName = 1u << 13;
+inline constexpr unsigned kNeedOneName = 1u << 14;
 
 // Every command endpoint of the API.
 const std::vector<Endpoint>& CommandEndpoints();
 
 // The command's arguments from a request body (a JSON object; empty means {}), or the
-// reason the body is refused.
+// reason the body is refused. A plan name is left in args.path for the caller to place
+// under its plan folder.
 struct ParsedRequest {
     std::optional<CommandArgs> args;
     std::string problem;

@@ -98,9 +98,11 @@ ServedTarget::ServedTarget(CommonOptions common)
             throw ToolError(kExitRefused, "cannot make the folder for written plans");
         common_.out = name.data();
     }
-    outFolder_ = common_.out;
+    outFolder_ = fs::absolute(common_.out);
+    // A target folder another rtplan holds is reported at once: waiting would stop the
+    // whole server, which serves one request at a time.
+    common_.noWait = true;
     LibrarySession session(common_);
-    session.PrepareOutputFolder();
     session.LoadCatalogue();
     session.OpenTarget();
 }
@@ -132,9 +134,17 @@ Json ServedTarget::Run(const Endpoint& endpoint, CommandArgs args) {
                     {"error", {{"message", "the server was started without --target-root"}}}};
         return doc;
     }
-    Json doc = RunDocument(common_, std::move(args));
+    Json doc = RunDocument(common_, Placed(std::move(args)));
     if (doc.contains("script")) doc["scriptLines"] = ScriptLines(doc["script"], outFolder_);
     return doc;
+}
+
+CommandArgs ServedTarget::Placed(CommandArgs args) const {
+    // A plan is named by its folder under the server's plan folder; recovery works on the
+    // served target folder.
+    if (!args.path.empty()) args.path = (outFolder_ / args.path).string();
+    if (args.command == "recover") args.path = common_.targetRoot;
+    return args;
 }
 
 int ServedTarget::RunWithProgress(const Endpoint& endpoint, CommandArgs args,
@@ -152,7 +162,7 @@ int ServedTarget::RunWithProgress(const Endpoint& endpoint, CommandArgs args,
     std::streambuf* errors = std::cerr.rdbuf(&lines);
     int status = kExitRefused;
     try {
-        status = RunCommand(Invocation{options, std::move(args)}, out, true);
+        status = RunCommand(Invocation{options, Placed(std::move(args))}, out, true);
     } catch (...) {
         std::cerr.rdbuf(errors);
         throw;
@@ -190,8 +200,9 @@ Json ServedTarget::Preview(CommandArgs args) {
     doc["preview"] = true;
     if (doc.contains("script")) {
         doc["scriptLines"] = ScriptLines(doc["script"], scratch.Path());
-        // The file is gone with the scratch folder.
+        // The files are gone with the scratch folder.
         doc.erase("script");
+        doc.erase("planFolder");
     }
     return doc;
 }

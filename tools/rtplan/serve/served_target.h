@@ -46,6 +46,7 @@ private:
     Json RunDocument(const CommonOptions& common, CommandArgs args) const;
     Json Preview(CommandArgs args);
     CommonOptions PreviewOptions(const std::filesystem::path& scratch) const;
+    CommandArgs Placed(CommandArgs args) const;
 
     CommonOptions common_;
     std::filesystem::path outFolder_;  // where written plans go
