@@ -170,6 +170,11 @@ REFUSED_CASES = [
     ("POST", "/api/plan/install", {"names": ["Data Logger"], "apply": True}, True, None, 400),
     ("POST", "/api/run-script", {"path": "/etc/passwd"}, True, None, 404),
     ("POST", "/api/status", "{\"pad\": \"" + "x" * 70000 + "\"}", True, None, 413),
+    ("POST", "/api/apply/plan", {"plan": "../../etc"}, True, None, 400),
+    ("POST", "/api/apply/plan", {"plan": "/tmp/rtplan-plan-x"}, True, None, 400),
+    ("POST", "/api/discard", {"plan": "rtplan-plan-a/../../b"}, True, None, 400),
+    ("POST", "/api/discard", {}, True, None, 400),
+    ("POST", "/api/apply/recover", {"path": "/"}, True, None, 400),
 ]
 
 
@@ -241,6 +246,41 @@ def test_write_puts_the_plan_in_the_out_folder_and_leaves_the_target(fresh):
     assert script.parent == fresh.plans.resolve() or fresh.plans in script.parents
     assert script.read_text().splitlines() == doc["scriptLines"]
     assert folder_digest(fresh.target) == before
+
+
+def test_a_written_plan_is_listed_applied_and_then_gone(fresh):
+    written = fresh.post("/api/write/uninstall", {"names": ["Diagnostics"]})
+    assert written["ok"], written
+    name = Path(written["planFolder"]).name
+    plans = fresh.post("/api/plans")["plans"]
+    assert [(Path(p["plan"]).name, p["state"]) for p in plans] == [(name, "ready")]
+    lines, status = progress(fresh, "/api/apply-progress/plan", {"plan": name})
+    assert status == 0, lines
+    assert fresh.post("/api/status")["components"] == []
+    assert fresh.post("/api/plans")["plans"] == []
+    # Gone, so neither runs nor discards again.
+    assert fresh.post("/api/apply/plan", {"plan": name})["exitStatus"] == 2
+    assert fresh.post("/api/discard", {"plan": name})["exitStatus"] == 2
+
+
+def test_a_written_plan_can_be_discarded(fresh):
+    written = fresh.post("/api/write/install", {"names": ["Data Logger"]})
+    name = Path(written["planFolder"]).name
+    assert fresh.post("/api/discard", {"plan": name})["ok"]
+    assert fresh.post("/api/plans")["plans"] == []
+
+
+def test_an_unfinished_change_is_reported_refuses_changes_and_is_put_back(fresh):
+    system = fresh.target / "vtx-rt/system"
+    shutil.copy(system / "config.cdf", system / "config.old")
+    status = fresh.post("/api/status")
+    assert "rtplan recover" in status["unfinishedChange"]
+    lines, code = progress(fresh, "/api/apply-progress/install", {"names": ["Data Logger"]})
+    assert code != 0 and any("recover" in line for line in lines), lines
+    lines, code = progress(fresh, "/api/apply-progress/recover", {})
+    assert code == 0, lines
+    assert "unfinishedChange" not in fresh.post("/api/status")
+    assert not (system / "config.old").exists()
 
 
 def test_apply_runs_the_change_into_the_target(fresh):

@@ -88,14 +88,14 @@ test('applying the plan asks first, shows the run line by line and changes the f
   const config = fs.readFileSync(path.join(server.target, 'vtx-rt/system/config.cdf'), 'utf8');
   assert.match(config, /E8D41B7F-6A29-4C03-B5F1-92A7C3E6D008/); // Web Dashboard
   assert.match(config, /3C5A8E02-91F7-4B6D-A4E8-0D27B6C1F907/); // Data Logger
-  await page.getByRole('button', { name: 'Target' }).click();
+  await page.getByRole('button', { name: 'Target', exact: true }).click();
   await page.getByRole('cell', { name: 'Web Dashboard', exact: true }).waitFor();
   await page.getByRole('button', { name: 'What removing Data Logger 1.1 would break' }).click();
   await page.getByText(/Web Dashboard 1\.2 .*Data Logger/).first().waitFor();
 });
 
 test('the views and the confirmation work with the keyboard', async () => {
-  await page.getByRole('button', { name: 'Target' }).focus();
+  await page.getByRole('button', { name: 'Target', exact: true }).focus();
   await page.keyboard.press('ArrowRight');
   await page.locator('#view-plan:not([hidden])').waitFor();
   await page.keyboard.press('ArrowLeft');
@@ -212,4 +212,37 @@ test('a wrong token and a foreign Host name are refused', async () => {
   const local = await other.goto(`http://localhost:${port}/`);
   assert.equal(local.status(), 200);
   await other.close();
+});
+
+test('a written plan is listed and applied later', async () => {
+  await page.getByRole('button', { name: 'Plan a change' }).click();
+  await page.getByLabel('Packages and components').check();
+  for (const box of await page.locator('#install-choices input:checked, #remove-choices input:checked').all()) {
+    await box.uncheck();
+  }
+  await page.locator('#remove-choices').getByLabel('Web Dashboard 1.2').check();
+  await page.locator('#verdict.accepted').waitFor();
+  await page.getByRole('button', { name: 'Write plan' }).click();
+  await page.getByText(/Plan written: .*rtplan-plan-/).waitFor();
+  const row = page.locator('#written-plans tr', { hasText: 'uninstall' });
+  await row.getByText('ready').waitFor();
+  await row.getByRole('button', { name: /Apply the plan/ }).click();
+  await page.locator('#confirm-ok').click();
+  await page.locator('#apply-outcome.good').waitFor();
+  await page.getByText('No written plans.').waitFor();
+  assert.equal(fs.existsSync(path.join(server.target, 'vtx-rt/www/index.html')), false); // Web Dashboard's page
+  await page.getByRole('button', { name: 'Target', exact: true }).click();
+  await page.getByRole('cell', { name: 'Data Logger', exact: true }).waitFor();
+  assert.equal(await page.getByRole('cell', { name: 'Web Dashboard', exact: true }).count(), 0);
+});
+
+test('a change that did not finish is shown with the way back', async () => {
+  const system = path.join(server.target, 'vtx-rt/system');
+  fs.copyFileSync(path.join(system, 'config.cdf'), path.join(system, 'config.old'));
+  await page.reload();
+  await page.locator('#warning', { hasText: 'An earlier change is not finished' }).waitFor();
+  await page.getByRole('button', { name: 'Put the target back…' }).click();
+  await page.locator('#confirm-ok').click();
+  await page.getByText('The target is as it was before that change.').waitFor();
+  assert.equal(fs.existsSync(path.join(system, 'config.old')), false);
 });

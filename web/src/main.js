@@ -2,10 +2,10 @@
 // and the change being planned, one view at a time.
 import { api } from './api.js';
 import { app, nav } from './state.js';
-import { h, replace } from './dom.js';
 import { renderCatalogue } from './catalogue.js';
 import { renderTarget } from './target.js';
 import { renderPlan } from './plan.js';
+import { unfinishedWarning } from './runs.js';
 
 const views = { catalogue: renderCatalogue, target: renderTarget, plan: renderPlan };
 
@@ -31,25 +31,12 @@ function targetLine() {
     (app.session?.targetRoot ? ` — folder ${app.session.targetRoot}` : ' — no target folder (nothing can be applied)');
 }
 
-function warning() {
-  const box = document.getElementById('warning');
-  const pending = app.status?.pendingOsVersion;
-  if (!pending) {
-    box.hidden = true;
-    return;
-  }
-  box.hidden = false;
-  replace(box, h('strong', null, 'An earlier change is not finished: '),
-    `the OS update to ${pending} waits for its action script to run into the target. ` +
-    'Apply that change again from the Plan view to finish it, or plan a new change, which replaces it.');
-}
-
 async function refresh() {
   [app.session, app.status, app.catalogue, app.stacks] = await Promise.all([
     api('/api/session'), api('/api/status', {}), api('/api/catalogue', {}), api('/api/stacks', { all: true }),
   ]);
   document.getElementById('target-line').textContent = targetLine();
-  warning();
+  unfinishedWarning(document.getElementById('warning'));
   show(app.view);
 }
 

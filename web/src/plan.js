@@ -1,11 +1,12 @@
 // The plan view: choose packages to install and components to remove, or a stack with
 // add-ons; every choice is checked at once and shown as the change it makes, with the
 // reason of a refusal and the fixes that pass; then the plan is written or applied.
-import { api, apiLines, errorText } from './api.js';
+import { api, errorText } from './api.js';
 import { h, table, label, labelVersion, exactName, replace } from './dom.js';
 import { drawGraph } from './graph.js';
 import { app, nav, installedAs } from './state.js';
 import { explanationView, fixesView, planNotes, planRows } from './explain.js';
+import { confirmRun, outcomeLine, progressList, runWithProgress, writtenPlans } from './runs.js';
 
 let sequence = 0; // answers to an older choice are dropped
 let lastRun = null; // the outcome of the last write or apply, shown until the next choice
@@ -169,31 +170,9 @@ function runReport(run) {
   const doc = run.doc;
   if (run.kind === 'write') {
     if (!doc.ok) return h('div', { id: 'run-outcome' }, h('p', { class: 'bad' }, `Not written: ${errorText(doc)}`));
-    return h('div', { id: 'run-outcome' }, h('p', { class: 'good' }, `Plan written: ${doc.script}`), actionList(doc.scriptLines));
+    return h('div', { id: 'run-outcome' }, h('p', { class: 'good' }, `Plan written: ${doc.planFolder || doc.script}. It is listed under "Written plans", to apply later.`), actionList(doc.scriptLines));
   }
   return h('div', { id: 'run-outcome' }, h('h3', null, 'Progress'), progressList(run.lines), outcomeLine(run.exitStatus));
-}
-
-function progressList(lines) {
-  return h('ol', { class: 'progress' }, lines.map((line) => h('li', null, line.replace(/\t/g, ' '))));
-}
-
-function outcomeLine(exitStatus) {
-  if (exitStatus === undefined) return h('p', { class: 'muted' }, 'Running…');
-  return exitStatus === 0
-    ? h('p', { class: 'good', id: 'apply-outcome', tabindex: '-1' }, 'Applied to the target.')
-    : h('p', { class: 'bad', id: 'apply-outcome', tabindex: '-1' }, `The change was not carried out in full (exit status ${exitStatus}): the lines above say where it stopped.`);
-}
-
-function confirmApply(text) {
-  const dialog = document.getElementById('confirm');
-  document.getElementById('confirm-text').textContent = text;
-  return new Promise((resolve) => {
-    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'ok'), { once: true });
-    dialog.returnValue = 'cancel';
-    dialog.showModal();
-    document.getElementById('confirm-cancel').focus();
-  });
 }
 
 async function validate(box) {
@@ -255,20 +234,10 @@ async function validate(box) {
   apply.addEventListener('click', async () => {
     const rows = planDoc ? planRows(planDoc) : diffRows(before, preview.components, plan);
     const summary = rows.map((r) => `${r.kind} ${label(r.item)}${r.to ? ` ${r.to}` : ''}`).join(', ') || 'no component changes';
-    if (!(await confirmApply(`Apply this change to the target folder ${app.session.targetRoot}? ${summary}. The folder's files will be changed.`))) return;
+    if (!(await confirmRun(`Apply this change to the target folder ${app.session.targetRoot}? ${summary}. The folder's files will be changed.`))) return;
     apply.disabled = true;
     write.disabled = true;
-    const run = { kind: 'apply', lines: [], exitStatus: undefined };
-    const list = progressList([]);
-    replace(box, h('h3', null, 'Progress'), list, h('p', { class: 'muted' }, 'Running…'));
-    await apiLines(`/api/apply-progress/${request.change}`, request.body, (item) => {
-      if ('line' in item) {
-        run.lines.push(item.line);
-        list.append(h('li', null, item.line.replace(/\t/g, ' ')));
-      } else {
-        run.exitStatus = item.exitStatus;
-      }
-    });
+    const run = { kind: 'apply', ...(await runWithProgress(box, `/api/apply-progress/${request.change}`, request.body)) };
     lastRun = run;
     if (run.exitStatus === 0) {
       // A fix of several steps goes on with its next one.
@@ -301,6 +270,13 @@ function choice(kind, item, set, text) {
     type: 'checkbox', checked: set.has(key), 'data-name': key,
     onchange: (e) => { if (e.target.checked) set.add(key); else set.delete(key); touched(); refreshResult(); },
   }), ' ', text || labelVersion(item)));
+}
+
+// Runs a written plan into the target, its lines shown in the result panel.
+async function runPlan(path, body) {
+  const run = await runWithProgress(resultBox, path, body);
+  lastRun = { kind: 'apply', ...run };
+  await nav.refresh();
 }
 
 // A choice made by hand ends what the last run and the steps of a fix said.
@@ -360,6 +336,13 @@ export function renderPlan(container) {
       `${s.title || s.name}${s.offered ? '' : ' (not offered for this target)'}`)));
     left.append(h('h2', null, 'Software stack'), h('label', { for: 'stack-choice' }, 'Stack '), select, details);
     stackDetails(details);
+  }
+  const plansBox = h('div', { id: 'plans' });
+  left.append(h('h2', null, 'Written plans'), plansBox);
+  if (app.session.canApply) {
+    writtenPlans(plansBox, runPlan).catch((e) => replace(plansBox, h('p', { class: 'bad' }, e.message)));
+  } else {
+    replace(plansBox, h('p', { class: 'muted' }, 'Started without --target-root.'));
   }
   resultBox = h('div', { id: 'plan-result', class: 'panel', 'aria-live': 'polite' });
   replace(container, h('div', { class: 'columns' }, left, h('div', null, h('h2', null, 'The change'), resultBox)));
