@@ -21,13 +21,16 @@ WEB_DASHBOARD = "{E8D41B7F-6A29-4C03-B5F1-92A7C3E6D008}"
 class Server:
     """rtplan serve on a copy of examples/target, stopped by stop()."""
 
-    def __init__(self, folder: Path):
+    def __init__(self, folder: Path, target_options=None):
+        """target_options: how the target is given instead of a copy of examples/target."""
         self.target = folder / "target"
-        shutil.copytree(EXAMPLES / "target", self.target)
         self.plans = folder / "plans"
+        if target_options is None:
+            shutil.copytree(EXAMPLES / "target", self.target)
+            target_options = ["--target-root", str(self.target)]
         self.process = subprocess.Popen(
-            [TOOL, "serve", "--catalog", str(EXAMPLES / "catalog"), "--target-root",
-             str(self.target), "--out", str(self.plans)],
+            [TOOL, "serve", "--catalog", str(EXAMPLES / "catalog"), *target_options,
+             "--out", str(self.plans)],
             stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         found = re.search(r"serving http://127\.0\.0\.1:(\d+)/\?token=(\w+)", line)
@@ -155,6 +158,7 @@ REFUSED_CASES = [
     ("POST", "/api/status", "not json", True, None, 400),
     ("POST", "/api/status", "[1, 2]", True, None, 400),
     ("POST", "/api/status", {"names": ["x"]}, True, None, 400),
+    ("POST", "/api/catalogue", {"names": ["x"]}, True, None, 400),
     ("POST", "/api/show", {}, True, None, 400),
     ("POST", "/api/show", {"names": ["a", "b"]}, True, None, 400),
     ("POST", "/api/show", {"names": "Data Logger"}, True, None, 400),
@@ -331,3 +335,18 @@ def test_apply_of_a_refused_change_changes_nothing(fresh):
     doc = fresh.post("/api/apply/uninstall", {"names": ["Core Runtime"]})
     assert doc["exitStatus"] == 1 and "applied" not in doc
     assert folder_digest(fresh.target) == before
+
+
+def test_without_a_target_folder_changes_are_planned_but_never_written(tmp_path):
+    running = Server(tmp_path, ["--processor", "ARM7", "--os", "Nimbus", "--os-version", "11.4"])
+    try:
+        _, _, session = running.request("GET", "/api/session")
+        assert session["canApply"] is False
+        preview = running.post("/api/plan/install", {"names": ["Data Logger"]})
+        assert "Data Logger 1.1" in titles(preview["components"])
+        for path in ["/api/write/install", "/api/apply/install"]:
+            doc = running.post(path, {"names": ["Data Logger"]})
+            assert doc["exitStatus"] == 2 and "--target-root" in doc["error"]["message"]
+        assert not running.plans.exists() or not any(running.plans.iterdir())
+    finally:
+        running.stop()

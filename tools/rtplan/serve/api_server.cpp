@@ -125,9 +125,12 @@ void ApiServer::AddRoutes() {
     http_->Get("/api/session", [this](const httplib::Request&, httplib::Response& response) {
         Answer(response, "/api/session", [this] { return target_.Description(); });
     });
-    http_->Post("/api/catalogue", [this](const httplib::Request&, httplib::Response& response) {
-        Answer(response, "/api/catalogue", [this] { return target_.Catalogue(); });
-    });
+    http_->Post(
+        "/api/catalogue", [this](const httplib::Request& request, httplib::Response& response) {
+            static const Endpoint catalogue{"/api/catalogue", "catalogue", RunMode::Query, 0, 0};
+            if (!Arguments(catalogue, request, response)) return;
+            Answer(response, "/api/catalogue", [this] { return target_.Catalogue(); });
+        });
     for (const Endpoint& endpoint : CommandEndpoints()) {
         http_->Post(endpoint.path, [this, &endpoint](const httplib::Request& request,
                                                      httplib::Response& response) {
