@@ -48,7 +48,7 @@ function packageItem(pkg) {
     pkg.visibility !== 'visible' ? h('span', { class: 'badge' }, pkg.visibility) : null,
     installed ? h('span', { class: 'badge' }, installed.version === pkg.version ? 'installed' : `installed: ${installed.version}`) : null,
     pkg.fits ? null : h('span', { class: 'badge bad' }, 'does not fit'),
-    pkg.abstract ? h('span', { class: 'muted' }, pkg.abstract) : null,
+    pkg.abstract ? h('span', { class: 'about muted' }, pkg.abstract) : null,
     pkg.fits ? null : h('span', { class: 'reason' }, pkg.reasons.map((r) => r.text).join('; ')));
 }
 
@@ -116,14 +116,14 @@ async function showDetails(pkg) {
     graphBox);
   document.getElementById('details-title').focus();
   drawPackageGraph(graphBox, pkg).catch((e) => replace(graphBox, h('p', { class: 'bad' }, e.message)));
-  showFiles(filesBox, pkg).catch((e) => replace(filesBox, h('p', { class: 'bad' }, e.message)));
+  showFiles(filesBox, pkg, doc.iniFiles).catch((e) => replace(filesBox, h('p', { class: 'bad' }, e.message)));
   if (pkg.visibility === 'visible') showWhyNot(whyNotBox, pkg).catch((e) => replace(whyNotBox, h('p', { class: 'bad' }, e.message)));
 }
 
 // The target files the package's own part of a trial install sends: from the planner's
 // plan document where the tool gives one, else from the action script's "Installing"
 // sections.
-async function showFiles(box, pkg) {
+async function showFiles(box, pkg, iniFiles) {
   let doc = await api('/api/plan/install', { names: [exactName(pkg)] });
   // A Visible package it needs is never brought along: try again with those requested too.
   const needed = (doc.refusal?.problems || []).filter((p) => p.relation === 'needs').map((p) => exactName(p.what));
@@ -140,6 +140,9 @@ async function showFiles(box, pkg) {
       else if (fields[0].startsWith('#')) current = '';
       else if (fields[0] === 'send' && current === pkg.title) files.push(fields[2]);
     }
+    // INI files are merged at the end of a change, after the last package's files: only the
+    // package's own count.
+    files = files.filter((f) => !/\.ini$/i.test(f) || iniFiles.includes(f));
   }
   if (!doc.ok) {
     replace(box, h('p', { class: 'muted' }, `Not known: installing it here is refused (${errorText(doc)}).`));
