@@ -82,6 +82,20 @@ std::set<std::string> PackageKeys(const Json& doc) {
     return keys;
 }
 
+constexpr const char* kNoTargetFolder = "the server was started without --target-root";
+
+// While alive, what is written to std::cerr goes to buffer.
+class ErrorStreamInto {
+public:
+    explicit ErrorStreamInto(std::streambuf& buffer) : previous_(std::cerr.rdbuf(&buffer)) {}
+    ~ErrorStreamInto() { std::cerr.rdbuf(previous_); }
+    ErrorStreamInto(const ErrorStreamInto&) = delete;
+    ErrorStreamInto& operator=(const ErrorStreamInto&) = delete;
+
+private:
+    std::streambuf* previous_;
+};
+
 std::string Listed(const std::string& text) { return text.empty() ? "(none)" : text; }
 
 }  // namespace
@@ -131,7 +145,7 @@ Json ServedTarget::Run(const Endpoint& endpoint, CommandArgs args) {
         Json doc = {{"command", args.command},
                     {"ok", false},
                     {"exitStatus", kExitUsage},
-                    {"error", {{"message", "the server was started without --target-root"}}}};
+                    {"error", {{"message", kNoTargetFolder}}}};
         return doc;
     }
     Json doc = RunDocument(common_, Placed(std::move(args)));
@@ -149,25 +163,20 @@ CommandArgs ServedTarget::Placed(CommandArgs args) const {
 
 int ServedTarget::RunWithProgress(const Endpoint& endpoint, CommandArgs args,
                                   const std::function<void(const std::string&)>& onLine) {
-    if (!HasTargetFolder() || endpoint.mode == RunMode::Query ||
-        endpoint.mode == RunMode::Preview) {
-        onLine("rtplan: the server was started without --target-root");
+    if (!HasTargetFolder() || endpoint.mode != RunMode::Apply) {
+        onLine(std::string("rtplan: ") + kNoTargetFolder);
         return kExitUsage;
     }
     CommonOptions options = common_;
     options.json = false;
     LineBuffer lines(onLine);
     std::ostream out(&lines);
-    // The tool prints its messages to the error stream; they belong to the progress too.
-    std::streambuf* errors = std::cerr.rdbuf(&lines);
     int status = kExitRefused;
-    try {
+    {
+        // The tool prints its messages to the error stream; they belong to the progress too.
+        ErrorStreamInto errors(lines);
         status = RunCommand(Invocation{options, Placed(std::move(args))}, out, true);
-    } catch (...) {
-        std::cerr.rdbuf(errors);
-        throw;
     }
-    std::cerr.rdbuf(errors);
     lines.Flush();
     return status;
 }
