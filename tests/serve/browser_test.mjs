@@ -41,7 +41,7 @@ afterEach(async (t) => {
 });
 
 async function picture(name) {
-  if (docs) await page.screenshot({ path: path.join(docs, name), fullPage: false });
+  if (docs) await page.screenshot({ path: path.join(docs, name), fullPage: true });
 }
 
 test('the catalogue lists packages by section and fit, and search finds one', async () => {
