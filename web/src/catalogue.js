@@ -156,7 +156,11 @@ async function showWhyNot(box, pkg) {
   const doc = await api('/api/why-not', { names: [exactName(pkg)] });
   const whyNot = doc.whyNot;
   if (!whyNot || selected !== pkg) return; // a tool without the planner's explanations
-  replace(box, h('h3', null, 'Can it be installed on the target?'),
+  const needs = (whyNot.explanation?.roots || []).flatMap((root) => root.needs || []);
+  replace(box,
+    needs.length ? [h('h3', null, 'Dependencies with their kind and bound'),
+      table(['Needs', 'Kind', 'Bound', 'On this target'], needs.map((n) => [label(n.dependency), n.dependency.kind, n.dependency.bound, n.text]))] : null,
+    h('h3', null, 'Can it be installed on the target?'),
     whyNot.installable ? h('p', { class: 'good' }, 'Yes, on its own.') : [
       h('p', { class: 'bad' }, `No: ${whyNot.message} (${whyNot.codeName})`),
       explanationView(whyNot.explanation),
