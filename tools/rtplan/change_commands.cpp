@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "folder_commands.h"
+#include "installed_examples.h"
 #include "library_calls.h"
 #include "name_lookup.h"
 #include "query_commands.h"
@@ -194,6 +195,8 @@ void RequireApplyTarget(const CommandContext& context) {
     if (context.Args().apply && !context.Session().HasTargetFolder()) {
         throw ToolError(kExitUsage, "--apply needs --target-root DIR");
     }
+    if (context.Args().apply)
+        RefuseInstalledExamples(context.Session().Folder().Folder(), "--apply");
 }
 
 // After the library accepted a change: reports the script, records a planned OS update in

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "change_commands.h"
+#include "completion.h"
 #include "folder_commands.h"
 #include "library_calls.h"
 #include "query_commands.h"
@@ -56,6 +57,7 @@ const std::map<std::string, Handler>& LibraryCommands() {
         {"uninstall-all", UninstallAllCommand},
         {"stack verify", StackVerifyCommand},
         {"stack apply", StackApplyCommand},
+        {"completion", CompletionCommandRun},
     };
     return commands;
 }
@@ -88,6 +90,8 @@ int RunCommand(const Invocation& invocation) {
             status = InitTargetCommand(context);
         } else if (command == "run-script") {
             status = RunScriptCommand(context);
+        } else if (command == "completion" && !CompletionNeedsSession(invocation.args)) {
+            status = CompletionCommandRun(context);
         } else {
             auto found = LibraryCommands().find(command);
             if (found == LibraryCommands().end()) throw ToolError(kExitUsage, "no command given");

@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "installed_examples.h"
 #include "script_runner.h"
 #include "target_folder.h"
 #include "tool_error.h"
@@ -185,6 +186,7 @@ int RunScriptCommand(CommandContext& context) {
     TargetRoot root;
     std::string problem;
     if (!root.Open(common.targetRoot, problem)) throw ToolError(kExitUsage, problem);
+    RefuseInstalledExamples(root.Folder(), "run-script");
     Json report;
     bool ok = RunScriptInto(context, root, context.Args().path, report);
     context.doc["run"] = report;

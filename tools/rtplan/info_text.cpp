@@ -140,4 +140,14 @@ StackInfo ParseStackInfo(std::string_view text) {
     return info;
 }
 
+std::string StackTitle(const StackInfo& info) {
+    if (!info.title.empty()) return info.title;
+    return info.items.empty() ? std::string(kEmptyStackTitle) : info.name;
+}
+
+std::string StackLabel(const StackInfo& info) {
+    std::string title = StackTitle(info);
+    return title == info.name ? title : title + " (" + info.name + ")";
+}
+
 }  // namespace rtplan::tool

@@ -80,6 +80,13 @@ struct StackInfo {
 
 StackInfo ParseStackInfo(std::string_view text);
 
+// What a stack is called wherever the tool shows it or is given it: its title, or for the
+// untitled built-in empty stack "(empty stack)" (an untitled stack with items: its name).
+inline constexpr const char* kEmptyStackTitle = "(empty stack)";
+std::string StackTitle(const StackInfo& info);
+// "Logging Station ({0B7E4A29-...})".
+std::string StackLabel(const StackInfo& info);
+
 // The non-empty lines of a text (the INI file list).
 std::vector<std::string> SplitLines(std::string_view text);
 

@@ -192,4 +192,10 @@ ComponentInfo LibrarySession::Info(RtComponent* component) {
     return ParseComponentInfo(result.text);
 }
 
+StackInfo LibrarySession::StackInfoOf(RtStack* stack) {
+    TextResult result = CallForText(
+        [stack](char* buffer, int32_t size) { return GetSoftwareStackInfo(stack, buffer, size); });
+    return ParseStackInfo(result.text);
+}
+
 }  // namespace rtplan::tool

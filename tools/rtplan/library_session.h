@@ -82,6 +82,8 @@ public:
 
     // The description of a package or component.
     static ComponentInfo Info(RtComponent* component);
+    // The description of a software stack.
+    static StackInfo StackInfoOf(RtStack* stack);
 
 private:
     ConfigurationPtr BuildConfiguration() const;

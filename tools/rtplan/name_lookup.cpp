@@ -230,15 +230,14 @@ RtStack* FindStack(const std::vector<RtStack*>& stacks, std::string_view argumen
     std::vector<std::string> all;
     std::vector<std::string> descriptions;
     for (RtStack* stack : stacks) {
-        TextResult result = CallForText([stack](char* buffer, int32_t size) {
-            return GetSoftwareStackInfo(stack, buffer, size);
-        });
-        StackInfo info = ParseStackInfo(result.text);
-        std::string description =
-            (info.title.empty() ? std::string("(no title)") : info.title) + " (" + info.name + ")";
+        StackInfo info = LibrarySession::StackInfoOf(stack);
+        std::string description = StackLabel(info);
         all.push_back(description);
-        if (EqualNoCase(info.name, argument) ||
-            (!info.title.empty() && EqualNoCase(info.title, argument))) {
+        // The empty stack answers to its shown title, with or without the parentheses.
+        std::string title = StackTitle(info);
+        bool bare = title.size() > 2 && title.front() == '(' && title.back() == ')' &&
+                    EqualNoCase(title.substr(1, title.size() - 2), argument);
+        if (EqualNoCase(info.name, argument) || EqualNoCase(title, argument) || bare) {
             matches.push_back(stack);
             descriptions.push_back(description);
         }

@@ -20,12 +20,6 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
     return text;
 }
 
-StackInfo StackInfoOf(RtStack* stack) {
-    TextResult result = CallForText(
-        [stack](char* buffer, int32_t size) { return GetSoftwareStackInfo(stack, buffer, size); });
-    return ParseStackInfo(result.text);
-}
-
 Json StackJson(const StackInfo& info) {
     Json items = Json::array();
     for (const StackItemText& item : info.items) {
@@ -36,10 +30,6 @@ Json StackJson(const StackInfo& info) {
     }
     return Json{{"name", info.name}, {"title", info.title}, {"abstract", info.abstract},
                 {"type", info.type}, {"group", info.group}, {"items", items}};
-}
-
-std::string StackLabel(const StackInfo& info) {
-    return info.title.empty() ? "(no title) " + info.name : info.title + " (" + info.name + ")";
 }
 
 Json TargetJson(const LibrarySession& session) {
@@ -201,7 +191,7 @@ int StatusCommand(CommandContext& context) {
     context.doc["configuration"] = session.ConfigurationSource();
     context.doc["components"] = ComponentsJson(components);
     context.doc["currentStack"] =
-        current == nullptr ? Json(nullptr) : StackJson(StackInfoOf(current));
+        current == nullptr ? Json(nullptr) : StackJson(LibrarySession::StackInfoOf(current));
     Json sectionList = Json::array();
     for (const SectionInfo& section : targetSections) {
         Json entry = IdentityJson(section.identity);
@@ -231,7 +221,9 @@ int StatusCommand(CommandContext& context) {
     out << "Installed components (" << components.size() << "):\n";
     PrintComponents(out, components);
     out << "Current stack: "
-        << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current))) << '\n';
+        << (current == nullptr ? std::string("none")
+                               : StackLabel(LibrarySession::StackInfoOf(current)))
+        << '\n';
     out << "Sections:\n";
     // A feature names a package or a section; show its title where one is known.
     std::vector<ComponentInfo> known;
@@ -274,23 +266,24 @@ int StacksCommand(CommandContext& context) {
     Json list = Json::array();
     Table table({"NAME", "TITLE", "TYPE", "ITEMS", "OFFERED"});
     for (RtStack* stack : stacks) {
-        StackInfo info = StackInfoOf(stack);
+        StackInfo info = LibrarySession::StackInfoOf(stack);
         bool isOffered = std::find(offered.begin(), offered.end(), stack) != offered.end();
         Json entry = StackJson(info);
         entry["offered"] = isOffered;
         list.push_back(entry);
-        table.Add({info.name, info.title.empty() ? "(empty stack)" : info.title, info.type,
-                   std::to_string(info.items.size()), isOffered ? "yes" : "no"});
+        table.Add({info.name, StackTitle(info), info.type, std::to_string(info.items.size()),
+                   isOffered ? "yes" : "no"});
     }
     context.doc["stacks"] = list;
     context.doc["currentStack"] =
-        current == nullptr ? Json(nullptr) : StackJson(StackInfoOf(current));
+        current == nullptr ? Json(nullptr) : StackJson(LibrarySession::StackInfoOf(current));
     if (!context.json) {
         context.out << (context.Args().all ? "Software stacks in the catalogue:\n"
                                            : "Software stacks offered for the target:\n");
         table.Print(context.out);
         context.out << "Current stack: "
-                    << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current)))
+                    << (current == nullptr ? std::string("none")
+                                           : StackLabel(LibrarySession::StackInfoOf(current)))
                     << '\n';
     }
     return kExitSuccess;
@@ -302,7 +295,7 @@ int StackShowCommand(CommandContext& context) {
     RtStack* stack = FindStack(all, context.Args().stack);
     std::vector<RtStack*> offered = ListStacks(session, false, nullptr);
     bool isOffered = std::find(offered.begin(), offered.end(), stack) != offered.end();
-    StackInfo info = StackInfoOf(stack);
+    StackInfo info = LibrarySession::StackInfoOf(stack);
 
     // The add-on findings of the stack listing: the valid add-ons, why the others are not,
     // and what the valid ones need.
