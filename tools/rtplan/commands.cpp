@@ -18,20 +18,25 @@ LibrarySession& CommandContext::Session() const {
     return *session;
 }
 
-void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components) {
+void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components,
+                     RtComponent* itself) {
     Table table({"NAME", "VERSION", "TITLE", "VISIBILITY"});
     for (RtComponent* component : components) {
         ComponentInfo info = LibrarySession::Info(component);
-        table.Add(
-            {info.identity.name, info.identity.version, info.identity.title, info.visibility});
+        std::string title = info.identity.title;
+        if (component == itself) title += title.empty() ? "(itself)" : " (itself)";
+        table.Add({info.identity.name, info.identity.version, title, info.visibility});
     }
     table.Print(out);
 }
 
-Json ComponentsJson(const std::vector<RtComponent*>& components) {
+Json ComponentsJson(const std::vector<RtComponent*>& components, RtComponent* itself) {
     Json list = Json::array();
-    for (RtComponent* component : components)
-        list.push_back(InfoJson(LibrarySession::Info(component)));
+    for (RtComponent* component : components) {
+        Json entry = InfoJson(LibrarySession::Info(component));
+        if (component == itself) entry["itself"] = true;
+        list.push_back(entry);
+    }
     return list;
 }
 

@@ -30,9 +30,11 @@ struct CommandContext {
 // Runs the command and returns the exit status.
 int RunCommand(const Invocation& invocation);
 
-// The installed components of configuration as a table (text) or a JSON array.
-void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components);
-Json ComponentsJson(const std::vector<RtComponent*>& components);
+// The installed components of configuration as a table (text) or a JSON array. The row of
+// itself, when given and listed, is marked: "(itself)" after its title, "itself": true.
+void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components,
+                     RtComponent* itself = nullptr);
+Json ComponentsJson(const std::vector<RtComponent*>& components, RtComponent* itself = nullptr);
 
 }  // namespace rtplan::tool
 

@@ -174,7 +174,7 @@ int InitTargetCommand(CommandContext& context) {
     if (!context.json) {
         context.out << "Target folder " << folder << ": processor " << settings.processor << ", OS "
                     << settings.os << " " << settings.osVersion << ", device group "
-                    << (settings.deviceGroup.empty() ? "(none)" : settings.deviceGroup) << '\n';
+                    << (settings.deviceGroup.empty() ? kNoneText : settings.deviceGroup) << '\n';
     }
     return kExitSuccess;
 }

@@ -16,8 +16,13 @@ struct IdentityText {
     std::string title;
 };
 
-// The title when there is one, otherwise the name; with the version after it.
+// The title when there is one, otherwise the name; with the version after it unless the
+// title already ends with it ("Nimbus RTOS 12.1").
 std::string DisplayName(const IdentityText& identity, bool withVersion = true);
+bool TitleEndsWithVersion(const std::string& title, const std::string& version);
+
+// What the tool prints for an empty field in running text ("device group (none)").
+inline const std::string kNoneText = "(none)";
 
 // One OS entry of a component: "Nimbus" and "11.0" (empty when the entry has none).
 struct OsEntryText {

@@ -1,7 +1,11 @@
 // Loads the catalogue and builds the target's configuration for one run of the tool.
 #include "library_session.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
@@ -33,12 +37,19 @@ void LibrarySession::LoadCatalogue() {
 
 void LibrarySession::PrepareOutputFolder() {
     if (options_.out.empty()) return;
+    auto refuse = [this](const std::string& why) {
+        throw ToolError(kExitUsage, "cannot use output folder " + options_.out + ": " + why);
+    };
     std::error_code ec;
-    fs::create_directories(options_.out, ec);
     fs::path folder = fs::absolute(options_.out, ec);
-    if (ec || !fs::is_directory(folder)) {
-        throw ToolError(kExitUsage, "cannot use output folder " + options_.out);
+    if (ec) refuse(ec.message());
+    fs::file_status status = fs::status(folder, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) refuse("it is not a folder");
+    if (!fs::exists(status)) {
+        fs::create_directories(folder, ec);
+        if (ec) refuse("it is missing and cannot be made (" + ec.message() + ")");
     }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) refuse(std::strerror(errno));
     // The library writes its target output into the temporary folder it reads from
     // TMPDIR afresh for every output.
     ::setenv("TMPDIR", folder.c_str(), 1);

@@ -2,13 +2,18 @@
 #include "query_commands.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
+#include "declared_dependencies.h"
 #include "graph.h"
 #include "library_calls.h"
 #include "name_lookup.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,10 +45,12 @@ Json TargetJson(const LibrarySession& session) {
                 {"deviceGroup", t.deviceGroup}};
 }
 
+// "processor ARM7, OS Nimbus 11.4, device group (none)", as init-target prints it.
 std::string TargetText(const TargetDescription& t) {
-    return "processor " + OrNone(t.processor) + ", OS " + OrNone(t.os) +
+    auto orNone = [](const std::string& text) { return text.empty() ? kNoneText : text; };
+    return "processor " + orNone(t.processor) + ", OS " + orNone(t.os) +
            (t.osVersion.empty() ? "" : " " + t.osVersion) + ", device group " +
-           OrNone(t.deviceGroup);
+           orNone(t.deviceGroup);
 }
 
 std::vector<RtSection*> Sections(RtConfiguration* configuration) {
@@ -105,8 +112,12 @@ int ListPackagesCommand(CommandContext& context) {
     context.doc["target"] = TargetJson(session);
     context.doc["packages"] = list;
     if (!context.json) {
-        context.out << packages.size() << " package(s) fit " << TargetText(session.Target())
-                    << ":\n";
+        const TargetDescription& t = session.Target();
+        if (t.processor.empty() && t.os.empty() && t.deviceGroup.empty()) {
+            context.out << packages.size() << " package(s) in the catalogue (no target given):\n";
+        } else {
+            context.out << packages.size() << " package(s) fit " << TargetText(t) << ":\n";
+        }
         Table table({"NAME", "VERSION", "TITLE", "VISIBILITY", "HARDWARE"});
         for (RtComponent* package : packages) {
             ComponentInfo info = LibrarySession::Info(package);
@@ -142,8 +153,34 @@ int ShowCommand(CommandContext& context) {
     std::vector<FeatureLine> features = ParseFeatures(featureText.text);
     std::vector<std::string> iniFiles = IniFilesOf({item});
 
+    // How strictly each dependency asks for its version, as the CDF files declare it.
+    std::vector<fs::path> folders(session.Options().catalogs.begin(),
+                                  session.Options().catalogs.end());
+    std::vector<fs::path> files(session.Options().cdfs.begin(), session.Options().cdfs.end());
+    std::vector<DeclaredDependency> declared = ReadDeclaredDependencies(folders, files);
+    auto declaredKind = [&](const IdentityText& needed) -> std::optional<DependencyKind> {
+        for (const DeclaredDependency& entry : declared) {
+            if (EqualNoCase(entry.package, info.identity.name) &&
+                VersionsEqual(entry.packageVersion, info.identity.version) &&
+                EqualNoCase(entry.name, needed.name) &&
+                VersionsEqual(entry.version, needed.version))
+                return entry.kind;
+        }
+        return std::nullopt;
+    };
     Json deps = Json::array();
-    for (const PairLine& pair : pairs) deps.push_back(IdentityJson(pair.needed));
+    Table depTable({"NAME", "VERSION", "TITLE", "KIND", "ACCEPTS"});
+    for (const PairLine& pair : pairs) {
+        Json entry = IdentityJson(pair.needed);
+        std::optional<DependencyKind> kind = declaredKind(pair.needed);
+        entry["kind"] = kind ? Json(DependencyKindWord(*kind)) : Json(nullptr);
+        entry["accepts"] =
+            kind ? Json(AcceptedVersionsText(*kind, pair.needed.version)) : Json(nullptr);
+        deps.push_back(entry);
+        depTable.Add({pair.needed.name, pair.needed.version, pair.needed.title,
+                      kind ? DependencyKindWord(*kind) : "?",
+                      kind ? AcceptedVersionsText(*kind, pair.needed.version) : "?"});
+    }
     context.doc["package"] = InfoJson(info);
     context.doc["dependencies"] = deps;
     context.doc["features"] = FeaturesJson(features);
@@ -164,9 +201,6 @@ int ShowCommand(CommandContext& context) {
     fields.Add({"Abstract", OrNone(info.abstract)});
     fields.Print(out);
     out << "Dependencies:\n";
-    Table depTable({"NAME", "VERSION", "TITLE"});
-    for (const PairLine& pair : pairs)
-        depTable.Add({pair.needed.name, pair.needed.version, pair.needed.title});
     depTable.Print(out);
     out << "Features:\n";
     PrintFeatures(out, features, "  ");
@@ -405,18 +439,19 @@ int LinkedCommand(CommandContext& context) {
     context.doc["item"] = InfoJson(info);
     context.doc["itemKind"] = isComponent ? "component" : "package";
     context.doc["direction"] = args.requirements ? "requirements" : "dependents";
-    context.doc["packages"] = ComponentsJson(linkedPackages);
-    context.doc["components"] = ComponentsJson(linkedComponents);
+    context.doc["packages"] = ComponentsJson(linkedPackages, item);
+    context.doc["components"] = ComponentsJson(linkedComponents, item);
     if (context.json) return kExitSuccess;
 
     std::ostream& out = context.out;
     out << (args.requirements ? "What " : "What needs ") << DisplayName(info.identity)
         << (isComponent ? " (installed)" : " (package)") << (args.requirements ? " needs" : "")
         << ":\n";
+    // The answer holds the item itself; the listing says which row that is.
     out << "Packages:\n";
-    PrintComponents(out, linkedPackages);
+    PrintComponents(out, linkedPackages, item);
     out << "Installed components:\n";
-    PrintComponents(out, linkedComponents);
+    PrintComponents(out, linkedComponents, item);
     return kExitSuccess;
 }
 

@@ -251,7 +251,7 @@ ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const Target
                 if (!MapInside(root, action, action.second, false, to, run.error)) return run;
                 if (!Exists(from.hostPath)) {
                     outcome.status = StepStatus::Skipped;
-                    outcome.note = "target file " + action.first + " does not exist";
+                    outcome.note = "no " + action.first + " yet, as on a first install";
                     break;
                 }
                 if (!ParentIsFolder(to.hostPath)) {
