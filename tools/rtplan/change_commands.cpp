@@ -12,6 +12,7 @@
 #include "name_lookup.h"
 #include "query_commands.h"
 #include "script_runner.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -139,8 +140,9 @@ int Verdict(CommandContext& context, int32_t code, const std::vector<PairLine>& 
     if (code == 0) {
         context.doc["problems"] = ProblemsJson(rows);
         if (!context.json) {
-            context.out << "Accepted: " << acceptedText << '\n';
-            if (!rows.empty()) {
+            context.out << Paint(context.out, Tone::Good, "Accepted:") << ' ' << acceptedText
+                        << '\n';
+            if (!rows.empty() && !Quiet()) {
                 context.out << "Notes (resolved by upgrades):\n";
                 PrintProblemTable(context.out, rows);
             }
@@ -224,8 +226,10 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
     context.doc["script"] = scriptPath;
     context.doc["components"] = ComponentsJson(session.Installed());
     if (!context.json) {
-        context.out << "Change planned. The target will hold:\n";
-        PrintComponents(context.out, session.Installed());
+        if (!Quiet()) {
+            context.out << "Change planned. The target will hold:\n";
+            PrintComponents(context.out, session.Installed());
+        }
         context.out << "Action script: " << scriptPath << '\n';
     }
     if (!session.HasTargetFolder()) return kExitSuccess;
@@ -409,7 +413,7 @@ int StackVerifyCommand(CommandContext& context) {
     StackCheck check = CheckStack(session, stack, addons);
     context.doc["removals"] = ComponentsJson(check.removals);
     context.doc["required"] = ComponentsJson(check.required);
-    if (!context.json) {
+    if (!context.json && !Quiet()) {
         context.out << "Applying the stack would remove:\n";
         PrintComponents(context.out, check.removals);
         context.out << "The stack requires:\n";

@@ -9,6 +9,7 @@
 #include "folder_commands.h"
 #include "library_calls.h"
 #include "query_commands.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -78,13 +79,14 @@ void PrintError(CommandContext& context, const ToolError& error) {
         context.doc["error"] = details;
         return;
     }
-    std::cerr << "rtplan: " << error.what() << '\n';
+    std::cerr << Paint(std::cerr, Tone::Bad, "rtplan:") << ' ' << error.what() << '\n';
     for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
 }
 
 }  // namespace
 
 int RunCommand(const Invocation& invocation) {
+    ConfigureTerminal(invocation.common.color, invocation.common.quiet, invocation.common.verbose);
     CommandContext context{invocation};
     context.json = invocation.common.json;
     context.doc["command"] = invocation.args.command;

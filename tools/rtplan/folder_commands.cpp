@@ -6,6 +6,7 @@
 #include "installed_examples.h"
 #include "script_runner.h"
 #include "target_folder.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -49,6 +50,7 @@ Json StepJson(const StepOutcome& step) {
 }
 
 void PrintStep(std::ostream& out, const StepOutcome& step) {
+    if (Quiet()) return;
     const ScriptAction& action = *step.action;
     if (step.status == StepStatus::Comment) {
         out << "  # " << Printable(action.first) << '\n';
@@ -67,7 +69,8 @@ void PrintStep(std::ostream& out, const StepOutcome& step) {
             break;
     }
     if (step.status == StepStatus::Skipped) {
-        out << "  passed over (line " << action.line << "): " << what << ": " << step.note << '\n';
+        out << "  " << Paint(out, Tone::Warning, "passed over") << " (line " << action.line
+            << "): " << what << ": " << step.note << '\n';
     } else {
         out << "  " << what << '\n';
     }
@@ -95,7 +98,7 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
     if (!ParseActionScript(text, actions, parseError)) {
         run.error = parseError;
     } else {
-        if (!context.json)
+        if (!context.json && !Quiet())
             context.out << "Running " << scriptPath << " into " << root.Folder().string() << '\n';
         run = RunActionScript(actions, root, [&context](const StepOutcome& step) {
             if (!context.json) PrintStep(context.out, step);
@@ -119,14 +122,14 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
         report["error"] =
             Json{{"line", run.error.line}, {"message", run.error.message}, {"stage", where}};
         if (!context.json) {
-            context.out << "Script " << where << ": line " << run.error.line << ": "
-                        << run.error.message << '\n';
+            context.out << Paint(context.out, Tone::Bad, "Script " + where) << ": line "
+                        << run.error.line << ": " << run.error.message << '\n';
         }
         return false;
     }
     if (!context.json) {
-        context.out << "Script done: " << done << " actions carried out, " << skipped
-                    << " passed over.\n";
+        context.out << Paint(context.out, Tone::Good, "Script done:") << ' ' << done
+                    << " actions carried out, " << skipped << " passed over.\n";
     }
 
     // A planned OS update takes effect once its script has run into the folder.

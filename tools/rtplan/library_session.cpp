@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "library_calls.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -20,18 +21,25 @@ void ConfigurationDeleter::operator()(RtConfiguration* configuration) const {
     if (configuration != nullptr) DestroyConfiguration(configuration);
 }
 
+std::string TargetText(const TargetDescription& t) {
+    auto orNone = [](const std::string& text) { return text.empty() ? kNoneText : text; };
+    return "processor " + orNone(t.processor) + ", OS " + orNone(t.os) +
+           (t.osVersion.empty() ? "" : " " + t.osVersion) + ", device group " +
+           orNone(t.deviceGroup);
+}
+
 LibrarySession::LibrarySession(const CommonOptions& options) : options_(options) {}
 
 void LibrarySession::LoadCatalogue() {
     for (const std::string& folder : options_.catalogs) {
-        if (FindPackages(folder.c_str()) == 0) {
-            std::cerr << "rtplan: warning: no packages found under " << folder << '\n';
-        }
+        int32_t count = FindPackages(folder.c_str());
+        if (count == 0) Warn("no packages found under " + folder);
+        Tell("catalogue: " + std::to_string(count) + " package(s) from the folder " + folder);
     }
     for (const std::string& file : options_.cdfs) {
-        if (AddPackages(file.c_str()) == 0) {
-            std::cerr << "rtplan: warning: no packages read from " << file << '\n';
-        }
+        int32_t count = AddPackages(file.c_str());
+        if (count == 0) Warn("no packages read from " + file);
+        Tell("catalogue: " + std::to_string(count) + " package(s) from " + file);
     }
 }
 
@@ -53,6 +61,7 @@ void LibrarySession::PrepareOutputFolder() {
     // The library writes its target output into the temporary folder it reads from
     // TMPDIR afresh for every output.
     ::setenv("TMPDIR", folder.c_str(), 1);
+    Tell("output folder: " + folder.string());
 }
 
 void LibrarySession::OpenTarget() {
@@ -78,8 +87,12 @@ void LibrarySession::OpenTarget() {
     if (options_.deviceGroup) target_.deviceGroup = *options_.deviceGroup;
 
     configuration_ = BuildConfiguration();
+    Tell(
+        "target: " + TargetText(target_) + "; configuration " +
+        (configurationSource_.empty() ? std::string("none (a new target)") : configurationSource_));
     CollectIniDocuments();
     for (const IniDocument& document : iniDocuments_) {
+        Tell("INI file " + document.targetPath + " from " + document.source);
         int32_t code =
             LoadINIData(configuration_.get(), document.targetPath.c_str(), document.text.c_str());
         if (code != 0) {
@@ -161,8 +174,7 @@ void LibrarySession::CollectIniDocuments() {
             throw ToolError(kExitUsage, "cannot read INI file " + document.source);
         }
         if (document.text.empty()) {
-            std::cerr << "rtplan: warning: INI file " << document.source
-                      << " is empty and is not used\n";
+            Warn("INI file " + document.source + " is empty and is not used");
             continue;
         }
         iniDocuments_.push_back(std::move(document));

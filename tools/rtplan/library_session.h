@@ -32,6 +32,9 @@ struct TargetDescription {
     std::string deviceGroup;
 };
 
+// "processor ARM7, OS Nimbus 11.4, device group (none)", as init-target prints it.
+std::string TargetText(const TargetDescription& target);
+
 // One INI document handed to the library before a request.
 struct IniDocument {
     std::string targetPath;

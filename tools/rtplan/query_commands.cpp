@@ -45,14 +45,6 @@ Json TargetJson(const LibrarySession& session) {
                 {"deviceGroup", t.deviceGroup}};
 }
 
-// "processor ARM7, OS Nimbus 11.4, device group (none)", as init-target prints it.
-std::string TargetText(const TargetDescription& t) {
-    auto orNone = [](const std::string& text) { return text.empty() ? kNoneText : text; };
-    return "processor " + orNone(t.processor) + ", OS " + orNone(t.os) +
-           (t.osVersion.empty() ? "" : " " + t.osVersion) + ", device group " +
-           orNone(t.deviceGroup);
-}
-
 std::vector<RtSection*> Sections(RtConfiguration* configuration) {
     return CallForHandles<RtSection>([configuration](RtSection** array, int32_t count) {
         return GetSections(configuration, array, count);
