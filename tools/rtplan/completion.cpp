@@ -93,7 +93,10 @@ _rtplan() {
     if [[ -n $prev ]]; then
         _rtplan_offer "$(_rtplan_value_kind "$path" "$prev")" "$cur"
     elif [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "${_rtplan_options[$path]} ${_rtplan_options[rtplan]}" -- "$cur"))
+        # The tool's own options are the common ones: every command takes them.
+        local options=${_rtplan_options[rtplan]}
+        [[ $path != rtplan ]] && options+=" ${_rtplan_options[$path]}"
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
     elif [[ -n ${_rtplan_subcommands[$path]} ]]; then
         COMPREPLY=($(compgen -W "${_rtplan_subcommands[$path]}" -- "$cur"))
     else
