@@ -590,7 +590,11 @@ TEST_F(CliTest, UnknownCommandsNameTheNearestOne) {
     };
     const Case cases[] = {
         {{"instal"}, "rtplan: unknown command 'instal'; did you mean 'install'?"},
-        {{"--catalog", catalog_.string(), "bogus-command"}, "unknown command 'bogus-command'\n"},
+        {{"--catalog", catalog_.string(), "bogus-command"},
+         "unknown command 'bogus-command'; the commands are packages, show, status, check,"},
+        {{"check", "everything"},
+         "unknown command 'check everything'; the commands of 'check' are "
+         "install, uninstall, change\n"},
         {{"check", "instal", "Data Logger"},
          "unknown command 'check instal'; did you mean 'check install'?"},
         {{"--out", "stacks", "stak", "show", "x"}, "unknown command 'stak'; did you mean 'stack'?"},

@@ -258,6 +258,14 @@ std::vector<const CLI::App*> VisibleSubcommands(const CLI::App& app) {
     return app.get_subcommands([](const CLI::App* sub) { return !sub->get_group().empty(); });
 }
 
+// "packages, show, status, ...".
+std::string CommandNames(const CLI::App& app) {
+    std::string names;
+    for (const CLI::App* sub : VisibleSubcommands(app))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
 bool TakesValue(const CLI::App* app, const std::string& name) {
     for (; app != nullptr; app = app->get_parent()) {
         if (const CLI::Option* option = app->get_option_no_throw(name))
@@ -291,6 +299,7 @@ std::optional<std::string> CommandWordProblem(const CLI::App& app, int argc, cha
             continue;
         }
         std::string message = "unknown command '" + path + word + "'";
+        // A command within a few typing mistakes is offered; otherwise the list of them.
         const CLI::App* nearest = nullptr;
         std::size_t best = std::max<std::size_t>(2, word.size() / 2) + 1;
         for (const CLI::App* sub : subs) {
@@ -300,16 +309,16 @@ std::optional<std::string> CommandWordProblem(const CLI::App& app, int argc, cha
                 nearest = sub;
             }
         }
-        if (nearest != nullptr) message += "; did you mean '" + path + nearest->get_name() + "'?";
-        return message;
+        if (nearest != nullptr)
+            return message + "; did you mean '" + path + nearest->get_name() + "'?";
+        return message + "; the commands" +
+               (path.empty() ? "" : " of '" + path.substr(0, path.size() - 1) + "'") + " are " +
+               CommandNames(*level);
     }
     if (VisibleSubcommands(*level).empty()) return std::nullopt;
-    std::string names;
-    for (const CLI::App* sub : VisibleSubcommands(*level))
-        names += (names.empty() ? "" : ", ") + sub->get_name();
-    if (path.empty()) return "no command given; the commands are " + names;
+    if (path.empty()) return "no command given; the commands are " + CommandNames(*level);
     path.pop_back();
-    return "'" + path + "' needs one of " + names;
+    return "'" + path + "' needs one of " + CommandNames(*level);
 }
 
 // The value kind of an option for completion: tagged in the definition, or from its type
