@@ -28,11 +28,12 @@ set(RTPLAN_LICENSE "Apache-2.0")
 set(RTPLAN_CONTACT "rtplan developers <rtplan@example.org>")
 set(RTPLAN_DEBIAN_DIR "${PROJECT_SOURCE_DIR}/packaging/debian")
 set(RTPLAN_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+set(RTPLAN_ZSH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions")
 
 # The Debian packages, each made of the install component of the same name:
 #   librtplan1     the shared library (SONAME librtplan.so.1)
 #   librtplan-dev  header, the unversioned .so link, CMake package, pkg-config file
-#   rtplan         the tool, its man page and bash completion, the examples
+#   rtplan         the tool, its man page, bash and zsh completions, the examples
 string(REGEX REPLACE "[^0-9].*" "" RTPLAN_SOVERSION "${PROJECT_VERSION_MAJOR}")
 set(RTPLAN_RUNTIME_COMPONENT "librtplan${RTPLAN_SOVERSION}")
 set(RTPLAN_DEV_COMPONENT "librtplan-dev")
@@ -112,7 +113,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDI
         COMPONENT license)
 
 # ---------------------------------------------------------------------------------------------
-# The command-line tool, its man page and bash completion (only when the tool is built)
+# The command-line tool, its man page and shell completions (only when the tool is built)
 if(TARGET rtplan_cli)
     # The tool finds the installed library beside it wherever the prefix is.
     rtplan_relative_install_path(RTPLAN_TOOL_TO_LIB "${CMAKE_INSTALL_BINDIR}" "${CMAKE_INSTALL_LIBDIR}")
@@ -161,17 +162,24 @@ if(TARGET rtplan_cli)
                 COMPONENT ${RTPLAN_TOOL_COMPONENT})
     endif()
 
-    # The bash completion is written by the tool itself from its command table.
+    # The bash and zsh completions are written by the tool itself from its command table.
     if(NOT CMAKE_CROSSCOMPILING)
-        add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/rtplan.bash-completion"
-            COMMAND rtplan_cli completion bash > "${PROJECT_BINARY_DIR}/rtplan.bash-completion"
-            DEPENDS rtplan_cli
-            COMMENT "Writing the bash completion of rtplan"
-            VERBATIM)
-        add_custom_target(rtplan_completion ALL
-            DEPENDS "${PROJECT_BINARY_DIR}/rtplan.bash-completion")
+        set(completions "")
+        foreach(shell IN ITEMS bash zsh)
+            set(script "${PROJECT_BINARY_DIR}/rtplan.${shell}-completion")
+            add_custom_command(OUTPUT "${script}"
+                COMMAND rtplan_cli completion ${shell} > "${script}"
+                DEPENDS rtplan_cli
+                COMMENT "Writing the ${shell} completion of rtplan"
+                VERBATIM)
+            list(APPEND completions "${script}")
+        endforeach()
+        add_custom_target(rtplan_completion ALL DEPENDS ${completions})
         install(FILES "${PROJECT_BINARY_DIR}/rtplan.bash-completion"
                 DESTINATION "${RTPLAN_COMPLETION_DIR}" RENAME rtplan
+                COMPONENT ${RTPLAN_TOOL_COMPONENT})
+        install(FILES "${PROJECT_BINARY_DIR}/rtplan.zsh-completion"
+                DESTINATION "${RTPLAN_ZSH_COMPLETION_DIR}" RENAME _rtplan
                 COMPONENT ${RTPLAN_TOOL_COMPONENT})
     endif()
 endif()
@@ -307,7 +315,7 @@ rtplan_debian_package(${RTPLAN_TOOL_COMPONENT} utils
     "${RTPLAN_RUNTIME_COMPONENT} (>= ${PROJECT_VERSION})"
     "plans software installations on remote real-time targets"
     "This package holds the rtplan command-line tool with its manual page and\n"
-    "bash completion, and an example catalogue and target.")
+    "bash and zsh completions, and an example catalogue and target.")
 
 # A source package is not made from here; keep build folders out should someone ask for one.
 set(CPACK_SOURCE_IGNORE_FILES "/build[^/]*/" "/\\\\.git/")
@@ -341,6 +349,7 @@ if(RTPLAN_BUILD_TESTS AND NOT RTPLAN_SANITIZE AND NOT CMAKE_CROSSCOMPILING AND U
         "-DLIBDIR=${CMAKE_INSTALL_LIBDIR}" "-DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}"
         "-DMANDIR=${CMAKE_INSTALL_MANDIR}" "-DDOCDIR=${CMAKE_INSTALL_DOCDIR}"
         "-DDATAROOTDIR=${CMAKE_INSTALL_DATAROOTDIR}" "-DCOMPLETION_DIR=${RTPLAN_COMPLETION_DIR}"
+        "-DZSH_COMPLETION_DIR=${RTPLAN_ZSH_COMPLETION_DIR}"
         "-DRUNTIME_PACKAGE=${RTPLAN_RUNTIME_COMPONENT}" "-DDEV_PACKAGE=${RTPLAN_DEV_COMPONENT}"
         "-DTOOL_PACKAGE=${RTPLAN_TOOL_COMPONENT}" "-DLICENSE=${RTPLAN_LICENSE}"
         "-DGENERATOR=${CMAKE_GENERATOR}" "-DC_COMPILER=${CMAKE_C_COMPILER}"

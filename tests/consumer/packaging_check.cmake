@@ -66,7 +66,8 @@ function(package_files debian)
         "${LIBDIR}/pkgconfig/rtplan.pc")
     set(tool "")
     if(WITH_TOOL)
-        list(APPEND tool "${BINDIR}/rtplan" "${MANDIR}/man1/${MAN_PAGE}" "${COMPLETION_DIR}/rtplan")
+        list(APPEND tool "${BINDIR}/rtplan" "${MANDIR}/man1/${MAN_PAGE}" "${COMPLETION_DIR}/rtplan"
+             "${ZSH_COMPLETION_DIR}/_rtplan")
     endif()
     file(GLOB_RECURSE examples LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}/examples"
          "${SOURCE_DIR}/examples/*")

@@ -805,6 +805,29 @@ TEST_F(CliTest, BashCompletionCompletesCommandsOptionsAndNames) {
     }
 }
 
+// The zsh completion is the bash one run through zsh's bashcompinit (checked where zsh is
+// installed): the same function completes the same names there.
+TEST_F(CliTest, ZshCompletionRunsTheSameFunction) {
+    if (!fs::exists("/bin/zsh")) GTEST_SKIP() << "zsh is not installed";
+    Result script = Run({"completion", "zsh"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    EXPECT_EQ(script.out.rfind("#compdef rtplan\n", 0), 0u);
+    WriteFile(base_ / "_rtplan", script.out);
+    std::string program =
+        "autoload -U compinit && compinit -u -d '" + (base_ / "zcompdump").string() +
+        "'; source '" + (base_ / "_rtplan").string() +
+        "'; emulate -L sh; setopt kshglob noshglob braceexpand; COMP_WORDS=('" RTPLAN_TOOL_PATH
+        "' --catalog '" +
+        catalog_.string() +
+        "' stack show M); COMP_CWORD=5; _rtplan; print -l -- \"${COMPREPLY[@]}\"";
+    Result result = RunProgram(base_, {"/bin/zsh", "-f", "-c", program});
+    EXPECT_EQ(result.status, 0) << result.err;
+    // zsh takes the quoting off the offered words itself.
+    std::string offered = result.out;
+    offered.erase(std::remove(offered.begin(), offered.end(), '\\'), offered.end());
+    EXPECT_EQ(offered, "Motion Cell\n") << result.err;
+}
+
 }  // namespace
 
 #else

@@ -231,11 +231,12 @@ void AddCommands(Definition& d, Invocation& inv) {
                   "Make DIR a target folder for the given processor, OS and device group");
     initTarget->add_option("DIR", a.path, "The target folder (created when missing)")->required();
 
-    // Hidden: `completion bash` prints the bash completion script; `completion names KIND`
-    // the names it offers for KIND on the catalogue and target of the command line.
+    // Hidden: `completion bash` and `completion zsh` print the completion scripts;
+    // `completion names KIND` the names they offer for KIND on the catalogue and target of
+    // the command line.
     CLI::App* completion = d.Command(&app, "completion", "completion", "Shell completion");
     completion->group("");
-    completion->add_option("WHAT", a.names, "bash, or names KIND")->required()->expected(1, 2);
+    completion->add_option("WHAT", a.names, "bash, zsh, or names KIND")->required()->expected(1, 2);
 }
 
 // Levenshtein distance, for the nearest command to a mistyped one.

@@ -29,10 +29,12 @@ std::string Joined(const std::vector<std::string>& words) {
 // The script's fixed part: walks the words before the cursor through the tables, then
 // offers subcommands, options, or the values of the option or argument at the cursor.
 const char* const kBashFunctions = R"BASH(
-# The kind of value option $2 of command path $1 takes ("" for a flag or an unknown option).
+# The kind of value option $2 of command $1 takes ("" for a flag or an unknown option).
+# (Keys go through variables: zsh takes quotes inside a subscript literally.)
 _rtplan_value_kind() {
-    local kind=${_rtplan_values["$1|$2"]}
-    [[ -z $kind ]] && kind=${_rtplan_values["rtplan|$2"]}
+    local key="$1|$2" common="rtplan|$2"
+    local kind=${_rtplan_values[$key]}
+    [[ -z $kind ]] && kind=${_rtplan_values[$common]}
     printf '%s' "$kind"
 }
 
@@ -51,8 +53,11 @@ _rtplan_offer() {
     fi
     local IFS=$'\n'
     local -a names=($("${_rtplan_tool}" "${_rtplan_common[@]}" completion names "$kind" 2>/dev/null))
+    # Names match ignoring case, as the tool matches them (-l: lower case, in bash and zsh).
+    local -l lowerName lowerCur=$cur
     for name in "${names[@]}"; do
-        if [[ ${name,,} == "${cur,,}"* ]]; then
+        lowerName=$name
+        if [[ $lowerName == "$lowerCur"* ]]; then
             if [[ -n $quote ]]; then
                 COMPREPLY+=("$quote$name$quote")
             else
@@ -62,15 +67,17 @@ _rtplan_offer() {
     done
 }
 
+# The words before the cursor name the command (cmd: "rtplan stack show"); no variable is
+# called path, which zsh ties to PATH.
 _rtplan() {
     COMPREPLY=()
-    local cur=${COMP_WORDS[COMP_CWORD]} prev="" path=rtplan word kind i value
+    local cur=${COMP_WORDS[COMP_CWORD]} prev="" cmd=rtplan word kind i value key
     _rtplan_tool=${COMP_WORDS[0]}
     _rtplan_common=()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ $word == -?* ]]; then
-            kind=$(_rtplan_value_kind "$path" "$word")
+            kind=$(_rtplan_value_kind "$cmd" "$word")
             if [[ -n $kind && $word != *=* ]]; then
                 if ((i + 1 == COMP_CWORD)); then
                     prev=$word
@@ -78,7 +85,8 @@ _rtplan() {
                 fi
                 ((i++))
                 # The catalogue and target options are handed on to the names lookup.
-                if [[ -n ${_rtplan_values["rtplan|$word"]} ]]; then
+                key="rtplan|$word"
+                if [[ -n ${_rtplan_values[$key]} ]]; then
                     value=${COMP_WORDS[i]}
                     value=${value#[\"\']}
                     value=${value%[\"\']}
@@ -86,21 +94,21 @@ _rtplan() {
                     _rtplan_common+=("$word" "$value")
                 fi
             fi
-        elif [[ " ${_rtplan_subcommands[$path]} " == *" $word "* ]]; then
-            path="$path $word"
+        elif [[ " ${_rtplan_subcommands[$cmd]} " == *" $word "* ]]; then
+            cmd="$cmd $word"
         fi
     done
     if [[ -n $prev ]]; then
-        _rtplan_offer "$(_rtplan_value_kind "$path" "$prev")" "$cur"
+        _rtplan_offer "$(_rtplan_value_kind "$cmd" "$prev")" "$cur"
     elif [[ $cur == -* ]]; then
         # The tool's own options are the common ones: every command takes them.
         local options=${_rtplan_options[rtplan]}
-        [[ $path != rtplan ]] && options+=" ${_rtplan_options[$path]}"
+        [[ $cmd != rtplan ]] && options+=" ${_rtplan_options[$cmd]}"
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-    elif [[ -n ${_rtplan_subcommands[$path]} ]]; then
-        COMPREPLY=($(compgen -W "${_rtplan_subcommands[$path]}" -- "$cur"))
+    elif [[ -n ${_rtplan_subcommands[$cmd]} ]]; then
+        COMPREPLY=($(compgen -W "${_rtplan_subcommands[$cmd]}" -- "$cur"))
     else
-        _rtplan_offer "${_rtplan_arguments[$path]}" "$cur"
+        _rtplan_offer "${_rtplan_arguments[$cmd]}" "$cur"
     fi
 }
 complete -F _rtplan rtplan
@@ -147,6 +155,15 @@ std::string BashCompletionScript(const std::vector<CompletionCommand>& table) {
            kBashFunctions;
 }
 
+std::string ZshCompletionScript(const std::vector<CompletionCommand>& table) {
+    return "#compdef rtplan\n"
+           "# zsh completion of rtplan: its bash completion through zsh's bashcompinit.\n"
+           "autoload -U +X bashcompinit && bashcompinit\n" +
+           BashCompletionScript(table) +
+           "# Loaded by the completion system for a first completion: make that one too.\n"
+           "[[ ${funcstack[1]-} == _rtplan ]] && _bash_complete -F _rtplan\n";
+}
+
 bool CompletionNeedsSession(const CommandArgs& args) {
     return !args.names.empty() && args.names.front() == "names";
 }
@@ -157,8 +174,12 @@ int CompletionCommandRun(CommandContext& context) {
         context.out << BashCompletionScript(CompletionTable());
         return kExitSuccess;
     }
+    if (what.size() == 1 && what.front() == "zsh") {
+        context.out << ZshCompletionScript(CompletionTable());
+        return kExitSuccess;
+    }
     if (what.size() != 2 || what.front() != "names")
-        throw ToolError(kExitUsage, "completion wants: bash, or names KIND");
+        throw ToolError(kExitUsage, "completion wants: bash, zsh, or names KIND");
     LibrarySession& session = context.Session();
     const std::string& kind = what[1];
     std::vector<std::string> names;

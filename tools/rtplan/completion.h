@@ -15,10 +15,15 @@ namespace rtplan::tool {
 // The bash completion script for the commands and options of table.
 std::string BashCompletionScript(const std::vector<CompletionCommand>& table);
 
+// The zsh completion: the bash script run through zsh's bashcompinit, as a #compdef file for
+// a folder of fpath (or to eval in .zshrc after compinit).
+std::string ZshCompletionScript(const std::vector<CompletionCommand>& table);
+
 // Whether `completion WHAT...` needs the catalogue and target (names do, the script not).
 bool CompletionNeedsSession(const CommandArgs& args);
 
-// `completion bash` and `completion names KIND`: prints the script or the names, one a line.
+// `completion bash`, `completion zsh` and `completion names KIND`: prints the script or the
+// names, one a line.
 int CompletionCommandRun(CommandContext& context);
 
 }  // namespace rtplan::tool
