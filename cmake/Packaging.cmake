@@ -112,6 +112,10 @@ install(FILES "${PROJECT_BINARY_DIR}/rtplan.pc" DESTINATION "${RTPLAN_PKGCONFIG_
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
         COMPONENT license)
 
+# Debian keeps man pages and changelogs gzipped.
+find_program(RTPLAN_GZIP gzip)
+mark_as_advanced(RTPLAN_GZIP)
+
 # ---------------------------------------------------------------------------------------------
 # The command-line tool, its man page and shell completions (only when the tool is built)
 if(TARGET rtplan_cli)
@@ -138,15 +142,13 @@ if(TARGET rtplan_cli)
         COMPONENT ${RTPLAN_TOOL_COMPONENT})
 
     # The page is a roff template that receives the version and the examples folder (as the
-    # Debian package places it); Debian keeps man pages gzipped.
+    # Debian package places it).
     if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
         set(RTPLAN_MAN_EXAMPLES_DIR "${CMAKE_INSTALL_DOCDIR}/examples")
     else()
         set(RTPLAN_MAN_EXAMPLES_DIR "${RTPLAN_PACKAGE_PREFIX}/${CMAKE_INSTALL_DOCDIR}/examples")
     endif()
     configure_file("${PROJECT_SOURCE_DIR}/doc/rtplan.1.in" "${PROJECT_BINARY_DIR}/rtplan.1" @ONLY)
-    find_program(RTPLAN_GZIP gzip)
-    mark_as_advanced(RTPLAN_GZIP)
     if(RTPLAN_GZIP)
         add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/rtplan.1.gz"
             COMMAND "${RTPLAN_GZIP}" -9 -n -c "${PROJECT_BINARY_DIR}/rtplan.1"
