@@ -102,8 +102,8 @@ void AddCommonOptions(Definition& d, Invocation& inv) {
                    "(default: the temporary folder)")
         ->type_name("DIR");
     app.add_flag("--json", c.json, "Print one JSON document instead of text");
-    auto* quiet = app.add_flag("-q,--quiet", c.quiet, "Print only verdicts, results and errors");
-    app.add_flag("-v,--verbose", c.verbose, "Also tell what is read and written")->excludes(quiet);
+    app.add_flag("-q,--quiet", c.quiet, "Print only verdicts, results and errors");
+    app.add_flag("-v,--verbose", c.verbose, "Also tell what is read and written");
     app.add_option("--color", c.color,
                    "Colour: auto (when the output is a terminal and NO_COLOR is not set), "
                    "always, never")
@@ -369,6 +369,20 @@ bool WantsJson(int argc, char** argv) {
     return false;
 }
 
+// Prints a usage error (as JSON when --json was given) and gives the exit status for it.
+int UsageError(const std::string& message, int argc, char** argv) {
+    if (WantsJson(argc, argv)) {
+        nlohmann::ordered_json doc = {{"command", nullptr},
+                                      {"ok", false},
+                                      {"exitStatus", kExitUsage},
+                                      {"error", {{"kind", "usage"}, {"message", message}}}};
+        std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    } else {
+        std::cerr << "rtplan: " << message << "\nRun with --help for more information.\n";
+    }
+    return kExitUsage;
+}
+
 void Define(Definition& d, Invocation& invocation) {
     d.app.footer(kFooter);
     // Common options may stand before or after the command words.
@@ -403,18 +417,10 @@ int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     } catch (const CLI::CallForVersion& e) {
         return d.app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::string message = CommandWordProblem(d.app, argc, argv).value_or(e.what());
-        if (WantsJson(argc, argv)) {
-            nlohmann::ordered_json doc = {{"command", nullptr},
-                                          {"ok", false},
-                                          {"exitStatus", kExitUsage},
-                                          {"error", {{"kind", "usage"}, {"message", message}}}};
-            std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        } else {
-            std::cerr << "rtplan: " << message << "\nRun with --help for more information.\n";
-        }
-        return kExitUsage;
+        return UsageError(CommandWordProblem(d.app, argc, argv).value_or(e.what()), argc, argv);
     }
+    if (invocation.common.quiet && invocation.common.verbose)
+        return UsageError("--quiet and --verbose exclude each other", argc, argv);
 
     // The deepest command word that was given names the command.
     for (const auto& [sub, text] : d.commands) {
