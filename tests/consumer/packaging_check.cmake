@@ -242,6 +242,11 @@ elseif(CHECK STREQUAL "deb")
     if(NOT lintian)
         message(FATAL_ERROR "lintian is not installed (scripts/install-deps.sh installs it)")
     endif()
+    # The changelog's newest entry is this version (a new version needs a new entry).
+    file(STRINGS "${SOURCE_DIR}/packaging/debian/changelog" newest LIMIT_COUNT 1)
+    if(NOT newest MATCHES "^rtplan \\(${VERSION}\\) ")
+        message(FATAL_ERROR "packaging/debian/changelog starts with \"${newest}\", not version ${VERSION}")
+    endif()
     set(out "${WORK_DIR}/deb")
     file(REMOVE_RECURSE "${out}")
     run(COMMAND "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${out}"
