@@ -3,8 +3,8 @@
 # Extra package names given as arguments are installed too. Does nothing when all are present.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libssl-dev
-          python3 pkg-config dpkg-dev file clang-format "$@")
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+          libssl-dev python3 pkg-config dpkg-dev file clang-format lintian zsh "$@")
 # rtplan serve: its HTTP server library, and the browser and test runner of its tests.
 packages+=(libcpp-httplib-dev chromium python3-pytest)
 missing=()

@@ -6,11 +6,13 @@
 
 #include "case_commands.h"
 #include "change_commands.h"
+#include "completion.h"
 #include "folder_commands.h"
 #include "library_calls.h"
 #include "plan_commands.h"
 #include "query_commands.h"
 #include "serve/serve_command.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -20,20 +22,25 @@ LibrarySession& CommandContext::Session() const {
     return *session;
 }
 
-void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components) {
+void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components,
+                     RtComponent* itself) {
     Table table({"NAME", "VERSION", "TITLE", "VISIBILITY"});
     for (RtComponent* component : components) {
         ComponentInfo info = LibrarySession::Info(component);
-        table.Add(
-            {info.identity.name, info.identity.version, info.identity.title, info.visibility});
+        std::string title = info.identity.title;
+        if (component == itself) title += title.empty() ? "(itself)" : " (itself)";
+        table.Add({info.identity.name, info.identity.version, title, info.visibility});
     }
     table.Print(out);
 }
 
-Json ComponentsJson(const std::vector<RtComponent*>& components) {
+Json ComponentsJson(const std::vector<RtComponent*>& components, RtComponent* itself) {
     Json list = Json::array();
-    for (RtComponent* component : components)
-        list.push_back(InfoJson(LibrarySession::Info(component)));
+    for (RtComponent* component : components) {
+        Json entry = InfoJson(LibrarySession::Info(component));
+        if (component == itself) entry["itself"] = true;
+        list.push_back(entry);
+    }
     return list;
 }
 
@@ -61,6 +68,7 @@ const std::map<std::string, Handler>& LibraryCommands() {
         {"stack apply", StackApplyCommand},
         {"stack lock", StackLockCommand},
         {"dump-case", DumpCaseCommand},
+        {"completion", CompletionCommandRun},
     };
     return commands;
 }
@@ -98,7 +106,7 @@ void PrintError(CommandContext& context, const ToolError& error) {
         context.doc["error"] = details;
         return;
     }
-    std::cerr << "rtplan: " << error.what() << '\n';
+    std::cerr << Paint(std::cerr, Tone::Bad, "rtplan:") << ' ' << error.what() << '\n';
     for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
 }
 
@@ -107,6 +115,7 @@ void PrintError(CommandContext& context, const ToolError& error) {
 int RunCommand(const Invocation& invocation) { return RunCommand(invocation, std::cout); }
 
 int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLoaded) {
+    ConfigureTerminal(invocation.common.color, invocation.common.quiet, invocation.common.verbose);
     CommandContext context{invocation, nullptr, false, Json::object(), out};
     context.json = invocation.common.json;
     context.doc["command"] = invocation.args.command;
@@ -116,6 +125,8 @@ int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLo
         if (auto folderCommand = FolderCommands().find(command);
             folderCommand != FolderCommands().end()) {
             status = folderCommand->second(context);
+        } else if (command == "completion" && !CompletionNeedsSession(invocation.args)) {
+            status = CompletionCommandRun(context);
         } else {
             auto found = LibraryCommands().find(command);
             if (found == LibraryCommands().end()) throw ToolError(kExitUsage, "no command given");
@@ -137,6 +148,7 @@ int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLo
                 }
             }
             LibrarySession session(invocation.common);
+            session.PrepareOutputFolder();
             if (!catalogueLoaded) session.LoadCatalogue();
             session.OpenTarget();
             context.session = &session;

@@ -116,6 +116,8 @@ ServedTarget::ServedTarget(CommonOptions common)
     // A target folder another rtplan holds is reported at once: waiting would stop the
     // whole server, which serves one request at a time.
     common_.noWait = true;
+    // What the commands print goes to the page, which shows it as plain text.
+    common_.color = "never";
     LibrarySession session(common_);
     session.LoadCatalogue();
     session.OpenTarget();
