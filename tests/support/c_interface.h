@@ -20,13 +20,23 @@ inline std::string NameOf(RtComponent* handle) {
     return buffer.substr(0, buffer.find('\n'));
 }
 
-// The catalogue package of that name (ignoring nothing), or null.
-inline RtComponent* PackageNamed(const std::string& name) {
+// The version line of GetComponentInfo.
+inline std::string VersionOf(RtComponent* handle) {
+    std::string buffer(4097, '\0');
+    if (handle == nullptr || GetComponentInfo(handle, buffer.data(), 4096) < 0) return "";
+    const std::size_t title = buffer.find('\n');
+    const std::size_t version = buffer.find('\n', title + 1);
+    return buffer.substr(version + 1, buffer.find('\n', version + 1) - version - 1);
+}
+
+// The catalogue package of that name (and version, when one is given), or null.
+inline RtComponent* PackageNamed(const std::string& name, const std::string& version = "") {
     std::vector<RtComponent*> packages(8192);
     const int32_t n =
         ListPackagesWGroup("", "", "", packages.data(), static_cast<int32_t>(packages.size()));
     for (int32_t i = 0; i < n; ++i) {
-        if (NameOf(packages[i]) == name) return packages[i];
+        if (NameOf(packages[i]) == name && (version.empty() || VersionOf(packages[i]) == version))
+            return packages[i];
     }
     return nullptr;
 }
