@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/failing_allocations.h"
 #include "interface/buffer_conventions.h"
 #include "interface/configuration.h"
 #include "model/component.h"
@@ -18,27 +19,6 @@
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "rtplan.h"
-
-// ---- allocation failure on demand -----------------------------------------------------------
-// While gFailAllocations is set every operator new of this test program throws
-// std::bad_alloc, as when memory is exhausted.
-
-namespace {
-bool gFailAllocations = false;
-}
-
-// Kept out of line: the allocation pairs are then visible to the compiler only as
-// operator new / operator delete, which match.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (gFailAllocations) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace rtplan::interface {
 namespace {
@@ -638,10 +618,10 @@ TEST(ErrorLookupTest, CopiesMessagePrefixesWithoutTerminator) {
 TEST_F(CApiTest, MemoryExhaustionBecomesInternalErrorAndLeavesTheConfigurationUsable) {
     RtComponent* pkgs[1] = {Pkg()};
     RtComponent* results[4] = {};
-    gFailAllocations = true;
+    test_support::gAllocations.failAll = true;
     const int32_t validate = ValidateInstall(config_, pkgs, 1, nullptr, 0);
     RtConfiguration* created = NewConfiguration("", "", "");
-    gFailAllocations = false;
+    test_support::gAllocations.failAll = false;
     EXPECT_EQ(validate, RTPLAN_INTERNAL_ERROR);
     EXPECT_EQ(created, nullptr);
     EXPECT_EQ(ListComponents(config_, results, 4), 1);

@@ -15,28 +15,9 @@
 #include <vector>
 
 #include "../support/c_interface.h"
+#include "../support/failing_allocations.h"
 #include "../support/file_fixtures.h"
 #include "rtplan.h"
-
-// ---- the N-th allocation fails ------------------------------------------------------------------
-
-namespace {
-unsigned long gFailAt = 0;  // 0: nothing fails
-unsigned long gCount = 0;   // allocations since the sweep was armed
-}  // namespace
-
-// Kept out of line: the allocation pairs are then visible to the compiler only as
-// operator new / operator delete, which match.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (gFailAt != 0 && ++gCount == gFailAt) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace rtplan::test_support {
 namespace {
@@ -144,15 +125,7 @@ RtComponent* InstalledNamed(RtConfiguration* configuration, const std::string& n
 }
 
 RtStack* SweepStack(RtConfiguration* configuration) {
-    RtStack* current = nullptr;
-    RtStack* stacks[64] = {};
-    const int32_t n = ListSoftwareStacks(configuration, &current, stacks, 64, 1);
-    for (int32_t i = 0; i < n; ++i) {
-        std::string info(4097, '\0');
-        if (GetSoftwareStackInfo(stacks[i], info.data(), 4096) < 0) continue;
-        if (info.rfind("{5A5A0014-0000-4000-8000-0000000000F0}\n", 0) == 0) return stacks[i];
-    }
-    return nullptr;
+    return StackNamed(configuration, "{5A5A0014-0000-4000-8000-0000000000F0}");
 }
 
 const std::vector<Scenario>& Scenarios() {
@@ -342,12 +315,12 @@ TEST_P(AllocationSweepTest, DISABLED_EveryAllocationFailureLeavesTheConfiguratio
         Session session = Prepare();
         const Lines before = InstalledNames(session.configuration);
         const std::set<std::string> filesBefore = FilesIn(out_.path());
-        gCount = 0;
-        gFailAt = n;
+        gAllocations.count = 0;
+        gAllocations.failAt = n;
         int32_t result = GetParam().call(session);
-        gFailAt = 0;
+        gAllocations.failAt = 0;
         result = Finish(session, result);
-        const bool reached = gCount >= n;
+        const bool reached = gAllocations.count >= n;
         if (result == RTPLAN_OK) {
             Outcome outcome;
             outcome.result = result;

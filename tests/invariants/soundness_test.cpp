@@ -62,20 +62,6 @@ protected:
         return Script(UninstallAll(configuration, script, kScriptSize), script);
     }
 
-    // The stack of the catalogue named name, after listing the stacks for configuration.
-    static RtStack* ListedStack(RtConfiguration* configuration, const std::string& name) {
-        RtStack* current = nullptr;
-        RtStack* stacks[256] = {};
-        const int32_t n = ListSoftwareStacks(configuration, &current, stacks, 256, 1);
-        for (int32_t i = 0; i < n; ++i) {
-            std::string info(4097, '\0');
-            if (GetSoftwareStackInfo(stacks[i], info.data(), 4096) < 0) continue;
-            if (info.substr(0, info.find('\n')) == name) return stacks[i];
-        }
-        ADD_FAILURE() << "no stack " << name;
-        return nullptr;
-    }
-
     static std::vector<std::string> Names(RtComponent* const* handles, std::size_t count) {
         std::vector<std::string> names;
         for (std::size_t i = 0; i < count && handles[i] != nullptr; ++i)
@@ -173,7 +159,7 @@ TEST_F(SoundnessTest, DISABLED_StackVerificationAndApplyUseTheFindingsOfTheirCon
     const std::string name = "{5A5A0014-0000-4000-8000-000000000001}";
     RtConfiguration* c1 = NewConfiguration("PPC4", "", "");
     InstallNamed(c1, "StkQ");
-    RtStack* stack = ListedStack(c1, name);
+    RtStack* stack = StackNamed(c1, name);
     ASSERT_NE(stack, nullptr);
     RtComponent* first[8] = {};
     RtComponent* second[8] = {};
@@ -183,7 +169,7 @@ TEST_F(SoundnessTest, DISABLED_StackVerificationAndApplyUseTheFindingsOfTheirCon
 
     // Another configuration, which the stack does not fit, is listed in between.
     RtConfiguration* c2 = NewConfiguration("ARM9", "", "");
-    ListedStack(c2, name);
+    StackNamed(c2, name);
     // A configuration never listed still has no stack to verify.
     RtConfiguration* unlisted = NewConfiguration("PPC4", "", "");
     EXPECT_EQ(VerifySoftwareStack(unlisted, stack, nullptr, 0, nullptr, 0, nullptr, 0),
@@ -194,7 +180,7 @@ TEST_F(SoundnessTest, DISABLED_StackVerificationAndApplyUseTheFindingsOfTheirCon
     ASSERT_EQ(VerifySoftwareStack(c1, stack, again1, 8, again2, 8, nullptr, 0), RTPLAN_OK);
     EXPECT_EQ(Names(again1, 8), Lines{"StkQ"});
     EXPECT_EQ(Names(again2, 8), Lines{"StkA"});
-    ListedStack(c2, name);
+    StackNamed(c2, name);
     char script[kScriptSize + 1] = {};
     ASSERT_EQ(ApplySoftwareStack(c1, stack, nullptr, 0, script, kScriptSize), RTPLAN_OK);
     EXPECT_EQ(InstalledNames(c1), Lines{"StkA"});
@@ -219,7 +205,7 @@ TEST_F(SoundnessTest, DISABLED_AStackWithItsAddonDependenciesIsAppliedAsVerified
                            "</STACK>\n"),
               3);
     RtConfiguration* configuration = NewConfiguration("", "", "");
-    RtStack* stack = ListedStack(configuration, "{5A5A0014-0000-4000-8000-000000000002}");
+    RtStack* stack = StackNamed(configuration, "{5A5A0014-0000-4000-8000-000000000002}");
     ASSERT_NE(stack, nullptr);
     RtComponent* addons[1] = {PackageNamed("AdX")};
     char problems[1024] = {};
@@ -281,7 +267,7 @@ TEST_F(SoundnessTest, DISABLED_ANullScriptBufferOfSizeZeroAsksForNoPath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         RtConfiguration* configuration = NewConfiguration("", "", "");
-        RtStack* stack = ListedStack(configuration, "{5A5A0014-0000-4000-8000-000000000003}");
+        RtStack* stack = StackNamed(configuration, "{5A5A0014-0000-4000-8000-000000000003}");
         char problems[512] = {};
         const int32_t refused = Install(configuration, needs, 1, nullptr, c.size, problems, 511);
         if (c.size > 0) {

@@ -57,6 +57,19 @@ inline std::vector<std::string> InstalledNames(RtConfiguration* configuration) {
     return names;
 }
 
+// The catalogue stack named name, from a listing of every stack for configuration.
+inline RtStack* StackNamed(RtConfiguration* configuration, const std::string& name) {
+    RtStack* current = nullptr;
+    RtStack* stacks[256] = {};
+    const int32_t n = ListSoftwareStacks(configuration, &current, stacks, 256, 1);
+    for (int32_t i = 0; i < n; ++i) {
+        std::string info(4097, '\0');
+        if (GetSoftwareStackInfo(stacks[i], info.data(), 4096) < 0) continue;
+        if (info.substr(0, info.find('\n')) == name) return stacks[i];
+    }
+    return nullptr;
+}
+
 // The lines of the action script at path (CR LF taken off).
 inline std::vector<std::string> ScriptLines(const std::string& path) {
     const std::string bytes = ReadBytes(path);
