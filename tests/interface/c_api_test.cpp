@@ -13,12 +13,12 @@
 
 #include "../support/failing_allocations.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/package.h"
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "rtplan.h"
+#include "target/configuration.h"
 
 namespace rtplan::interface {
 namespace {
