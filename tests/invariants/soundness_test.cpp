@@ -240,7 +240,7 @@ TEST_F(SoundnessTest, DISABLED_LoadingAConfigurationLeavesItsFileAlone) {
 
 // ---- a null script buffer of size 0 --------------------------------------------------------
 
-TEST_F(SoundnessTest, DISABLED_ANullScriptBufferOfSizeZeroAsksForNoPath) {
+TEST_F(SoundnessTest, ANullScriptBufferOfSizeZeroAsksForNoPath) {
     ASSERT_EQ(AddCatalogue("nullbuf.cdf",
                            "<SOFTPKG NAME=\"NbP\" VERSION=\"1.0\"><TITLE>P</TITLE>"
                            "<IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n"
