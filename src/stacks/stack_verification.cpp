@@ -162,8 +162,11 @@ ResultCode ApplyStack(const catalogue::Catalogue& catalogue, Configuration& conf
     std::unique_ptr<SoftwareStack> newStack;
     if (!IsEmptyStack(*stack)) newStack = std::make_unique<SoftwareStack>(*stack);
 
+    // What the verification tried and validated, so that the apply gives its verdict: the
+    // add-on dependencies come along, as the stack's author listed them for the add-ons.
     model::PackageList install = stack->required;
     install.insert(install.end(), addons.begin(), addons.end());
+    install.insert(install.end(), stack->addonDeps.begin(), stack->addonDeps.end());
 
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;

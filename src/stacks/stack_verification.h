@@ -70,8 +70,8 @@ model::ResultCode VerifyStack(const catalogue::Catalogue& catalogue,
 // returns its code and changes nothing. Otherwise the configuration records a
 // copy of the stack (none for the built-in empty stack) as its current stack,
 // also when the change then fails, and the change driver removes the
-// verification's removals and installs the required packages followed by the
-// add-ons (what they need comes along through the dependency resolution). The
+// verification's removals and installs what the verification tried: the
+// required packages, the add-ons and the stack's add-on dependencies. The
 // change's uninstall conflicts, then its install conflicts, go to problems;
 // its code is returned.
 model::ResultCode ApplyStack(const catalogue::Catalogue& catalogue,

@@ -188,7 +188,7 @@ TEST_F(SoundnessTest, DISABLED_StackVerificationAndApplyUseTheFindingsOfTheirCon
 }
 
 // A Visible package among the add-on dependencies: what verification accepts, apply does.
-TEST_F(SoundnessTest, DISABLED_AStackWithItsAddonDependenciesIsAppliedAsVerified) {
+TEST_F(SoundnessTest, AStackWithItsAddonDependenciesIsAppliedAsVerified) {
     ASSERT_EQ(AddCatalogue("addons.cdf",
                            "<SOFTPKG NAME=\"AdR\" VERSION=\"1.0\"><IMPLEMENTATION>"
                            "</IMPLEMENTATION></SOFTPKG>\n"

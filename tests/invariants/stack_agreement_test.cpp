@@ -70,7 +70,7 @@ std::vector<RtComponent*> ValidAddons(RtConfiguration* configuration, RtStack* s
     return addons;
 }
 
-TEST(StackAgreementTest, DISABLED_ApplyingAStackGivesTheVerdictOfItsVerification) {
+TEST(StackAgreementTest, ApplyingAStackGivesTheVerdictOfItsVerification) {
     std::size_t applied = 0;
     for (std::uint64_t seed : Seeds(9400, 40)) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " (RTPLAN_INVARIANT_SEED repeats it)");

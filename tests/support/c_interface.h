@@ -60,8 +60,9 @@ inline std::vector<std::string> InstalledNames(RtConfiguration* configuration) {
 // The catalogue stack named name, from a listing of every stack for configuration.
 inline RtStack* StackNamed(RtConfiguration* configuration, const std::string& name) {
     RtStack* current = nullptr;
-    RtStack* stacks[256] = {};
-    const int32_t n = ListSoftwareStacks(configuration, &current, stacks, 256, 1);
+    std::vector<RtStack*> stacks(8192);
+    const int32_t n = ListSoftwareStacks(configuration, &current, stacks.data(),
+                                         static_cast<int32_t>(stacks.size()), 1);
     for (int32_t i = 0; i < n; ++i) {
         std::string info(4097, '\0');
         if (GetSoftwareStackInfo(stacks[i], info.data(), 4096) < 0) continue;
