@@ -374,8 +374,10 @@ TEST_F(CApiTest, CountRulesComeBeforeOrAfterPointerChecksAsEachExportSays) {
         {"Change configuration null",
          [&] { return Change(nullptr, comps, 1, nullptr, 0, out, 4, b, kTextSize, s, kTextSize); },
          kInvalid},
-        {"Change script null",
-         [&] { return Change(config_, comps, 1, nullptr, 0, out, 4, b, kTextSize, nullptr, 0); },
+        {"Change script null with a size",
+         [&] {
+             return Change(config_, comps, 1, nullptr, 0, out, 4, b, kTextSize, nullptr, kTextSize);
+         },
          kInvalid},
         // ListINIFiles: nothing to list comes first, then the array.
         {"ListINIFiles count 0, array null", [&] { return ListINIFiles(nullptr, 0, b, kTextSize); },
