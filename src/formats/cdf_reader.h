@@ -36,7 +36,7 @@ struct CdfContent {
 // and section it describes to content's lists; nothing is removed from them
 // first. Returns Success when the file was read (content.NothingToTake() tells
 // whether it held anything); FileIoError when it cannot be loaded (missing,
-// unreadable, larger than 1,048,576 bytes, or out of memory); or
+// unreadable, larger than 1,048,576 bytes); or
 // UnsupportedFormatVersion when its "?CDF" VERSION is not lower than 4.0. On
 // the two failures content is untouched. Malformed markup is never an error:
 // elements that cannot be used are passed over. A SOFTPKG whose CODEBASE or

@@ -40,7 +40,8 @@ struct FolderEntry {
 
 // The services the library takes from its host. Every operation reports failure
 // as a value (empty optional or false) and never throws, except std::bad_alloc
-// where a caller's strings must grow (ReadTextFile reports that as failure).
+// where a caller's strings must grow (ReadTextFile's text included: exhausted
+// memory is never taken for a file that is not there).
 class HostServices {
 public:
     virtual ~HostServices() = default;
@@ -48,7 +49,7 @@ public:
     // The whole content of the regular file at `path`, bytes as they are except
     // that each CR LF pair becomes one LF. Fails for a path that cannot be
     // examined, that is not a readable regular file, or whose size exceeds
-    // kMaxTextFileSize, and when memory runs out.
+    // kMaxTextFileSize; throws std::bad_alloc when memory runs out.
     virtual std::optional<std::string> ReadTextFile(const std::string& path) = 0;
 
     // Creates or truncates the file at `path` and writes `text` with every LF

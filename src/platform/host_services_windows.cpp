@@ -129,12 +129,9 @@ std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& 
         static_cast<std::uint64_t>(size.QuadPart) > kMaxTextFileSize) {
         return std::nullopt;
     }
+    // Exhausted memory is not a missing file: std::bad_alloc goes to the caller.
     std::string text;
-    try {
-        text.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    text.resize(static_cast<std::size_t>(size.QuadPart));
     // At most the size seen at the start is read, even if the file grows meanwhile.
     std::size_t got = 0;
     while (got < text.size()) {
