@@ -48,7 +48,12 @@ struct CdfContent {
 // (a file is taken entirely or not at all). Any exception other than
 // std::bad_alloc is not expected; std::bad_alloc propagates to the caller's
 // exception barrier.
-model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content);
+// A configuration file describes what a target holds, whatever became of the
+// images its packages were converted from: with StackImages::Ignored the RTS
+// test is not made and every SOFTPKG is read as written.
+enum class StackImages { Checked, Ignored };
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content,
+                              StackImages images = StackImages::Checked);
 
 }  // namespace rtplan::formats
 

@@ -57,8 +57,8 @@ public:
     // than one STACK (nothing taken), for two packages of the same name ignoring
     // case (the later one skipped), or for a dependency that no installed
     // component satisfies (left unresolved). Everything that can be taken is
-    // taken. A file naming a stack image that is gone is deleted, and nothing is
-    // taken from it.
+    // taken. The file is never changed; packages naming a stack image that is
+    // gone are taken as written.
     model::ResultCode Load(const std::string& path);
 
     // ---- the target ------------------------------------------------------------------

@@ -224,7 +224,7 @@ TEST_F(SoundnessTest, AStackWithItsAddonDependenciesIsAppliedAsVerified) {
 
 // ---- loading a configuration file -------------------------------------------------------------
 
-TEST_F(SoundnessTest, DISABLED_LoadingAConfigurationLeavesItsFileAlone) {
+TEST_F(SoundnessTest, LoadingAConfigurationLeavesItsFileAlone) {
     const std::string text =
         "<?CDF VERSION=\"1.4\"?>\n"
         "<SOFTPKG NAME=\"LdA\" VERSION=\"1.0\"><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n"
