@@ -14,6 +14,7 @@
 #include "model/package.h"
 #include "resolve/install_planning.h"
 #include "resolve/request_validation.h"
+#include "stacks/stack_listing.h"
 #include "target/configuration.h"
 
 namespace rtplan::stacks {
@@ -75,6 +76,11 @@ ResultCode VerifyStack(const catalogue::Catalogue& catalogue, const Configuratio
     if (stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidStack;
     }
+    // The findings of another configuration's listing are not this one's.
+    EnsureFindingsFor(catalogue,
+                      **std::find(configuration.ListedStacks().begin(),
+                                  configuration.ListedStacks().end(), stack),
+                      configuration);
 
     required = stack->required;
 

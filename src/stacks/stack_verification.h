@@ -29,8 +29,10 @@ bool IsExemptStackName(std::string_view name);
 
 // Whether stack (with the requested add-ons, catalogue packages in the caller's
 // order) can be applied to configuration; nothing is changed, neither the
-// configuration nor its components. Uses the findings of the latest stack
-// listing. removals and required are expected empty; problems keeps what it
+// configuration nor its components. Uses the stack's findings for this
+// configuration: when its latest evaluation was for another one, the stack is
+// evaluated again for this one first (EnsureFindingsFor), which the catalogue
+// stack then keeps. removals and required are expected empty; problems keeps what it
 // holds and gains entries. Checks in this order:
 //  1. stack null: InvalidArguments.
 //  2. stack named NullGuid, or not offered for configuration (not in its

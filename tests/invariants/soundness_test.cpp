@@ -145,7 +145,7 @@ TEST_F(SoundnessTest, DISABLED_ATargetIniFileKeepsTheCallersSpelling) {
 
 // ---- stack findings of another configuration -------------------------------------------------
 
-TEST_F(SoundnessTest, DISABLED_StackVerificationAndApplyUseTheFindingsOfTheirConfiguration) {
+TEST_F(SoundnessTest, StackVerificationAndApplyUseTheFindingsOfTheirConfiguration) {
     ASSERT_EQ(
         AddCatalogue("stack.cdf",
                      "<SOFTPKG NAME=\"StkA\" VERSION=\"1.0\"><IMPLEMENTATION>"
