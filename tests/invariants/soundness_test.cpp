@@ -75,7 +75,7 @@ protected:
 
 // ---- INI files a change did not alter ------------------------------------------------------
 
-TEST_F(SoundnessTest, DISABLED_AnOutputSendsOnlyTheIniFilesTheChangeAltered) {
+TEST_F(SoundnessTest, AnOutputSendsOnlyTheIniFilesTheChangeAltered) {
     ASSERT_EQ(AddCatalogue("ini.cdf",
                            "<SOFTPKG NAME=\"IniU\" VERSION=\"1.0\"><IMPLEMENTATION>"
                            "<CODEBASE FILENAME=\"u.bin\" TARGET=\"/u/u.bin\"/>"
@@ -121,7 +121,7 @@ TEST_F(SoundnessTest, DISABLED_AnOutputSendsOnlyTheIniFilesTheChangeAltered) {
     }
 }
 
-TEST_F(SoundnessTest, DISABLED_ATargetIniFileKeepsTheCallersSpelling) {
+TEST_F(SoundnessTest, ATargetIniFileKeepsTheCallersSpelling) {
     ASSERT_EQ(AddCatalogue("spelling.cdf",
                            "<SOFTPKG NAME=\"SpellN\" VERSION=\"1.0\"><IMPLEMENTATION>"
                            "<MERGEINI TARGET=\"/app.ini\">[n]\nx=1\n</MERGEINI>"
