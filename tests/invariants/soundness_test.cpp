@@ -301,30 +301,45 @@ TEST_F(SoundnessTest, ANullScriptBufferOfSizeZeroAsksForNoPath) {
 
 // ---- INI values that look like markup ------------------------------------------------------
 
-TEST_F(SoundnessTest, DISABLED_MarkupInAnIniValueKeepsTheConfigurationWritable) {
-    ASSERT_EQ(AddCatalogue("markup.cdf",
-                           "<SOFTPKG NAME=\"MkV\" VERSION=\"1.0\"><IMPLEMENTATION>"
-                           "<MERGEINI TARGET=\"/m.ini\"><![CDATA[ [s]\nk=<v>\n]]></MERGEINI>"
-                           "</IMPLEMENTATION></SOFTPKG>\n"),
-              1);
-    RtConfiguration* configuration = NewConfiguration("", "", "");
-    const Lines installed = InstallNamed(configuration, "MkV");
-    ASSERT_FALSE(installed.empty());
-    const std::string sent = ReadBytes(SentFile(installed, "/m.ini"));
-    EXPECT_NE(sent.find("k=<v>"), std::string::npos) << sent;
-    // The configuration file sent loads back with the component and its value.
-    const std::string written = SentFile(installed, "/vtx-rt/system/config.cdf");
-    RtConfiguration* loaded = nullptr;
-    ASSERT_EQ(LoadConfiguration(written.c_str(), "", "", "", 0, &loaded), RTPLAN_OK);
-    EXPECT_EQ(InstalledNames(loaded), Lines{"MkV"});
-    char names[256] = {};
-    RtComponent* components[1] = {InstalledHandles(loaded).at(0)};
-    EXPECT_EQ(ListINIFiles(components, 1, names, 255), RTPLAN_OK);
-    EXPECT_STREQ(names, "/m.ini");
-    EXPECT_EQ(DestroyConfiguration(loaded), RTPLAN_OK);
-    // Every later output still works.
-    EXPECT_FALSE(RemoveAll(configuration).empty());
-    EXPECT_EQ(DestroyConfiguration(configuration), RTPLAN_OK);
+TEST_F(SoundnessTest, MarkupInAnIniValueKeepsTheConfigurationWritable) {
+    struct Case {
+        const char* package;
+        const char* value;  // as the package's CDATA text gives it
+    };
+    const Case cases[] = {
+        {"MkElement", "<v>"},
+        {"MkEndTag", "</MERGEINI>"},
+        {"MkEntity", "a&amp;b<c"},
+        {"MkComment", "<!-- x -->"},
+    };
+    std::string body;
+    for (const Case& c : cases) {
+        body += std::string("<SOFTPKG NAME=\"") + c.package +
+                "\" VERSION=\"1.0\"><IMPLEMENTATION><MERGEINI TARGET=\"/m.ini\"><![CDATA[ [s]\nk=" +
+                c.value + "\n]]></MERGEINI></IMPLEMENTATION></SOFTPKG>\n";
+    }
+    ASSERT_EQ(AddCatalogue("markup.cdf", body), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.package);
+        RtConfiguration* configuration = NewConfiguration("", "", "");
+        const Lines installed = InstallNamed(configuration, c.package);
+        ASSERT_FALSE(installed.empty());
+        const std::string sent = ReadBytes(SentFile(installed, "/m.ini"));
+        EXPECT_NE(sent.find(std::string("k=") + c.value + "\r\n"), std::string::npos) << sent;
+        // The configuration file sent loads back with the component and its value.
+        const std::string written = SentFile(installed, "/vtx-rt/system/config.cdf");
+        RtConfiguration* loaded = nullptr;
+        ASSERT_EQ(LoadConfiguration(written.c_str(), "", "", "", 0, &loaded), RTPLAN_OK);
+        ASSERT_EQ(InstalledNames(loaded), Lines{c.package});
+        char names[256] = {};
+        RtComponent* components[1] = {InstalledHandles(loaded).front()};
+        EXPECT_EQ(ListINIFiles(components, 1, names, 255), RTPLAN_OK);
+        EXPECT_STREQ(names, "/m.ini");
+        EXPECT_EQ(DestroyConfiguration(loaded), RTPLAN_OK);
+        // Every later output still works.
+        EXPECT_FALSE(RemoveAll(configuration).empty());
+        EXPECT_EQ(DestroyConfiguration(configuration), RTPLAN_OK);
+    }
 }
 
 }  // namespace
