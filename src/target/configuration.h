@@ -152,6 +152,8 @@ public:
     void ClearPendingActions() { pendingActions_.Clear(); }
 
 private:
+    friend class WorkingCopy;  // a change planned aside, and its commit
+
     ComponentTable installed_;
     FileTable files_;
     std::unique_ptr<model::SoftwareStack> currentStack_;  // may be null

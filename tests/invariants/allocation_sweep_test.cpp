@@ -299,18 +299,22 @@ protected:
         EXPECT_EQ(InstalledNames(configuration), Lines());
     }
 
-    TempFolder out_{"rtplan-sweep-"};
+    // Thousands of outputs are written and removed: in memory where the host has a
+    // file system there.
+    TempFolder out_{"rtplan-sweep-",
+                    std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"};
     ScopedTmpdir tmpdir_;
 };
 
-TEST_P(AllocationSweepTest, DISABLED_EveryAllocationFailureLeavesTheConfigurationAsItWas) {
+TEST_P(AllocationSweepTest, EveryAllocationFailureLeavesTheConfigurationAsItWas) {
     Session reference = Prepare();
     const Outcome expected = Run(reference);
     ASSERT_EQ(expected.result, RTPLAN_OK) << expected;
     DestroyConfiguration(reference.configuration);
 
     unsigned long failed = 0;
-    for (unsigned long n = 1; n < kMostPoints; ++n) {
+    unsigned long points = 0;
+    for (unsigned long n = 1; n < kMostPoints; ++n, ++points) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
         Session session = Prepare();
         const Lines before = InstalledNames(session.configuration);
@@ -342,6 +346,8 @@ TEST_P(AllocationSweepTest, DISABLED_EveryAllocationFailureLeavesTheConfiguratio
         if (!reached || ::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(failed, 0u);
+    RecordProperty("allocation_points", std::to_string(points));
+    RecordProperty("internal_errors", std::to_string(failed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, AllocationSweepTest, ::testing::ValuesIn(Scenarios()),
