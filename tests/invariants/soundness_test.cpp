@@ -342,5 +342,26 @@ TEST_F(SoundnessTest, MarkupInAnIniValueKeepsTheConfigurationWritable) {
     }
 }
 
+// A value holding both markup and "]]>" fits in no form of a configuration file.
+TEST_F(SoundnessTest, AnIniValueNoFileCanCarryIsRefusedBeforeAnythingChanges) {
+    folder_.Write("carry.ini", "[s]\nk=<v>]]>\n");
+    ASSERT_EQ(AddCatalogue("carry.cdf",
+                           "<SOFTPKG NAME=\"CrBad\" VERSION=\"1.0\"><IMPLEMENTATION>"
+                           "<MERGEINI FILENAME=\"carry.ini\" TARGET=\"/c.ini\"/>"
+                           "</IMPLEMENTATION></SOFTPKG>\n"
+                           "<SOFTPKG NAME=\"CrGood\" VERSION=\"1.0\"><IMPLEMENTATION>"
+                           "</IMPLEMENTATION></SOFTPKG>\n"),
+              2);
+    RtConfiguration* configuration = NewConfiguration("", "", "");
+    InstallNamed(configuration, "CrGood");
+    RtComponent* bad[1] = {PackageNamed("CrBad")};
+    char script[kScriptSize + 1] = {};
+    EXPECT_EQ(Install(configuration, bad, 1, script, kScriptSize, nullptr, 0),
+              RTPLAN_FILE_IO_ERROR);
+    EXPECT_EQ(InstalledNames(configuration), Lines{"CrGood"});
+    EXPECT_FALSE(RemoveAll(configuration).empty());
+    EXPECT_EQ(DestroyConfiguration(configuration), RTPLAN_OK);
+}
+
 }  // namespace
 }  // namespace rtplan::test_support
