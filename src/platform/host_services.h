@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace rtplan::platform {
@@ -54,7 +55,9 @@ public:
 
     // Creates or truncates the file at `path` and writes `text` with every LF
     // written as CR LF (other bytes unchanged). False when the file cannot be
-    // created or a write fails.
+    // created or a write fails. A path that MakeTempFile returned is written only
+    // when it still names the file made there (not a link, not another file put
+    // in its place); otherwise false and nothing is written.
     virtual bool WriteTextFile(const std::string& path, std::string_view text) = 0;
 
     // Creates a new empty file in the temporary directory, exclusively (it did
@@ -140,6 +143,16 @@ public:
                                     const std::vector<std::string>& argv) override;
     std::optional<std::string> ImageFolder() override;
     std::optional<std::string> MachineDataFolder() override;
+
+private:
+    // The files MakeTempFile made and nothing has written yet, by path: WriteTextFile
+    // writes such a path only while it names that very file, never through a link or
+    // another file put in its place.
+    struct MadeFile {
+        std::uint64_t device;
+        std::uint64_t inode;
+    };
+    std::unordered_map<std::string, MadeFile> made_;
 };
 #endif
 

@@ -96,8 +96,23 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
 }
 
 bool PosixHostServices::WriteTextFile(const std::string& path, std::string_view text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    int fd = -1;
+    if (auto found = made_.find(path); found != made_.end()) {
+        const MadeFile made = found->second;
+        made_.erase(found);
+        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_dev) != made.device ||
+            static_cast<std::uint64_t>(st.st_ino) != made.inode || ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            return false;
+        }
+    } else {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+    }
     FdCloser closer(fd);
     if (!WriteWithCrLf(
             text, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); })) {
@@ -119,7 +134,20 @@ std::optional<std::string> PosixHostServices::MakeTempFile(std::string_view pref
     // plant a link or file under the name between choosing and creating it.
     int fd = ::mkstemp(&pattern[0]);
     if (fd < 0) return std::nullopt;
+    struct stat st;
+    const bool examined = ::fstat(fd, &st) == 0;
     ::close(fd);
+    if (!examined) {
+        ::unlink(pattern.c_str());
+        return std::nullopt;
+    }
+    try {
+        made_.insert_or_assign(pattern, MadeFile{static_cast<std::uint64_t>(st.st_dev),
+                                                 static_cast<std::uint64_t>(st.st_ino)});
+    } catch (...) {
+        ::unlink(pattern.c_str());
+        throw;
+    }
     return pattern;
 }
 
@@ -177,7 +205,10 @@ bool PosixHostServices::PathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool PosixHostServices::RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool PosixHostServices::RemoveFile(const std::string& path) {
+    made_.erase(path);
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::optional<std::string> PosixHostServices::GetEnv(const std::string& name) {
     const char* value = std::getenv(name.c_str());
