@@ -19,9 +19,9 @@ using model::ResultCode;
 using model::Visibility;
 
 // Everything a validation must leave as it was, in text form.
-std::vector<std::string> Snapshot(const interface::Configuration& configuration) {
+std::vector<std::string> Snapshot(const target::Configuration& configuration) {
     std::vector<std::string> lines;
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         std::string line =
             "C " + component->identity.name + " " + component->identity.version.text() + " ->";
         for (const auto& link : component->links) {
@@ -32,17 +32,17 @@ std::vector<std::string> Snapshot(const interface::Configuration& configuration)
         line += " files " + std::to_string(component->fileRecords.size());
         lines.push_back(line);
     }
-    for (const auto& record : configuration.files) {
+    for (const auto& record : configuration.Files()) {
         lines.push_back("F " + record->targetPath + " " + std::to_string(record->owners));
     }
-    for (const std::string& action : configuration.pendingActions.Lines())
+    for (const std::string& action : configuration.PendingActions().Lines())
         lines.push_back("A " + action);
-    for (const auto& entry : configuration.iniFiles) {
+    for (const auto& entry : configuration.IniFiles()) {
         lines.push_back("I " + entry.name + (entry.changed ? " changed" : ""));
     }
-    for (const auto& section : configuration.sections)
+    for (const auto& section : configuration.Sections())
         lines.push_back("S " + section.identity.name);
-    lines.push_back("OS " + configuration.os.name + " " + configuration.os.version.text());
+    lines.push_back("OS " + configuration.Os().name + " " + configuration.Os().version.text());
     return lines;
 }
 
@@ -58,8 +58,8 @@ struct RequestCase {
 
 // Validates the case's request; conflicts start with the given pair, if any.
 // The configuration must be exactly as it was afterwards.
-void Check(interface::Configuration& configuration, const RequestCase& c,
-           const model::Package* preset = nullptr) {
+void Check(const catalogue::Catalogue& catalogue, target::Configuration& configuration,
+           const RequestCase& c, const model::Package* preset = nullptr) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     if (preset != nullptr) {
@@ -67,8 +67,8 @@ void Check(interface::Configuration& configuration, const RequestCase& c,
         installConflicts.Insert(preset, preset->identity);
     }
     std::vector<std::string> before = Snapshot(configuration);
-    EXPECT_EQ(ValidateRequest(configuration, Lookup(configuration, c.uninstall), c.install,
-                              uninstallConflicts, installConflicts),
+    EXPECT_EQ(ValidateRequest(catalogue, configuration, Lookup(configuration, c.uninstall),
+                              c.install, uninstallConflicts, installConflicts),
               c.result)
         << c.label;
     EXPECT_EQ(Pairs(uninstallConflicts), c.uninstallConflicts) << c.label;
@@ -81,19 +81,19 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
                              Pkg("cc.B", "1.0", kHidden, {{"cc.A", "1.0"}, {"cc.absent", "1.0"}}),
                              Pkg("cc.C", "1.0", kVisible, {{"cc.B", "1.0"}, {"cc.A", "1.0"}})},
                             "PPC", "rtos", "11");
-    source->deviceGroup = "RACK";
-    source->os.title = "the os";
-    interface::Configuration copy("", "", "");
+    source->SetDeviceGroup("RACK");
+    source->SetOs(model::Identity{source->Os().name, source->Os().version, "the os"});
+    target::Configuration copy("", "", "");
     ComponentList mapped;
     ASSERT_EQ(CopyConfiguration(*source, copy, Lookup(*source, {"cc.C", "cc.A"}), mapped),
               ResultCode::Success);
-    EXPECT_EQ(copy.processor, "PPC");
-    EXPECT_EQ(copy.deviceGroup, "RACK");
-    EXPECT_EQ(copy.os.title, "the os");
-    ASSERT_EQ(copy.installed.size(), 3u);
+    EXPECT_EQ(copy.Processor(), "PPC");
+    EXPECT_EQ(copy.DeviceGroup(), "RACK");
+    EXPECT_EQ(copy.Os().title, "the os");
+    ASSERT_EQ(copy.Installed().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const model::Component& original = *source->installed[i];
-        const model::Component& made = *copy.installed[i];
+        const model::Component& original = *source->Installed()[i];
+        const model::Component& made = *copy.Installed()[i];
         EXPECT_NE(&original, &made);
         EXPECT_EQ(made.identity.name, original.identity.name);
         EXPECT_EQ(made.handleTag.Owner(), &copy);
@@ -119,23 +119,24 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
 
     // A component of another configuration has no copy.
     auto other = Installed({Pkg("cc.A", "1.0", kVisible)});
-    interface::Configuration second("", "", "");
+    target::Configuration second("", "", "");
     EXPECT_EQ(CopyConfiguration(*source, second, {other->FindInstalled("cc.A")}, mapped),
               ResultCode::InvalidArguments);
 }
 
 TEST(ValidateRequestTest, UninstallOnlyAndInstallOnlyPaths) {
+    catalogue::Catalogue catalogue;
     auto configuration = Installed(
         {Pkg("vr1.A", "1.0", kVisible), Pkg("vr1.V", "1.0", kVisible, {{"vr1.A", "1.0"}})}, "PPC",
         "rtos", "10");
     Pkg wrongDevice("vr1.WD", "1.0", kVisible);
     wrongDevice.processors = "ARM";
     wrongDevice.oses = {{"OtherOS", ""}};
-    const model::Package* wd = AddToCatalogue(wrongDevice);
-    const model::Package* p1 = AddToCatalogue(Pkg("vr1.P", "1.0", kVisible));
-    const model::Package* p2 = AddToCatalogue(Pkg("VR1.p", "1.0", kVisible));
+    const model::Package* wd = AddToCatalogue(catalogue, wrongDevice);
+    const model::Package* p1 = AddToCatalogue(catalogue, Pkg("vr1.P", "1.0", kVisible));
+    const model::Package* p2 = AddToCatalogue(catalogue, Pkg("VR1.p", "1.0", kVisible));
     const model::Package* needs =
-        AddToCatalogue(Pkg("vr1.N", "1.0", kVisible, {{"vr1.gone", "2.0"}}));
+        AddToCatalogue(catalogue, Pkg("vr1.N", "1.0", kVisible, {{"vr1.gone", "2.0"}}));
 
     const std::vector<RequestCase> cases = {
         {"nothing at all", {}, {}, ResultCode::Success, {}, {"keep 1 / keep 1"}},
@@ -171,12 +172,13 @@ TEST(ValidateRequestTest, UninstallOnlyAndInstallOnlyPaths) {
          {"vr1.N 1.0 / vr1.gone 2.0"}},
     };
     model::Package keep = MakePackage(Pkg("keep", "1"));
-    for (const RequestCase& c : cases) Check(*configuration, c, &keep);
+    for (const RequestCase& c : cases) Check(catalogue, *configuration, c, &keep);
 }
 
 // A change is tried on a working copy: removals first, then the install, then
 // the removals that were blocked. The caller's configuration stays as it was.
 TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
+    catalogue::Catalogue catalogue;
     auto fixture = [] {
         Pkg a("vr2.A", "1.0", kVisible);
         a.codebases = {File("a", "/rt/a")};
@@ -185,14 +187,15 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
              Pkg("vr2.C", "1.0", kVisible, {{"vr2.B", "1.0"}}), Pkg("vr2.U", "1.0", kVisible)},
             "PPC", "rtos", "10");
     };
-    const model::Package* c3 = AddToCatalogue(Pkg("vr2.C", "3.0", kVisible));
-    const model::Package* c2 = AddToCatalogue(Pkg("vr2.C", "2.0", kVisible, {{"vr2.B", "1.0"}}));
-    const model::Package* b2 = AddToCatalogue(Pkg("vr2.B", "2.0", kVisible));
+    const model::Package* c3 = AddToCatalogue(catalogue, Pkg("vr2.C", "3.0", kVisible));
+    const model::Package* c2 =
+        AddToCatalogue(catalogue, Pkg("vr2.C", "2.0", kVisible, {{"vr2.B", "1.0"}}));
+    const model::Package* b2 = AddToCatalogue(catalogue, Pkg("vr2.B", "2.0", kVisible));
     Pkg arm("vr2.ARM", "1.0", kVisible);
     arm.processors = "ARM";
-    const model::Package* wd = AddToCatalogue(arm);
-    const model::Package* p1 = AddToCatalogue(Pkg("vr2.P", "1.0", kVisible));
-    const model::Package* p2 = AddToCatalogue(Pkg("VR2.p", "1.0", kVisible));
+    const model::Package* wd = AddToCatalogue(catalogue, arm);
+    const model::Package* p1 = AddToCatalogue(catalogue, Pkg("vr2.P", "1.0", kVisible));
+    const model::Package* p2 = AddToCatalogue(catalogue, Pkg("VR2.p", "1.0", kVisible));
 
     const std::vector<RequestCase> cases = {
         {"blocked at first, removable after the install",
@@ -221,20 +224,20 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
          {},
          {}},
     };
-    for (const RequestCase& c : cases) Check(*fixture(), c);
+    for (const RequestCase& c : cases) Check(catalogue, *fixture(), c);
 
     // The subject of a translated blocker is the catalogue package requested.
     auto configuration = fixture();
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    ValidateRequest(*configuration, Lookup(*configuration, {"vr2.A", "vr2.B"}), {c2},
+    ValidateRequest(catalogue, *configuration, Lookup(*configuration, {"vr2.A", "vr2.B"}), {c2},
                     uninstallConflicts, installConflicts);
     ASSERT_EQ(uninstallConflicts.size(), 1u);
     EXPECT_EQ(uninstallConflicts.begin()->item, c2);
 
     // An uninstall entry that is not one of this configuration's components.
     auto other = fixture();
-    EXPECT_EQ(ValidateRequest(*configuration, {other->FindInstalled("vr2.U")}, {c3},
+    EXPECT_EQ(ValidateRequest(catalogue, *configuration, {other->FindInstalled("vr2.U")}, {c3},
                               uninstallConflicts, installConflicts),
               ResultCode::InvalidArguments);
 }
@@ -242,18 +245,19 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
 // A failed install on the working copy reports pairs whose subjects are the
 // caller's installed components or catalogue packages, never the copy's.
 TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
+    catalogue::Catalogue catalogue;
     const Dep needsL1{"vr3.L", "1.0", DepKind::Strict};
     auto configuration =
         Installed({Pkg("vr3.L", "1.0"), Pkg("vr3.V", "1.0", kVisible, {needsL1}),
                    Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}),
                    Pkg("vr3.K", "1.0"), Pkg("vr3.U", "1.0", kVisible)});
-    const model::Package* l2 = AddToCatalogue(Pkg("vr3.L", "2.0"));
+    const model::Package* l2 = AddToCatalogue(catalogue, Pkg("vr3.L", "2.0"));
     // A catalogue package of W's name and version (which would not help).
-    const model::Package* w1 =
-        AddToCatalogue(Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}));
-    const model::Package* k2 = AddToCatalogue(Pkg("vr3.K", "2.0"));
+    const model::Package* w1 = AddToCatalogue(
+        catalogue, Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}));
+    const model::Package* k2 = AddToCatalogue(catalogue, Pkg("vr3.K", "2.0"));
     const model::Package* m =
-        AddToCatalogue(Pkg("vr3.M", "1.0", kVisible, {{"vr3.nothing", "1.0"}}));
+        AddToCatalogue(catalogue, Pkg("vr3.M", "1.0", kVisible, {{"vr3.nothing", "1.0"}}));
 
     struct Expected {
         const model::ComponentBase* item;
@@ -278,9 +282,10 @@ TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
     for (const Case& c : cases) {
         model::ConflictSet uninstallConflicts;
         model::ConflictSet installConflicts;
-        EXPECT_EQ(ValidateRequest(*configuration, {configuration->FindInstalled("vr3.U")},
-                                  c.install, uninstallConflicts, installConflicts),
-                  ResultCode::MissingRequired)
+        EXPECT_EQ(
+            ValidateRequest(catalogue, *configuration, {configuration->FindInstalled("vr3.U")},
+                            c.install, uninstallConflicts, installConflicts),
+            ResultCode::MissingRequired)
             << c.label;
         ASSERT_EQ(installConflicts.size(), c.conflicts.size()) << c.label;
         std::size_t i = 0;
