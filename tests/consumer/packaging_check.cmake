@@ -38,6 +38,7 @@ endfunction()
 function(expected_files out)
     set(files
         "${INCLUDEDIR}/rtplan.h"
+        "${INCLUDEDIR}/rtplan_ext.h"
         "${LIBDIR}/librtplan.so"
         "${LIBDIR}/librtplan.so.${VERSION_MAJOR}"
         "${LIBDIR}/librtplan.so.${VERSION}"
