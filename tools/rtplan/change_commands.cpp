@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "explain_commands.h"
 #include "folder_commands.h"
 #include "library_calls.h"
 #include "name_lookup.h"
@@ -253,6 +254,12 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
     return ok ? kExitSuccess : kExitRefused;
 }
 
+// After a change that failed: the explanation tree and the checked fixes of its plan.
+int ExplainFailure(CommandContext& context, const Document& plan, int status) {
+    if (status != kExitSuccess && !context.json) PrintRefusalDetail(context.out, plan);
+    return status;
+}
+
 RtStack* StackArgument(LibrarySession& session, const std::string& name) {
     return FindStack(ListStacks(session, true, nullptr), name);
 }
@@ -296,8 +303,10 @@ int CheckInstallCommand(CommandContext& context) {
     TextBuffer problems(kProblemBufferSize);
     int32_t code = ValidateInstall(session.Configuration(), Data(install), Count(install),
                                    problems.data(), problems.size());
-    return Verdict(context, code, ParsePairList(problems.Lines()), {},
-                   "the packages can be installed.");
+    int status = Verdict(context, code, ParsePairList(problems.Lines()), {},
+                         "the packages can be installed.");
+    ReportPlan(context, PlanChange(session, PlanRequest::Change({}, install)), true);
+    return status;
 }
 
 int CheckUninstallCommand(CommandContext& context) {
@@ -320,7 +329,9 @@ int CheckUninstallCommand(CommandContext& context) {
             }
         }
     }
-    return Verdict(context, code, pairs, removals, "the components can be removed.");
+    int status = Verdict(context, code, pairs, removals, "the components can be removed.");
+    ReportPlan(context, PlanChange(session, PlanRequest::Change(removals, {})), true);
+    return status;
 }
 
 int CheckChangeCommand(CommandContext& context) {
@@ -340,7 +351,9 @@ int CheckChangeCommand(CommandContext& context) {
     if (code != 0 && !removals.empty()) {
         if (auto detailed = BlockerPairs(session, removals, install, code)) pairs = *detailed;
     }
-    return Verdict(context, code, pairs, removals, "the change can be made.");
+    int status = Verdict(context, code, pairs, removals, "the change can be made.");
+    ReportPlan(context, PlanChange(session, PlanRequest::Change(removals, install)), true);
+    return status;
 }
 
 int InstallCommand(CommandContext& context) {
@@ -348,11 +361,14 @@ int InstallCommand(CommandContext& context) {
     RequireApplyTarget(context);
     std::vector<RtComponent*> install = Packages(session, context.Args().names);
     ProblemContext problemContext = MakeProblemContext(session, 0, {});
+    Document plan = PlanChange(session, PlanRequest::Change({}, install));
+    ReportPlan(context, plan, false);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Install(session.Configuration(), Data(install), Count(install), script.data(),
                            script.size(), problems.data(), problems.size());
-    return FinishChange(context, code, script, problems, problemContext, install);
+    return ExplainFailure(context, plan,
+                          FinishChange(context, code, script, problems, problemContext, install));
 }
 
 int UninstallCommand(CommandContext& context) {
@@ -360,6 +376,8 @@ int UninstallCommand(CommandContext& context) {
     RequireApplyTarget(context);
     std::vector<RtComponent*> removals = Components(session, context.Args().names);
     ProblemContext problemContext = MakeProblemContext(session, 0, removals);
+    Document plan = PlanChange(session, PlanRequest::Change(removals, {}));
+    ReportPlan(context, plan, false);
     // A change without installs is an uninstall that also reports who blocks what.
     std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots), nullptr);
     TextBuffer script(kScriptBufferSize, '\0');
@@ -367,7 +385,8 @@ int UninstallCommand(CommandContext& context) {
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), nullptr, 0,
                           blockers.data(), kBlockerSlots, problems.data(), problems.size(),
                           script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, {});
+    return ExplainFailure(context, plan,
+                          FinishChange(context, code, script, problems, problemContext, {}));
 }
 
 int ChangeCommand(CommandContext& context) {
@@ -379,6 +398,8 @@ int ChangeCommand(CommandContext& context) {
     std::vector<RtComponent*> removals = Components(session, context.Args().remove);
     std::vector<RtComponent*> install = Packages(session, context.Args().add);
     ProblemContext problemContext = MakeProblemContext(session, 0, removals);
+    Document plan = PlanChange(session, PlanRequest::Change(removals, install));
+    ReportPlan(context, plan, false);
     std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)),
                                        nullptr);
     TextBuffer script(kScriptBufferSize, '\0');
@@ -386,7 +407,8 @@ int ChangeCommand(CommandContext& context) {
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), Data(install),
                           Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
                           problems.data(), problems.size(), script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, install);
+    return ExplainFailure(context, plan,
+                          FinishChange(context, code, script, problems, problemContext, install));
 }
 
 int UninstallAllCommand(CommandContext& context) {
@@ -412,8 +434,10 @@ int StackVerifyCommand(CommandContext& context) {
         context.out << "The stack requires:\n";
         PrintComponents(context.out, check.required);
     }
-    return Verdict(context, check.code, check.problems, check.removals,
-                   "the stack can be applied.");
+    int status =
+        Verdict(context, check.code, check.problems, check.removals, "the stack can be applied.");
+    ReportPlan(context, PlanChange(session, PlanRequest::Stack(stack, addons)), true);
+    return status;
 }
 
 int StackApplyCommand(CommandContext& context) {
@@ -424,12 +448,15 @@ int StackApplyCommand(CommandContext& context) {
     // The verification names the components the stack removes, for the problem table.
     StackCheck check = CheckStack(session, stack, addons);
     ProblemContext problemContext = MakeProblemContext(session, 0, check.removals);
+    Document plan = PlanChange(session, PlanRequest::Stack(stack, addons));
+    ReportPlan(context, plan, false);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = ApplySoftwareStackWithAddons(session.Configuration(), stack, Data(addons),
                                                 Count(addons), problems.data(), problems.size(),
                                                 script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, addons);
+    return ExplainFailure(context, plan,
+                          FinishChange(context, code, script, problems, problemContext, addons));
 }
 
 }  // namespace rtplan::tool
