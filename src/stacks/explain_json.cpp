@@ -1,6 +1,7 @@
 // Identities, dependencies, candidate reasons and explanation trees as JSON and words.
 #include "stacks/explain_json.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -240,11 +241,31 @@ std::string InstalledText(const TracedNeed& need) {
     return std::string();
 }
 
-bool AllRejectedBy(const TracedNeed& need, CandidateTest test) {
-    if (need.candidates.empty()) return false;
+// One candidate a version: a package built for several processors is one catalogue package
+// per implementation, so of the implementations of one version the one that got furthest
+// (not refused for the hardware) speaks for it.
+std::vector<const TracedCandidate*> ByVersion(const TracedNeed& need) {
+    std::vector<const TracedCandidate*> picked;
     for (const TracedCandidate& candidate : need.candidates) {
-        if (candidate.outcome != TracedCandidate::Outcome::Rejected ||
-            candidate.rejectedBy != test) {
+        auto same = std::find_if(picked.begin(), picked.end(), [&](const TracedCandidate* kept) {
+            return model::Equal(kept->package->identity.version,
+                                candidate.package->identity.version);
+        });
+        if (same == picked.end()) {
+            picked.push_back(&candidate);
+        } else if ((*same)->rejectedBy == CandidateTest::Hardware &&
+                   candidate.rejectedBy != CandidateTest::Hardware) {
+            *same = &candidate;
+        }
+    }
+    return picked;
+}
+
+bool AllRejectedBy(const std::vector<const TracedCandidate*>& candidates, CandidateTest test) {
+    if (candidates.empty()) return false;
+    for (const TracedCandidate* candidate : candidates) {
+        if (candidate->outcome != TracedCandidate::Outcome::Rejected ||
+            candidate->rejectedBy != test) {
             return false;
         }
     }
@@ -264,35 +285,36 @@ std::string UnmetText(const TracedNeed& need, const target::Configuration& targe
                    " is in the catalogue";
         return "no package of " + title + " is in the catalogue";
     }
-    if (AllRejectedBy(need, CandidateTest::Hardware))
+    const std::vector<const TracedCandidate*> versions = ByVersion(need);
+    if (AllRejectedBy(versions, CandidateTest::Hardware))
         return "no package of " + title + " fits " + TargetHardwareText(target);
-    if (AllRejectedBy(need, CandidateTest::OsName))
+    if (AllRejectedBy(versions, CandidateTest::OsName))
         return "no package of " + title + " is made for " + target.Os().name;
-    if (AllRejectedBy(need, CandidateTest::OsVersion)) {
-        const model::Package& first = *need.candidates.front().package;
+    if (AllRejectedBy(versions, CandidateTest::OsVersion)) {
+        const model::Package& first = *versions.front()->package;
         return "every package of " + title + " needs a newer " + target.Os().name + " than " +
                target.Os().version.text() + " (" + Label(first.identity) + " needs " +
                NeededOsVersion(first, target) + ")";
     }
-    if (AllRejectedBy(need, CandidateTest::Dependency))
+    if (AllRejectedBy(versions, CandidateTest::Dependency))
         return "no package of " + title + " is within " + BoundText(need.dependency);
-    for (const TracedCandidate& candidate : need.candidates) {
-        if (candidate.outcome == TracedCandidate::Outcome::PassedOver &&
-            candidate.passedOver == resolve::PassOver::Visible) {
-            return Label(candidate.package->identity) +
+    for (const TracedCandidate* candidate : versions) {
+        if (candidate->outcome == TracedCandidate::Outcome::PassedOver &&
+            candidate->passedOver == resolve::PassOver::Visible) {
+            return Label(candidate->package->identity) +
                    " is Visible and never brought along: it must be requested too";
         }
     }
-    for (const TracedCandidate& candidate : need.candidates) {
-        if (candidate.outcome == TracedCandidate::Outcome::Failed) {
-            if (!candidate.blocked.empty()) return BlockText(candidate.blocked.front());
+    for (const TracedCandidate* candidate : versions) {
+        if (candidate->outcome == TracedCandidate::Outcome::Failed) {
+            if (!candidate->blocked.empty()) return BlockText(candidate->blocked.front());
             return "every package of " + title + " that fits has needs that cannot be met";
         }
     }
     std::vector<std::string> reasons;
-    for (const TracedCandidate& candidate : need.candidates)
-        reasons.push_back(Label(candidate.package->identity) + ": " +
-                          RejectionText(candidate, need.dependency, target));
+    for (const TracedCandidate* candidate : versions)
+        reasons.push_back(candidate->package->identity.version.text() + ": " +
+                          RejectionText(*candidate, need.dependency, target));
     return "no package of " + title + " can be taken (" + Joined(reasons, "; ") + ")";
 }
 
