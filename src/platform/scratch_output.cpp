@@ -16,7 +16,7 @@ ScratchOutput::ScratchOutput() : inner_(Host()), override_(*this) {
 
 ScratchOutput::~ScratchOutput() {
     std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(std::filesystem::u8path(folder_), ignored);
+    if (!folder_.empty()) std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
     if (!marker_.empty()) inner_.RemoveFile(marker_);
 }
 
