@@ -353,3 +353,47 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ChangePlanTest, ::testing::ValuesIn(kCases),
 
 }  // namespace
 }  // namespace rtplan::stacks
+
+namespace rtplan::stacks {
+namespace {
+
+class ExplainQueriesTest : public ChangePlanTest {};
+
+TEST_F(ExplainQueriesTest, WhyGivesTheChainsFromAVisibleComponent) {
+    const Case target{"", "ARM", "11.4", "", true, "", "", "", {}};
+    std::unique_ptr<target::Configuration> configuration = Target(target);
+    struct Row {
+        const char* component;
+        bool requested;
+        std::vector<std::string> chain;  // titles, top first
+    };
+    for (const Row& row : {Row{"Lib", false, {"App", "Lib"}}, Row{"App", true, {}}}) {
+        const Json why =
+            WhyDocument(*configuration, *configuration->FindInstalled(row.component), false);
+        EXPECT_EQ(why["requested"], row.requested) << row.component;
+        std::vector<std::string> titles;
+        if (!why["chains"].empty()) {
+            for (const Json& link : why["chains"][0]) titles.push_back(link["component"]["title"]);
+            EXPECT_EQ(why["chains"][0][0]["dependency"]["bound"], ">= 2.0");
+        }
+        EXPECT_EQ(titles, row.chain) << row.component;
+    }
+}
+
+TEST_F(ExplainQueriesTest, WhatBreaksNamesTheBlockerAndTheRemovalThatPasses) {
+    const Case target{"", "ARM", "11.4", "", true, "", "", "", {}};
+    std::unique_ptr<target::Configuration> configuration = Target(target);
+    const Json breaks =
+        WhatBreaksDocument(catalogue_, *configuration, *configuration->FindInstalled("App"));
+    EXPECT_FALSE(breaks["removable"].get<bool>());
+    ASSERT_EQ(breaks["blockedBy"].size(), 1u);
+    EXPECT_EQ(breaks["blockedBy"][0]["component"]["name"], "Ui");
+    ASSERT_EQ(breaks["fixes"].size(), 1u);
+    EXPECT_EQ(breaks["fixes"][0]["kind"], "removeDependents");
+    std::set<std::string> removed;
+    for (const Json& entry : breaks["fixes"][0]["plan"]["diff"]) removed.insert(entry["name"]);
+    EXPECT_EQ(removed, (std::set<std::string>{"App", "Lib", "Ui"}));
+}
+
+}  // namespace
+}  // namespace rtplan::stacks
