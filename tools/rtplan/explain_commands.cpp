@@ -65,7 +65,15 @@ void ReportPlan(CommandContext& context, const Document& plan, bool refusalDetai
     context.doc["plan"] = plan;
     if (context.json) return;
     PrintDiff(context.out, plan);
-    if (refusalDetail) PrintRefusalDetail(context.out, plan);
+    if (!refusalDetail) return;
+    // The check's own verdict was printed above; the change itself runs the request checks
+    // too (duplicates, hardware, OS name), so its verdict is told where it differs.
+    if (plan["verdict"] == "refused") {
+        context.out << "The change itself: refused: " << plan["message"].get<std::string>()
+                    << " (code " << plan["code"].get<int>() << ", "
+                    << plan["codeName"].get<std::string>() << ")\n";
+    }
+    PrintRefusalDetail(context.out, plan);
 }
 
 int WhyCommand(CommandContext& context) {
