@@ -68,7 +68,8 @@ void ReportPlan(CommandContext& context, const Document& plan, bool refusalDetai
     if (!refusalDetail) return;
     // The check's own verdict was printed above; the change itself runs the request checks
     // too (duplicates, hardware, OS name), so its verdict is told where it differs.
-    if (plan["verdict"] == "refused") {
+    const bool sameAsCheck = context.doc.contains("code") && context.doc["code"] == plan["code"];
+    if (plan["verdict"] == "refused" && !sameAsCheck) {
         context.out << "The change itself: refused: " << plan["message"].get<std::string>()
                     << " (code " << plan["code"].get<int>() << ", "
                     << plan["codeName"].get<std::string>() << ")\n";
