@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Identities, dependencies, candidate reasons and explanation trees as JSON and words.
 #include "stacks/explain_json.h"
 

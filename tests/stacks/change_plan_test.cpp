@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plans over small catalogues: every reason kind and every fix kind of the plan document
 // comes from the planner's decisions, and each fix offered passes when it is carried out.
 #include "stacks/change_plan.h"
