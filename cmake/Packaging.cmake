@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation and packaging of rtplan: what `cmake --install` puts where (library, header,
 # tool, man page, bash completion, examples, CMake package and pkg-config file) and the Debian
 # packages librtplan1, librtplan-dev and rtplan that `cpack -G DEB` makes from the same rules.
@@ -69,8 +70,8 @@ install(TARGETS rtplan
             NAMELINK_COMPONENT ${RTPLAN_DEV_COMPONENT}
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT ${RTPLAN_DEV_COMPONENT}
     INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
-install(FILES "${PROJECT_SOURCE_DIR}/include/rtplan.h" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
-        COMPONENT ${RTPLAN_DEV_COMPONENT})
+install(FILES "${PROJECT_SOURCE_DIR}/include/rtplan.h" "${PROJECT_SOURCE_DIR}/include/rtplan_ext.h"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT ${RTPLAN_DEV_COMPONENT})
 
 install(EXPORT rtplanTargets
     NAMESPACE rtplan::

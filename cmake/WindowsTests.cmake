@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Tests of the Windows cross build, run under Wine in a private prefix below the build folder:
 # the platform-independent unit tests that make sense on both hosts, the tests of the Windows
 # host services (tests/windows/), the C caller linked against rtplan.dll, the export list of
@@ -72,6 +73,10 @@ endforeach()
 add_test(NAME interface_header_is_c99
          COMMAND "${CMAKE_C_COMPILER}" -std=c99 -Wall -Wextra -Werror -pedantic
                  -fsyntax-only -x c "${PROJECT_SOURCE_DIR}/include/rtplan.h")
+add_test(NAME interface_ext_header_is_c99
+         COMMAND "${CMAKE_C_COMPILER}" -std=c99 -Wall -Wextra -Werror -pedantic
+                 -I "${PROJECT_SOURCE_DIR}/include" -fsyntax-only -x c
+                 "${PROJECT_SOURCE_DIR}/include/rtplan_ext.h")
 
 # A caller written in plain C, linked against rtplan.dll through its import library.
 add_executable(interface_c_caller_test "${PROJECT_SOURCE_DIR}/tests/interface/c_api_test.c")

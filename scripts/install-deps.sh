@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages that building and testing rtplan needs, when they are missing.
 # Extra package names given as arguments are installed too. Does nothing when all are present.
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-          libssl-dev python3 pkg-config dpkg-dev file clang-format lintian zsh "$@")
+          libssl-dev python3 python3-jsonschema pkg-config dpkg-dev file clang-format lintian zsh "$@")
 # rtplan serve: its HTTP server library, and the browser and test runner of its tests.
 packages+=(libcpp-httplib-dev chromium python3-pytest)
 missing=()

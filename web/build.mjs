@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bundles the page that rtplan serve shows (esbuild) and writes every file of it into one
 // C++ source, so that the tool carries its page and needs nothing beside it at run time.
 // node build.mjs --modules DIR --out DIR --cpp FILE

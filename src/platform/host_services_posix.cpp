@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // POSIX implementation of the host services (built on POSIX hosts only).
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/failure_detail.h"
 #include "platform/host_services.h"
 #include "platform/line_ends.h"
 
@@ -69,25 +71,35 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
     // O_NONBLOCK keeps a FIFO from blocking the open; the regular-file test on
     // the opened descriptor then refuses it (and devices, folders) without a race.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        NoteSystemFailure("open the file for reading", path, errno);
+        return std::nullopt;
+    }
     FdCloser closer(fd);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxTextFileSize) {
+    if (::fstat(fd, &st) != 0) {
+        NoteSystemFailure("examine the file", path, errno);
         return std::nullopt;
     }
+    if (!S_ISREG(st.st_mode) || st.st_size < 0) {
+        NoteFailure(FailureDetail{"read the file", path, "not a regular file", std::nullopt});
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxTextFileSize) {
+        NoteFailure(FailureDetail{"read the file", path, std::string(),
+                                  LimitHit{"text file size", kMaxTextFileSize}});
+        return std::nullopt;
+    }
+    // Exhausted memory is not a missing file: std::bad_alloc goes to the caller.
     std::string text;
-    try {
-        text.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    text.resize(static_cast<std::size_t>(st.st_size));
     // At most the size seen at the start is read, even if the file grows meanwhile.
     std::size_t got = 0;
     while (got < text.size()) {
         ssize_t n = ::read(fd, &text[got], text.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
+            NoteSystemFailure("read the file", path, errno);
             return std::nullopt;
         }
         if (n == 0) break;
@@ -99,20 +111,53 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
 }
 
 bool PosixHostServices::WriteTextFile(const std::string& path, std::string_view text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    int fd = -1;
+    if (auto found = made_.find(path); found != made_.end()) {
+        const MadeFile made = found->second;
+        made_.erase(found);
+        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            NoteSystemFailure("open the temporary file for writing", path, errno);
+            return false;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_dev) != made.device ||
+            static_cast<std::uint64_t>(st.st_ino) != made.inode || ::ftruncate(fd, 0) != 0) {
+            NoteFailure(FailureDetail{"write the temporary file", path,
+                                      "no longer the file that was made", std::nullopt});
+            ::close(fd);
+            return false;
+        }
+    } else {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            NoteSystemFailure("create the file", path, errno);
+            return false;
+        }
+    }
     FdCloser closer(fd);
     if (!WriteWithCrLf(
             text, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); })) {
+        NoteSystemFailure("write the file", path, errno);
         return false;
     }
-    return closer.Close();
+    if (!closer.Close()) {
+        NoteSystemFailure("close the written file", path, errno);
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::string> PosixHostServices::MakeTempFile(std::string_view prefix) {
     std::string folder = "/tmp";
     if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] != '\0') folder = tmp;
-    if (HoldsLineBreakOrTab(folder) || HoldsLineBreakOrTab(prefix)) return std::nullopt;
+    if (HoldsLineBreakOrTab(folder) || HoldsLineBreakOrTab(prefix)) {
+        NoteFailure(FailureDetail{"make a temporary file name", folder,
+                                  "the temporary folder's path holds a TAB, CR or LF",
+                                  std::nullopt});
+        return std::nullopt;
+    }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string pattern = folder;
     if (pattern.back() != '/') pattern += '/';
@@ -121,8 +166,24 @@ std::optional<std::string> PosixHostServices::MakeTempFile(std::string_view pref
     // mkstemp creates the file with O_CREAT | O_EXCL and mode 0600, so no one can
     // plant a link or file under the name between choosing and creating it.
     int fd = ::mkstemp(&pattern[0]);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        NoteSystemFailure("create a temporary file", folder, errno);
+        return std::nullopt;
+    }
+    struct stat st;
+    const bool examined = ::fstat(fd, &st) == 0;
     ::close(fd);
+    if (!examined) {
+        ::unlink(pattern.c_str());
+        return std::nullopt;
+    }
+    try {
+        made_.insert_or_assign(pattern, MadeFile{static_cast<std::uint64_t>(st.st_dev),
+                                                 static_cast<std::uint64_t>(st.st_ino)});
+    } catch (...) {
+        ::unlink(pattern.c_str());
+        throw;
+    }
     return pattern;
 }
 
@@ -180,7 +241,10 @@ bool PosixHostServices::PathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool PosixHostServices::RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool PosixHostServices::RemoveFile(const std::string& path) {
+    made_.erase(path);
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::optional<std::string> PosixHostServices::GetEnv(const std::string& name) {
     const char* value = std::getenv(name.c_str());

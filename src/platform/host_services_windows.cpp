@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows implementation of the host services through the Win32 API (built on
 // Windows only), and the registry read of the image folder.
 #include "platform/host_services_windows.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/failure_detail.h"
 #include "platform/host_paths.h"
 #include "platform/line_ends.h"
 
@@ -117,24 +119,48 @@ std::optional<std::string> ReadRegistryText(RegistryHive hive, const std::string
     return std::string(buffer);
 }
 
+namespace {
+
+// Notes a failed Windows call with the system's message for error.
+void NoteWindowsFailure(const std::string& operation, const std::string& path, DWORD error) {
+    char message[512] = {};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                         0, message, sizeof message, nullptr);
+    std::string text(message, length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    NoteFailure(FailureDetail{operation, path, text, std::nullopt});
+}
+
+}  // namespace
+
 std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& path) {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (file == INVALID_HANDLE_VALUE) {
+        NoteWindowsFailure("open the file for reading", path, ::GetLastError());
+        return std::nullopt;
+    }
     HandleCloser closer(file);
     // Pipes, consoles and devices ("CON", "NUL") are refused: only files on disk.
-    if (::GetFileType(file) != FILE_TYPE_DISK) return std::nullopt;
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        NoteFailure(FailureDetail{"read the file", path, "not a file on disk", std::nullopt});
+        return std::nullopt;
+    }
     LARGE_INTEGER size;
-    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > kMaxTextFileSize) {
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+        NoteWindowsFailure("examine the file", path, ::GetLastError());
         return std::nullopt;
     }
+    if (static_cast<std::uint64_t>(size.QuadPart) > kMaxTextFileSize) {
+        NoteFailure(FailureDetail{"read the file", path, std::string(),
+                                  LimitHit{"text file size", kMaxTextFileSize}});
+        return std::nullopt;
+    }
+    // Exhausted memory is not a missing file: std::bad_alloc goes to the caller.
     std::string text;
-    try {
-        text.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    text.resize(static_cast<std::size_t>(size.QuadPart));
     // At most the size seen at the start is read, even if the file grows meanwhile.
     std::size_t got = 0;
     while (got < text.size()) {
@@ -151,9 +177,36 @@ std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& 
 }
 
 bool WindowsHostServices::WriteTextFile(const std::string& path, std::string_view text) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (auto found = made_.find(path); found != made_.end()) {
+        const MadeFile made = found->second;
+        made_.erase(found);
+        file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            NoteWindowsFailure("open the temporary file for writing", path, ::GetLastError());
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(file, &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+            info.dwVolumeSerialNumber != made.volume ||
+            ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) !=
+                made.index ||
+            !::SetEndOfFile(file)) {
+            NoteFailure(FailureDetail{"write the temporary file", path,
+                                      "no longer the file that was made", std::nullopt});
+            ::CloseHandle(file);
+            return false;
+        }
+    } else {
+        file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            NoteWindowsFailure("create the file", path, ::GetLastError());
+            return false;
+        }
+    }
     HandleCloser closer(file);
     if (!WriteWithCrLf(text, [file](const char* data, std::size_t size) {
             return WriteAll(file, data, size);
@@ -181,7 +234,22 @@ std::optional<std::string> WindowsHostServices::MakeTempFile(std::string_view pr
         HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
+            BY_HANDLE_FILE_INFORMATION info;
+            const bool examined = ::GetFileInformationByHandle(file, &info) != 0;
             ::CloseHandle(file);
+            if (!examined) {
+                ::DeleteFileA(path.c_str());
+                return std::nullopt;
+            }
+            try {
+                made_.insert_or_assign(
+                    path, MadeFile{info.dwVolumeSerialNumber,
+                                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                                       info.nFileIndexLow});
+            } catch (...) {
+                ::DeleteFileA(path.c_str());
+                throw;
+            }
             return path;
         }
         const DWORD error = ::GetLastError();
@@ -283,6 +351,7 @@ bool WindowsHostServices::PathExists(const std::string& path) {
 }
 
 bool WindowsHostServices::RemoveFile(const std::string& path) {
+    made_.erase(path);
     return ::DeleteFileA(path.c_str()) != 0;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removal check: blocking dependents found with an explicit stack, the check of
 // a whole removal request and its split into removable and blocked components.
 #include "resolve/removal_check.h"
@@ -6,6 +7,7 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include "resolve/resolution_tracer.h"
 #include "target/configuration.h"
 
 namespace rtplan::resolve {
@@ -46,6 +48,7 @@ bool CollectBlockers(const Component& component, const ExcludedSet& excluded,
             continue;
         }
         blockers.Insert(owner, dependent->identity);
+        if (ResolutionTracer* tracer = Tracer()) tracer->RemovalBlocked(component, *dependent);
     }
     return blockers.empty();
 }

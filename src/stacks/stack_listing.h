@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stack listing: which catalogue stacks fit one target, with the packages each
 // one resolves to and the add-ons that can go with it, found by trial installs.
 #ifndef RTPLAN_STACKS_STACK_LISTING_H
 #define RTPLAN_STACKS_STACK_LISTING_H
 
+#include <optional>
 #include <vector>
 
 #include "model/identity.h"
 #include "model/software_stack.h"
+#include "resolve/resolution_tracer.h"
 
 namespace rtplan::catalogue {
 class Catalogue;
@@ -32,6 +35,11 @@ bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& en
 // text), or when the upper-cased device group equals one of its device classes.
 bool StackMatchesTarget(const model::SoftwareStack& stack,
                         const target::Configuration& configuration);
+
+// The same test, telling why it fails: null when the stack fits, otherwise the first test it
+// fails (OS name, OS version too low, hardware).
+std::optional<resolve::StackRejection> StackMismatch(const model::SoftwareStack& stack,
+                                                     const target::Configuration& configuration);
 
 // Evaluates every catalogue stack for configuration and records the stacks
 // offered for it in its `listedStacks`, in catalogue order. Runs only while
@@ -73,6 +81,13 @@ bool StackMatchesTarget(const model::SoftwareStack& stack,
 // reaches the listed configuration, and one stack's trials do not influence
 // the next stack's. The listed configuration changes only in `listedStacks`.
 void ComputeStackListing(catalogue::Catalogue& catalogue, target::Configuration& configuration);
+
+// Makes the findings of stack those of configuration: when its latest evaluation was
+// made for another configuration (or was cut short), stack is evaluated again for
+// configuration as its listing evaluates it, and that is then its latest evaluation.
+// Which stacks configuration is offered stays as its listing found.
+void EnsureFindingsFor(const catalogue::Catalogue& catalogue, model::SoftwareStack& stack,
+                       const target::Configuration& configuration);
 
 }  // namespace rtplan::stacks
 

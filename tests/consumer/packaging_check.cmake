@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks of the installed rtplan, run by CTest as `cmake -DCHECK=<check> ... -P packaging_check.cmake`:
 #   install       cmake --install of the build into PREFIX; exactly the expected files, the
 #                 SONAME links, and the installed tool runs on the installed examples
@@ -59,6 +60,7 @@ function(package_files debian)
     set(runtime "${LIBDIR}/librtplan.so.${VERSION_MAJOR}" "${LIBDIR}/librtplan.so.${VERSION}")
     set(dev
         "${INCLUDEDIR}/rtplan.h"
+        "${INCLUDEDIR}/rtplan_ext.h"
         "${LIBDIR}/librtplan.so"
         "${LIBDIR}/cmake/rtplan/rtplanConfig.cmake"
         "${LIBDIR}/cmake/rtplan/rtplanConfigVersion.cmake"
@@ -317,8 +319,9 @@ elseif(CHECK STREQUAL "deb")
             endif()
             file(STRINGS "${control}/symbols" symbols REGEX "@Base ")
             list(LENGTH symbols symbol_count)
-            if(NOT symbol_count EQUAL 33)
-                message(FATAL_ERROR "the symbols file lists ${symbol_count} symbols, not 33")
+            # The 33 functions of rtplan.h and the 6 of rtplan_ext.h.
+            if(NOT symbol_count EQUAL 39)
+                message(FATAL_ERROR "the symbols file lists ${symbol_count} symbols, not 39")
             endif()
         endif()
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """API tests of rtplan serve with a plain HTTP client: every endpoint, the request checks
 (token, Host, body size and shape) and concurrent requests against the one library lock."""
 

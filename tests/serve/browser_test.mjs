@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Browser tests of rtplan serve: Debian's chromium, headless, driven by playwright-core.
 // They plan and apply an install on a copy of examples/target through the page, and check
 // the target folder afterwards. Each test leaves a screenshot in $RTPLAN_TEST_OUTPUT;
@@ -40,6 +41,12 @@ afterEach(async (t) => {
   await page.screenshot({ path: path.join(output, `${t.name.replace(/[^a-z0-9]+/gi, '-')}.png`), fullPage: true });
 });
 
+// Unticks every package and component of the plan view.
+async function clearChoices() {
+  const ticked = page.locator('#install-choices input:checked, #remove-choices input:checked');
+  while (await ticked.count()) await ticked.first().uncheck();
+}
+
 async function picture(name) {
   if (docs) await page.screenshot({ path: path.join(docs, name), fullPage: true });
 }
@@ -64,9 +71,9 @@ test('planning an install shows the refusal, its explanation and a checked fix',
   await page.getByLabel('Plan to install Web Dashboard 1.2').check();
   await page.getByRole('button', { name: 'Plan a change' }).click();
   await page.locator('#verdict.refused').waitFor();
-  const why = await page.locator('#explanation').innerText();
-  assert.match(why, /Web Dashboard 1\.2 needs Data Logger 1\.1/);
-  const fix = page.locator('.fix', { hasText: 'Add Data Logger 1.1' });
+  const why = await page.locator('#view-plan #explanation').innerText();
+  assert.match(why, /Web Dashboard 1\.2 needs Data Logger >= 1\.1/);
+  const fix = page.locator('#view-plan .fix', { hasText: 'add Data Logger 1.1 to the request' });
   await fix.waitFor();
   await fix.getByRole('button', { name: 'Apply this fix' }).click();
   await page.locator('#verdict.accepted').waitFor();
@@ -91,7 +98,7 @@ test('applying the plan asks first, shows the run line by line and changes the f
   await page.getByRole('button', { name: 'Target', exact: true }).click();
   await page.getByRole('cell', { name: 'Web Dashboard', exact: true }).waitFor();
   await page.getByRole('button', { name: 'What removing Data Logger 1.1 would break' }).click();
-  await page.getByText(/Web Dashboard 1\.2 .*Data Logger/).first().waitFor();
+  await page.locator('#view-target').getByText(/Web Dashboard 1\.2 .*Data Logger/).first().waitFor();
 });
 
 test('the views and the confirmation work with the keyboard', async () => {
@@ -122,13 +129,11 @@ test('a stack with an add-on is checked as it is chosen', async () => {
 
 test('an install that needs a newer OS is fixed in two steps: the OS update, then the install', async () => {
   await page.getByLabel('Packages and components').check();
-  for (const box of await page.locator('#install-choices input:checked, #remove-choices input:checked').all()) {
-    await box.uncheck();
-  }
+  await clearChoices();
   await page.locator('#install-choices').getByLabel('Motion Controller 2.3').check();
   await page.locator('#verdict.refused').waitFor();
-  assert.match(await page.locator('#explanation').innerText(), /Motion Controller 2\.3 requires OS Nimbus 12\.0/);
-  await page.locator('.fix', { hasText: /OS update .* first/ }).getByRole('button').click();
+  assert.match(await page.locator('#view-plan #explanation').innerText(), /Motion Controller 2\.3 needs Nimbus 12\.0 or later; the target has Nimbus 11\.4/);
+  await page.locator('#view-plan .fix', { hasText: 'install Nimbus RTOS 12.1 first' }).getByRole('button').click();
   await page.locator('#verdict.accepted').waitFor();
   assert.match(await page.locator('table.diff').innerText(), /Nimbus/);
   await page.getByRole('button', { name: 'Apply to target…' }).click();
@@ -189,10 +194,10 @@ test('the planner\'s plan documents: explanation tree, checked fixes and reasons
   await other.getByRole('button', { name: 'Plan a change' }).click();
   await other.locator('#install-choices').getByLabel(/Motion Controller 2\.3/).check();
   await other.locator('#verdict.refused', { hasText: 'OsUpdateRequired' }).waitFor();
-  const why = await other.locator('#explanation').innerText();
+  const why = await other.locator('#view-plan #explanation').innerText();
   assert.match(why, /needs Nimbus 12\.0, the target has 11\.4/);
   assert.match(why, /Core Runtime >= 3\.2 is met .*\(loose, >= 3\.2\)/);
-  const fix = other.locator('.fix', { hasText: 'install Nimbus RTOS 12.1 first' });
+  const fix = other.locator('#view-plan .fix', { hasText: 'install Nimbus RTOS 12.1 first' });
   assert.match(await fix.innerText(), /steps: install Nimbus RTOS 12\.1 12\.1; then install Motion Controller 2\.3/);
   await fix.getByRole('button', { name: 'Apply this fix' }).click();
   await other.locator('#verdict.accepted').waitFor();
@@ -217,9 +222,7 @@ test('a wrong token and a foreign Host name are refused', async () => {
 test('a written plan is listed and applied later', async () => {
   await page.getByRole('button', { name: 'Plan a change' }).click();
   await page.getByLabel('Packages and components').check();
-  for (const box of await page.locator('#install-choices input:checked, #remove-choices input:checked').all()) {
-    await box.uncheck();
-  }
+  await clearChoices();
   await page.locator('#remove-choices').getByLabel('Web Dashboard 1.2').check();
   await page.locator('#verdict.accepted').waitFor();
   await page.getByRole('button', { name: 'Write plan' }).click();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Starts the built rtplan serve on a fresh copy of examples/target for the browser tests.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dispatches a parsed command line to the command that carries it out.
 #include "commands.h"
 
@@ -7,7 +8,9 @@
 #include "case_commands.h"
 #include "change_commands.h"
 #include "completion.h"
+#include "explain_commands.h"
 #include "folder_commands.h"
+#include "json_text.h"
 #include "library_calls.h"
 #include "plan_commands.h"
 #include "query_commands.h"
@@ -69,6 +72,9 @@ const std::map<std::string, Handler>& LibraryCommands() {
         {"stack lock", StackLockCommand},
         {"dump-case", DumpCaseCommand},
         {"completion", CompletionCommandRun},
+        {"why", WhyCommand},
+        {"why-not", WhyNotCommand},
+        {"what-breaks", WhatBreaksCommand},
     };
     return commands;
 }
@@ -101,12 +107,20 @@ void PrintError(CommandContext& context, const ToolError& error) {
         if (error.LibraryCode() != 0) {
             details["code"] = error.LibraryCode();
             details["name"] = CodeName(error.LibraryCode());
+            context.doc["lastError"] = LastErrorDocument();
         }
         if (!error.Candidates().empty()) details["candidates"] = error.Candidates();
         context.doc["error"] = details;
         return;
     }
     std::cerr << Paint(std::cerr, Tone::Bad, "rtplan:") << ' ' << error.what() << '\n';
+    if (error.LibraryCode() != 0) {
+        Json detail = LastErrorDocument();
+        if (detail.contains("text") && detail["text"].is_string() &&
+            error.what() != detail["text"].get<std::string>()) {
+            std::cerr << "  detail: " << detail["text"].get<std::string>() << '\n';
+        }
+    }
     for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
 }
 
@@ -167,8 +181,9 @@ int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLo
         for (auto& [key, value] : context.doc.items()) {
             if (key != "command") doc[key] = value;
         }
-        // Texts from CDF files are 8-bit bytes of the host's code page; bytes that are not
-        // UTF-8 come out as U+FFFD rather than failing the whole document.
+        // Texts from CDF files are 8-bit bytes of the host's code page: bytes that are not
+        // UTF-8 are mapped to the code point of their value, the original bytes kept beside.
+        MapDocumentTexts(doc);
         context.out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
     return status;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Calls of the rtplan serve API. Every call carries the access token from the start URL.
 
 const key = 'rtplan-token';

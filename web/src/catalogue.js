@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue view: packages grouped by section and by whether they fit the target, a
 // search by name, and the details of the package chosen.
 import { api, errorText } from './api.js';
@@ -163,7 +164,7 @@ async function showWhyNot(box, pkg) {
     h('h3', null, 'Can it be installed on the target?'),
     whyNot.installable ? h('p', { class: 'good' }, 'Yes, on its own.') : [
       h('p', { class: 'bad' }, `No: ${whyNot.message} (${whyNot.codeName})`),
-      explanationView(whyNot.explanation),
+      explanationView(whyNot.explanation, 'why-not-explanation'),
       h('h3', null, 'Fixes the planner has checked'),
       fixesView(whyNot, (steps) => { app.plan = steps[0]; app.nextSteps = steps.slice(1); nav.show('plan'); })]);
 }

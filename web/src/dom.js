@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small helpers to build the page's elements without a framework.
 
 // h('button', {class: 'primary', onclick: fn}, 'Text', child...): an element with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The planner's own explanations (the plan, whyNot and whatBreaks documents of the
 // library's extension interface): the change as a diff with reasons, the explanation tree
 // of a refusal and the fixes it has checked.
@@ -51,14 +52,14 @@ function needItem(need) {
 
 // The explanation tree: the cause in one sentence, the other problems, the OS, and from each
 // requested package down to each need with every candidate the planner looked at.
-export function explanationView(explanation) {
+export function explanationView(explanation, id = 'explanation') {
   if (!explanation) return null;
-  return h('div', { id: 'explanation' },
+  return h('div', { id },
     explanation.summary ? h('p', { class: 'bad' }, explanation.summary) : null,
-    explanation.os?.text ? h('p', null, explanation.os.text) : null,
+    explanation.os?.text && explanation.os.text !== explanation.summary ? h('p', null, explanation.os.text) : null,
     explanation.problems?.length ? h('ul', null, explanation.problems.map((p) => h('li', null, p.text))) : null,
     explanation.roots?.length ? h('ul', { class: 'tree' }, explanation.roots.map((root) => h('li', null,
-      root.text || labelVersion(root.package),
+      root.text && root.text !== explanation.summary ? root.text : `${labelVersion(root.package)}:`,
       root.blockedReplacements?.length ? h('div', { class: 'muted' }, `replacing it would break ${root.blockedReplacements.map(labelVersion).join(', ')}`) : null,
       root.needs?.length ? h('ul', null, root.needs.map(needItem)) : null))) : null);
 }

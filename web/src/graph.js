@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dependency pictures drawn in the browser with Graphviz compiled to WebAssembly.
 import { Graphviz } from '@hpcc-js/wasm-graphviz';
 import { h, replace } from './dom.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page of rtplan serve: loads what the tool knows, then shows the catalogue, the target
 // and the change being planned, one view at a time.
 import { api } from './api.js';

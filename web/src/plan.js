@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plan view: choose packages to install and components to remove, or a stack with
 // add-ons; every choice is checked at once and shown as the change it makes, with the
 // reason of a refusal and the fixes that pass; then the plan is written or applied.

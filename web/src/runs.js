@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs that change the target folder: a confirmation first, then the run's lines as they
 // come; the written plans waiting to be applied; and putting back a change that did not
 // finish.

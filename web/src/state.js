@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the views share: the documents loaded from the tool, the change being chosen, and
 // the page's navigation (filled in by main.js).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The target view: what the target runs, what is installed and what needs each component,
 // its sections and INI documents, and a picture of the installed components.
 import { api } from './api.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The endpoint table and the reading of request bodies into command arguments.
 #include "serve/api_requests.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The API's endpoints: which tool command each one runs, how, and which fields its JSON
 // body may hold. Bodies name packages, components and stacks, never host paths.
 #ifndef RTPLAN_TOOLS_RTPLAN_SERVE_API_REQUESTS_H

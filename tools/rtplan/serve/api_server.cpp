@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Routes, request checks and the library lock of rtplan serve.
 #include "serve/api_server.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The HTTP side of rtplan serve: the page's files, the JSON API and the checks every
 // request passes (Host header, access token, body size), with one lock around every
 // library call whatever the HTTP threads do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An output stream that hands each finished line to a callback as soon as it is written:
 // the progress of a command, passed on while the command runs.
 #ifndef RTPLAN_TOOLS_RTPLAN_SERVE_LINE_STREAM_H

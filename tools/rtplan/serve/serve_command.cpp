@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rtplan serve: sets up the served target and the HTTP server and prints where to go.
 #include "serve/serve_command.h"
 

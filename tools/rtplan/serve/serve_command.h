@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The serve command: a local web page and a JSON API over the tool's own commands.
 #ifndef RTPLAN_TOOLS_RTPLAN_SERVE_SERVE_COMMAND_H
 #define RTPLAN_TOOLS_RTPLAN_SERVE_SERVE_COMMAND_H

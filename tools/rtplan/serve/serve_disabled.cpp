@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The serve command of a tool built without its web page (RTPLAN_BUILD_WEB off).
 #include "serve/serve_command.h"
 #include "tool_error.h"

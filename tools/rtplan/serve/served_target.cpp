@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the tool's commands for the server and composes the catalogue document.
 #include "serve/served_target.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the server works on: the catalogue loaded once and the target given at start-up.
 // Runs the tool's commands for API requests and returns their JSON documents. Not
 // thread-safe, like the library under it: the server calls it under its one lock.

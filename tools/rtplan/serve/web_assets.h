@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files of the web page, bundled at build time and compiled into the tool.
 #ifndef RTPLAN_TOOLS_RTPLAN_SERVE_WEB_ASSETS_H
 #define RTPLAN_TOOLS_RTPLAN_SERVE_WEB_ASSETS_H
