@@ -22,7 +22,7 @@ WEB_DASHBOARD = "{E8D41B7F-6A29-4C03-B5F1-92A7C3E6D008}"
 class Server:
     """rtplan serve on a copy of examples/target, stopped by stop()."""
 
-    def __init__(self, folder: Path, target_options=None):
+    def __init__(self, folder: Path, target_options=None, catalog=EXAMPLES / "catalog"):
         """target_options: how the target is given instead of a copy of examples/target."""
         self.target = folder / "target"
         self.plans = folder / "plans"
@@ -30,7 +30,7 @@ class Server:
             shutil.copytree(EXAMPLES / "target", self.target)
             target_options = ["--target-root", str(self.target)]
         self.process = subprocess.Popen(
-            [TOOL, "serve", "--catalog", str(EXAMPLES / "catalog"), *target_options,
+            [TOOL, "serve", "--catalog", str(catalog), *target_options,
              "--out", str(self.plans)],
             stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
@@ -94,6 +94,10 @@ def folder_digest(folder: Path):
     return entries
 
 
+# The CDF files of the example catalogue, as the lint call names them.
+CATALOGUE_FILES = sorted(str(p.relative_to(EXAMPLES / "catalog")) for p in (EXAMPLES / "catalog").rglob("*.cdf"))
+
+
 def titles(components):
     return sorted(f"{c['title']} {c['version']}" for c in components)
 
@@ -126,6 +130,17 @@ QUERY_CASES = [
     ("/api/plan/uninstall-all", {}, 0, lambda d: d["components"] == []),
     ("/api/plan/stack-apply", {"stack": "Logging Station"}, 0, lambda d: "Data Logger 1.1" in titles(d["components"])),
     ("/api/plan/install", {"names": ["Motion Controller"]}, 1, lambda d: d["refusal"]["name"] == "OsUpdateRequired"),
+    ("/api/why", {"names": ["Core Runtime"]}, 0,
+     lambda d: [step["component"]["title"] for step in d["why"]["chains"][0]] == ["Diagnostics", "Core Runtime"]),
+    ("/api/why-not", {"names": ["Web Dashboard"]}, 0,
+     lambda d: not d["whyNot"]["installable"] and d["whyNot"]["fixes"]),
+    ("/api/what-breaks", {"names": ["Core Runtime"]}, 0,
+     lambda d: not d["whatBreaks"]["removable"] and d["whatBreaks"]["blockedBy"]),
+    ("/api/what-breaks", {"names": ["Diagnostics"]}, 0, lambda d: d["whatBreaks"]["removable"]),
+    ("/api/lint", {}, 0,
+     lambda d: [f["file"] for f in d["files"]] == CATALOGUE_FILES
+     and all(f["lint"]["findings"] == [] for f in d["files"])),
+    ("/api/plans", {}, 0, lambda d: d["plans"] == []),
 ]
 
 
@@ -180,6 +195,12 @@ REFUSED_CASES = [
     ("POST", "/api/discard", {"plan": "rtplan-plan-a/../../b"}, True, None, 400),
     ("POST", "/api/discard", {}, True, None, 400),
     ("POST", "/api/apply/recover", {"path": "/"}, True, None, 400),
+    ("POST", "/api/lint", {"file": "/etc/passwd"}, True, None, 400),
+    ("POST", "/api/why", {}, True, None, 400),
+    ("POST", "/api/why-not", {"names": ["a", "b"]}, True, None, 400),
+    ("POST", "/api/what-breaks", {"names": [""]}, True, None, 400),
+    ("GET", "/api/status", None, True, None, 404),
+    ("POST", "/api/no-such-call", {}, True, None, 404),
 ]
 
 
@@ -349,5 +370,48 @@ def test_without_a_target_folder_changes_are_planned_but_never_written(tmp_path)
             doc = running.post(path, {"names": ["Data Logger"]})
             assert doc["exitStatus"] == 2 and "--target-root" in doc["error"]["message"]
         assert not running.plans.exists() or not any(running.plans.iterdir())
+    finally:
+        running.stop()
+
+
+# Every change command: its preview, then the same change written and applied.
+CHANGE_CASES = [
+    ("install", {"names": ["Data Logger"]}),
+    ("uninstall", {"names": ["Diagnostics"]}),
+    ("change", {"remove": ["Diagnostics"], "add": ["Data Logger"]}),
+    ("uninstall-all", {}),
+    ("stack-apply", {"stack": "Logging Station", "addons": ["Web Dashboard"]}),
+]
+
+
+@pytest.mark.parametrize("word,body", CHANGE_CASES, ids=[c[0] for c in CHANGE_CASES])
+def test_a_change_written_and_applied_gives_what_its_preview_showed(fresh, word, body):
+    before = folder_digest(fresh.target)
+    preview = fresh.post(f"/api/plan/{word}", body)
+    assert preview["ok"] and preview["preview"], preview
+    written = fresh.post(f"/api/write/{word}", body)
+    assert written["ok"] and Path(written["script"]).read_text().splitlines() == written["scriptLines"]
+    assert folder_digest(fresh.target) == before
+    applied = fresh.post(f"/api/apply/{word}", body)
+    assert applied["ok"] and applied["applied"]["ok"], applied
+    assert titles(fresh.post("/api/status")["components"]) == titles(preview["components"])
+    assert folder_digest(fresh.target) != before
+
+
+def test_lint_reports_a_catalogue_file_that_cannot_be_read(tmp_path):
+    catalog = tmp_path / "catalog"
+    shutil.copytree(EXAMPLES / "catalog", catalog)
+    (catalog / "apps" / "gone.CDF").symlink_to(tmp_path / "nowhere.cdf")
+    (catalog / "notes.txt").write_text("not a catalogue file")
+    running = Server(tmp_path, catalog=catalog)
+    try:
+        doc = running.post("/api/lint")
+        assert doc["exitStatus"] == 1
+        findings = {f["file"]: f["lint"]["findings"] for f in doc["files"]}
+        assert sorted(findings) == sorted(CATALOGUE_FILES + ["apps/gone.CDF"])
+        assert [(f["severity"], f["kind"]) for f in findings["apps/gone.CDF"]] == [("error", "io")]
+        assert all(not found for name, found in findings.items() if name != "apps/gone.CDF")
+        # The catalogue itself is read as before: the file that leads nowhere adds nothing.
+        assert len(running.post("/api/catalogue")["packages"]) == 21
     finally:
         running.stop()

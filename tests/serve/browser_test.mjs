@@ -65,6 +65,9 @@ test('the catalogue lists packages by section and fit, and search finds one', as
   await page.getByLabel('Find a package').fill('dash');
   await page.getByRole('button', { name: 'Diagnostics' }).waitFor({ state: 'detached' });
   assert.equal(await page.locator('#catalogue-list li').count(), 1);
+  await page.getByRole('button', { name: 'Check the catalogue files' }).click();
+  await page.getByText(/^All \d+ files read without errors\.$/).waitFor();
+  await page.locator('#lint-files').getByRole('cell', { name: 'apps/control.cdf' }).waitFor();
 });
 
 test('planning an install shows the refusal, its explanation and a checked fix', async () => {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The catalogue view: packages grouped by section and by whether they fit the target, a
-// search by name, and the details of the package chosen.
+// search by name, the details of the package chosen, and what the reader finds in the
+// catalogue files.
 import { api, errorText } from './api.js';
 import { h, table, label, labelVersion, exactName, replace } from './dom.js';
 import { drawGraph } from './graph.js';
@@ -198,6 +199,25 @@ async function drawPackageGraph(container, pkg) {
     `Dependencies of ${label(pkg)}`);
 }
 
+// What the CDF reader finds in every catalogue file the server reads: a line a file, with
+// its findings under it.
+async function showLint(box) {
+  replace(box, h('p', { class: 'muted' }, 'Reading the catalogue files…'));
+  const doc = await api('/api/lint', {});
+  const finding = (f) => h('li', { class: f.severity === 'error' ? 'bad' : null },
+    `${f.line ? `line ${f.line}: ` : ''}${f.severity} (${f.kind}): ${f.message}`);
+  const rows = doc.files.map((entry) => [
+    h('code', null, entry.file),
+    entry.lint.findings.length
+      ? h('ul', null, entry.lint.findings.map(finding))
+      : h('span', { class: 'good' }, entry.lint.code === 0 ? 'no findings' : entry.lint.codeName),
+  ]);
+  const errors = doc.files.filter((entry) => entry.lint.findings.some((f) => f.severity === 'error')).length;
+  replace(box,
+    h('p', { class: errors ? 'bad' : 'good' }, errors ? `${errors} of ${doc.files.length} files have errors.` : `All ${doc.files.length} files read without errors.`),
+    table(['File', 'Findings'], rows, 'The server reads no catalogue files.', { id: 'lint-files' }));
+}
+
 export function renderCatalogue(container) {
   const results = h('div', { id: 'catalogue-list', 'aria-live': 'polite' });
   const search = h('input', {
@@ -209,6 +229,7 @@ export function renderCatalogue(container) {
     onchange: (e) => { filters[key] = e.target.checked; list(results); },
   }), ' ', text);
   const t = app.catalogue.target;
+  const lint = h('div', { id: 'lint', 'aria-live': 'polite' });
   replace(container,
     h('div', { class: 'toolbar' },
       h('label', { for: 'search' }, 'Find a package '), search,
@@ -218,7 +239,13 @@ export function renderCatalogue(container) {
       + `processor ${t.processor || '(none)'}, OS ${t.os || '(none)'}, device group ${t.deviceGroup || '(none)'}. `
       + 'Tick packages to plan their installation, then open "Plan a change".'),
     h('div', { class: 'columns' }, results, h('aside', { id: 'details', class: 'panel', 'aria-live': 'polite' },
-      h('p', { class: 'muted' }, 'Choose a package to see its details.'))));
+      h('p', { class: 'muted' }, 'Choose a package to see its details.'))),
+    h('h2', null, 'Catalogue files'),
+    h('button', {
+      type: 'button',
+      onclick: () => showLint(lint).catch((error) => replace(lint, h('p', { class: 'bad' }, error.message))),
+    }, 'Check the catalogue files'),
+    lint);
   list(results);
   if (selected) showDetails(selected);
 }

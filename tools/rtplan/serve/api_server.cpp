@@ -126,12 +126,9 @@ void ApiServer::AddRoutes() {
     http_->Get("/api/session", [this](const httplib::Request&, httplib::Response& response) {
         Answer(response, "/api/session", [this] { return target_.Description(); });
     });
-    http_->Post(
-        "/api/catalogue", [this](const httplib::Request& request, httplib::Response& response) {
-            static const Endpoint catalogue{"/api/catalogue", "catalogue", RunMode::Query, 0, 0};
-            if (!Arguments(catalogue, request, response)) return;
-            Answer(response, "/api/catalogue", [this] { return target_.Catalogue(); });
-        });
+    // Documents the server composes itself; their body must be empty or {}.
+    AddComposedRoute("/api/catalogue", [this] { return target_.Catalogue(); });
+    AddComposedRoute("/api/lint", [this] { return target_.Lint(); });
     for (const Endpoint& endpoint : CommandEndpoints()) {
         http_->Post(endpoint.path, [this, &endpoint](const httplib::Request& request,
                                                      httplib::Response& response) {
@@ -158,6 +155,14 @@ std::optional<CommandArgs> ApiServer::Arguments(const Endpoint& endpoint,
     ParsedRequest parsed = ParseRequestBody(endpoint, request.body);
     if (!parsed.args) Refuse(response, 400, parsed.problem);
     return parsed.args;
+}
+
+void ApiServer::AddComposedRoute(const std::string& path, std::function<Json()> compose) {
+    http_->Post(path, [this, path, compose = std::move(compose)](const httplib::Request& request,
+                                                                 httplib::Response& response) {
+        const Endpoint endpoint{path, path.substr(path.rfind('/') + 1), RunMode::Query, 0, 0};
+        if (Arguments(endpoint, request, response)) Answer(response, path, compose);
+    });
 }
 
 void ApiServer::AddProgressRoute(const Endpoint& endpoint) {

@@ -44,6 +44,8 @@ public:
 private:
     void AddRoutes();
     void AddProgressRoute(const Endpoint& endpoint);
+    // A POST route answering with a document the server composes; it takes no fields.
+    void AddComposedRoute(const std::string& path, std::function<Json()> compose);
     // The command's arguments from the request body; answers 400 itself when refused.
     static std::optional<CommandArgs> Arguments(const Endpoint& endpoint,
                                                 const httplib::Request& request,
