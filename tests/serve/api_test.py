@@ -155,6 +155,20 @@ def test_endpoint_answers_with_the_command_document(server, path, body, exit_sta
     assert folder_digest(server.target) == before
 
 
+def test_a_preview_gives_the_ini_files_it_writes_before_and_after(server):
+    doc = server.post("/api/plan/install", {"names": ["Web Dashboard", "Data Logger"]})
+    texts = {entry["target"]: entry for entry in doc["iniTexts"]}
+    assert sorted(texts) == ["/vtx-rt.ini", "/vtx-rt/config/logger.ini"]
+    assert texts["/vtx-rt.ini"]["before"] == (server.target / "vtx-rt.ini").read_bytes().decode()
+    assert "Threads=4" in texts["/vtx-rt.ini"]["before"]
+    assert "Threads=8" in texts["/vtx-rt.ini"]["after"] and "[DASHBOARD]" in texts["/vtx-rt.ini"]["after"]
+    assert texts["/vtx-rt/config/logger.ini"]["before"] is None
+    assert "MaxFiles=32" in texts["/vtx-rt/config/logger.ini"]["after"]
+    # A removal takes its settings out again.
+    removal = server.post("/api/plan/uninstall", {"names": ["Diagnostics"]})["iniTexts"]
+    assert [(e["target"], "Threads" in e["after"]) for e in removal] == [("/vtx-rt.ini", False)]
+
+
 def test_session_describes_the_served_folders(server):
     status, _, doc = server.request("GET", "/api/session")
     assert status == 200

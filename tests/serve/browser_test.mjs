@@ -60,6 +60,9 @@ test('the catalogue lists packages by section and fit, and search finds one', as
   const details = page.locator('#details');
   await details.getByRole('cell', { name: 'Data Logger' }).waitFor();
   await details.locator('#package-files').getByText('/vtx-rt/apps/dashboard.app').waitFor();
+  const settings = details.locator('#package-files table.ini');
+  await settings.waitFor();
+  assert.match(await settings.innerText(), /\[DASHBOARD\]\tPort\tnot set\t8080/);
   await details.locator('svg').waitFor();
   await picture('serve-catalogue.png');
   await page.getByLabel('Find a package').fill('dash');
@@ -83,6 +86,9 @@ test('planning an install shows the refusal, its explanation and a checked fix',
   const diff = await page.locator('table.diff').innerText();
   assert.match(diff, /installed\tData Logger/);
   assert.match(diff, /upgraded\tCore Runtime\s*hidden\t3\.1\t3\.2/);
+  const settings = await page.locator('#view-plan .ini-changes').innerText();
+  assert.match(settings, /\[RUNTIME\]\tThreads\t4\t8/);
+  assert.match(settings, /\/vtx-rt\/config\/logger\.ini \(a new file\)/);
   await page.locator('#plan-graph svg').waitFor();
   await picture('serve-plan.png');
 });

@@ -6,6 +6,7 @@ import { api, errorText } from './api.js';
 import { h, table, label, labelVersion, exactName, replace } from './dom.js';
 import { drawGraph } from './graph.js';
 import { explanationView, fixesView } from './explain.js';
+import { iniChangesView } from './ini.js';
 import { app, nav, installedAs } from './state.js';
 
 const filters = { text: '', hiddenToo: false, unfitToo: true };
@@ -124,7 +125,7 @@ async function showDetails(pkg) {
 
 // The target files the package's own part of a trial install sends: from the planner's
 // plan document where the tool gives one, else from the action script's "Installing"
-// sections.
+// sections; and the settings the trial install writes into the package's INI files.
 async function showFiles(box, pkg, iniFiles) {
   let doc = await api('/api/plan/install', { names: [exactName(pkg)] });
   // A Visible package it needs is never brought along: try again with those requested too.
@@ -149,7 +150,9 @@ async function showFiles(box, pkg, iniFiles) {
   if (!doc.ok) {
     replace(box, h('p', { class: 'muted' }, `Not known: installing it here is refused (${errorText(doc)}).`));
   } else {
-    replace(box, files.length ? h('ul', null, files.map((f) => h('li', null, h('code', null, f)))) : h('p', { class: 'muted' }, 'None.'));
+    const ini = iniChangesView(doc.iniTexts, iniFiles);
+    replace(box, files.length ? h('ul', null, files.map((f) => h('li', null, h('code', null, f)))) : h('p', { class: 'muted' }, 'None.'),
+      ini ? [h('h3', null, 'INI settings a trial install writes'), ini] : null);
   }
 }
 

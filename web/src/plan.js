@@ -8,6 +8,7 @@ import { drawGraph } from './graph.js';
 import { app, nav, installedAs } from './state.js';
 import { explanationView, fixesView, planNotes, planRows } from './explain.js';
 import { confirmRun, outcomeLine, progressList, runWithProgress, writtenPlans } from './runs.js';
+import { iniChangesView } from './ini.js';
 
 let sequence = 0; // answers to an older choice are dropped
 let lastRun = null; // the outcome of the last write or apply, shown until the next choice
@@ -208,6 +209,8 @@ async function validate(box) {
     parts.push(h('h3', null, 'What the change does'), diffTable(planDoc ? planRows(planDoc) : diffRows(before, preview.components, plan)));
     if (planDoc) parts.push(planNotes(planDoc));
     else if (check.problems?.length) parts.push(h('p', { class: 'muted' }, `Resolved by upgrades: ${check.problems.map(sentence).join('; ')}.`));
+    const ini = iniChangesView(preview.iniTexts);
+    if (ini) parts.push(h('h3', null, 'INI settings it writes'), ini);
     parts.push(actionList(preview.scriptLines));
   } else if (verdict === 'accepted') {
     parts.push(h('p', { class: 'bad' }, `But the change could not be written: ${errorText(preview)}`));

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -54,21 +55,64 @@ fs::path TemporaryBase() {
     return tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::path("/tmp");
 }
 
+// The text of file when it lies in folder.
+std::optional<std::string> TextInFolder(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(file, ec);
+    fs::path root = fs::weakly_canonical(folder, ec);
+    std::string text;
+    if (ec || canonical.lexically_relative(root).string().rfind("..", 0) == 0 ||
+        !ReadWholeFile(canonical, text))
+        return std::nullopt;
+    return text;
+}
+
 // The lines of the action script a change wrote, when it lies in folder.
 Json ScriptLines(const std::string& script, const fs::path& folder) {
-    std::error_code ec;
-    fs::path canonical = fs::weakly_canonical(script, ec);
-    fs::path root = fs::weakly_canonical(folder, ec);
     Json lines = Json::array();
-    if (ec || canonical.lexically_relative(root).string().rfind("..", 0) == 0) return lines;
-    std::string text;
-    if (!ReadWholeFile(canonical, text)) return lines;
+    std::optional<std::string> found = TextInFolder(script, folder);
+    if (!found) return lines;
+    const std::string& text = *found;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
     return lines;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The INI files a previewed change writes, as the script sends them from the scratch folder
+// (target paths ending in ".ini"): each with its text before the change (null for a new
+// file) and after it.
+Json IniTexts(const Json& scriptLines, const fs::path& scratch,
+              const std::vector<IniDocument>& before) {
+    Json texts = Json::array();
+    for (const Json& entry : scriptLines) {
+        std::string line = entry.get<std::string>();
+        std::string::size_type first = line.find('\t');
+        std::string::size_type second = line.find('\t', first + 1);
+        if (first == std::string::npos || second == std::string::npos ||
+            line.compare(0, first, "send") != 0)
+            continue;
+        std::string source = line.substr(first + 1, second - first - 1);
+        std::string target = line.substr(second + 1);
+        if (target.size() < 4 || !SameNoCase(target.substr(target.size() - 4), ".ini")) continue;
+        std::optional<std::string> after = TextInFolder(source, scratch);
+        if (!after) continue;
+        Json old = nullptr;
+        for (const IniDocument& document : before) {
+            if (SameNoCase(document.targetPath, target)) old = document.text;
+        }
+        texts.push_back(Json{{"target", target}, {"before", old}, {"after", *after}});
+    }
+    return texts;
 }
 
 // One package of a packages document, as a key that tells variants apart.
@@ -220,7 +264,8 @@ int ServedTarget::RunWithProgress(const Endpoint& endpoint, CommandArgs args,
     return status;
 }
 
-CommonOptions ServedTarget::PreviewOptions(const fs::path& scratch) const {
+CommonOptions ServedTarget::PreviewOptions(const fs::path& scratch,
+                                           std::vector<IniDocument>& iniDocuments) const {
     CommonOptions options = common_;
     options.out = scratch.string();
     if (!HasTargetFolder()) return options;
@@ -228,6 +273,7 @@ CommonOptions ServedTarget::PreviewOptions(const fs::path& scratch) const {
     // that the change is worked out without the folder's settings being touched.
     LibrarySession session(common_);
     session.OpenTarget();
+    iniDocuments = session.IniDocuments();
     const TargetDescription& target = session.Target();
     options.targetRoot.clear();
     options.config = session.ConfigurationSource();
@@ -244,10 +290,12 @@ CommonOptions ServedTarget::PreviewOptions(const fs::path& scratch) const {
 Json ServedTarget::Preview(CommandArgs args) {
     ScratchFolder scratch(scratchBase_);
     args.apply = false;
-    Json doc = RunDocument(PreviewOptions(scratch.Path()), std::move(args));
+    std::vector<IniDocument> iniDocuments;
+    Json doc = RunDocument(PreviewOptions(scratch.Path(), iniDocuments), std::move(args));
     doc["preview"] = true;
     if (doc.contains("script")) {
         doc["scriptLines"] = ScriptLines(doc["script"], scratch.Path());
+        doc["iniTexts"] = IniTexts(doc["scriptLines"], scratch.Path(), iniDocuments);
         // The files are gone with the scratch folder.
         doc.erase("script");
         doc.erase("planFolder");

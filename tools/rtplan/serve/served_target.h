@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
+#include "library_session.h"
 #include "output.h"
 #include "serve/api_requests.h"
 
@@ -51,7 +53,9 @@ public:
 private:
     Json RunDocument(const CommonOptions& common, CommandArgs args) const;
     Json Preview(CommandArgs args);
-    CommonOptions PreviewOptions(const std::filesystem::path& scratch) const;
+    // The options of a preview in scratch; iniDocuments receives the target's INI files.
+    CommonOptions PreviewOptions(const std::filesystem::path& scratch,
+                                 std::vector<IniDocument>& iniDocuments) const;
     CommandArgs Placed(CommandArgs args) const;
 
     CommonOptions common_;
