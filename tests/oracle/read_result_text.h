@@ -1,0 +1,22 @@
+// Test-only text of everything a CDF read produced (result code, every field of every package,
+// stack and section, in order), so that two readers' results compare as two strings.
+#ifndef RTPLAN_TESTS_ORACLE_READ_RESULT_TEXT_H
+#define RTPLAN_TESTS_ORACLE_READ_RESULT_TEXT_H
+
+#include <string>
+#include <vector>
+
+#include "model/package.h"
+#include "model/section.h"
+#include "model/software_stack.h"
+
+namespace rtplan::oracle {
+
+// One line a field, each value in brackets so that empty values and line breaks show.
+std::string ReadResultText(int result, const std::vector<model::Package>& packages,
+                           const std::vector<model::SoftwareStack>& stacks,
+                           const std::vector<model::Section>& sections);
+
+}  // namespace rtplan::oracle
+
+#endif  // RTPLAN_TESTS_ORACLE_READ_RESULT_TEXT_H
