@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "model/package.h"
-#include "model/section.h"
-#include "model/software_stack.h"
+#include "formats/cdf_reader.h"
+#include "model/result_code.h"
 
 namespace rtplan::oracle {
 
 // The contract of formats::ReadCdfFile, read by searching the text afresh for every
 // element and attribute.
-int ReadCdfFile(const std::string& path, std::vector<model::Package>& packages,
-                std::vector<model::SoftwareStack>& stacks, std::vector<model::Section>& sections);
+model::ResultCode ReadCdfFile(const std::string& path, formats::CdfContent& content);
 
 }  // namespace rtplan::oracle
 

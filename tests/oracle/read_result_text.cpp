@@ -47,7 +47,7 @@ void Base(Text& out, const model::ComponentBase& base) {
         .Field("compatibility", base.compatibility.text())
         .Field("processors", base.processors);
     Features(out, base.features);
-    for (const formats::IniEntry& entry : base.mergedIni) {
+    for (const model::IniEntry& entry : base.mergedIni) {
         out.Field("ini", entry.name).Field("iniContent", formats::WriteIni(entry.content));
     }
     for (const model::Identity& os : base.osEntries) out.Identity("os", os);
@@ -56,11 +56,13 @@ void Base(Text& out, const model::ComponentBase& base) {
 
 }  // namespace
 
-std::string ReadResultText(int result, const std::vector<model::Package>& packages,
-                           const std::vector<model::SoftwareStack>& stacks,
-                           const std::vector<model::Section>& sections) {
+std::string ReadResultText(model::ResultCode result, const formats::CdfContent& content) {
     Text out;
-    out.Field("result", result);
+    out.Field("result", static_cast<long>(result));
+    out.Field("missingStackImage", content.missingStackImage ? 1 : 0);
+    const auto& packages = content.packages;
+    const auto& stacks = content.stacks;
+    const auto& sections = content.sections;
     for (const model::Package& package : packages) {
         out.Open("package");
         Base(out, package);

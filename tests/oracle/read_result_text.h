@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "model/package.h"
-#include "model/section.h"
-#include "model/software_stack.h"
+#include "formats/cdf_reader.h"
+#include "model/result_code.h"
 
 namespace rtplan::oracle {
 
 // One line a field, each value in brackets so that empty values and line breaks show.
-std::string ReadResultText(int result, const std::vector<model::Package>& packages,
-                           const std::vector<model::SoftwareStack>& stacks,
-                           const std::vector<model::Section>& sections);
+std::string ReadResultText(model::ResultCode result, const formats::CdfContent& content);
 
 }  // namespace rtplan::oracle
 

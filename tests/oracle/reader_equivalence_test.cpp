@@ -21,8 +21,7 @@ using test_support::TempFolder;
 
 class ReaderEquivalence : public ::testing::Test {
 protected:
-    // The reader's and the reference's results for the same bytes, each read from a fresh
-    // copy of the file (a SOFTPKG naming a stack image that is gone deletes it).
+    // The reader's and the reference's results for the same bytes.
     void ExpectSameRead(const std::string& bytes, const std::string& label) {
         const std::string path = folder_.path() + "/input.cdf";
         const std::string fast = Read(path, bytes, formats::ReadCdfFile);
@@ -34,11 +33,9 @@ protected:
     template <typename Reader>
     std::string Read(const std::string& path, const std::string& bytes, Reader reader) {
         folder_.Write("input.cdf", bytes);
-        std::vector<model::Package> packages;
-        std::vector<model::SoftwareStack> stacks;
-        std::vector<model::Section> sections;
-        const int result = reader(path, packages, stacks, sections);
-        return oracle::ReadResultText(result, packages, stacks, sections);
+        formats::CdfContent content;
+        const model::ResultCode result = reader(path, content);
+        return oracle::ReadResultText(result, content);
     }
 
     TempFolder folder_;
