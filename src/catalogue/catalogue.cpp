@@ -72,9 +72,11 @@ model::ResultCode Catalogue::LoadFile(const std::string& path) {
         platform::Host().RemoveFile(path);
     }
     if (read.NothingToTake()) return result;
-    std::vector<model::Package>& readPackages = read.packages;
-    std::vector<model::SoftwareStack>& readStacks = read.stacks;
-    std::vector<model::Section>& readSections = read.sections;
+    auto& readPackages = read.packages;
+    auto& readStacks = read.stacks;
+    auto& readSections = read.sections;
+    // The file's objects are registered as handles in one go, with room made first.
+    model::ReserveHandles(readPackages.size() + readStacks.size() + readSections.size());
 
     // A file is taken entirely or not at all, even when memory runs out halfway.
     const std::size_t packageCount = packages.size();

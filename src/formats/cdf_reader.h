@@ -3,6 +3,7 @@
 #ifndef RTPLAN_FORMATS_CDF_READER_H
 #define RTPLAN_FORMATS_CDF_READER_H
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ namespace rtplan::formats {
 
 // What one CDF file describes, in document order.
 struct CdfContent {
-    std::vector<model::Package> packages;
-    std::vector<model::SoftwareStack> stacks;
+    // Deques, which never move what they hold: growing a vector of packages would copy
+    // every one it holds (their moves may throw, as each registers its new address).
+    std::deque<model::Package> packages;
+    std::deque<model::SoftwareStack> stacks;
     std::vector<model::Section> sections;
     // A SOFTPKG names a stack image (RTS, a host path taken relative to the CDF
     // file's folder) that no longer exists on the host. The read stopped there;

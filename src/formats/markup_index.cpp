@@ -102,6 +102,7 @@ void ReadTag(View text, std::uint32_t end, std::uint32_t lt, std::uint32_t& star
 void MarkupIndex::Build(View text) {
     text_ = text;
     tags_.clear();
+    tags_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')));
     const auto size = static_cast<std::uint32_t>(text.size());
     CloserCursor commentEnd(kCommentEnd);
     CloserCursor cdataEnd(kCdataEnd);

@@ -37,8 +37,8 @@ ResultCode Configuration::Load(const std::string& path) {
         platform::Host().RemoveFile(path);
     }
     if (read.NothingToTake()) return ResultCode::Success;
-    const std::vector<model::Package>& packages = read.packages;
-    const std::vector<model::SoftwareStack>& stacks = read.stacks;
+    const auto& packages = read.packages;
+    const auto& stacks = read.stacks;
     if (stacks.size() > 1) return ResultCode::CorruptConfiguration;
 
     ResultCode result = ResultCode::Success;

@@ -239,7 +239,7 @@ void ReadStackContent(model::SoftwareStack& stack, string_view content) {
     });
 }
 
-void ReadStacks(string_view text, std::vector<model::SoftwareStack>& stacks) {
+void ReadStacks(string_view text, std::deque<model::SoftwareStack>& stacks) {
     ForEachElement(
         text, "STACK", LastElement::IfAttributesOrContent, [&](string_view a, string_view c) {
             stacks.emplace_back(model::NullGuid);
@@ -411,7 +411,7 @@ model::Package MakePackage(const PackageHead& head, string_view implementation, 
 // Appends the packages of one SOFTPKG element (one per IMPLEMENTATION). False
 // when it names a stack image that is gone, which ends the read.
 bool ReadSoftpkg(string_view attributes, string_view content, const std::string& path,
-                 std::vector<model::Package>& packages) {
+                 std::deque<model::Package>& packages) {
     if (!Attribute(attributes, "NAME") || !Attribute(attributes, "VERSION")) return true;
     PackageHead head;
     head.rts = AttributeOrEmpty(attributes, "RTS");
@@ -433,8 +433,7 @@ bool ReadSoftpkg(string_view attributes, string_view content, const std::string&
 }
 
 // Returns false when a missing stack image ended the read.
-bool ReadPackages(string_view text, const std::string& path,
-                  std::vector<model::Package>& packages) {
+bool ReadPackages(string_view text, const std::string& path, std::deque<model::Package>& packages) {
     return ForEachElement(text, "SOFTPKG", LastElement::IfAttributesOrContent,
                           [&](string_view attributes, string_view content) {
                               return ReadSoftpkg(attributes, content, path, packages);
