@@ -36,6 +36,12 @@ bool EntryBefore(const platform::FolderEntry& a, const platform::FolderEntry& b)
     return a.name < b.name;
 }
 
+// The folder part of a path: up to its last separator, or "." when it has none.
+std::string FolderPartOf(const std::string& path) {
+    std::string::size_type slash = path.find_last_of(platform::kPathSeparators);
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 Catalogue::Catalogue() { stacks.emplace_back(model::EmptyStackGuid); }
@@ -50,18 +56,30 @@ std::size_t Catalogue::FindPackages(const std::string& folder) {
     const std::size_t before = PackageCount();
     std::vector<std::string> names;
     ScanFolder(folder, kCdfPattern, names);
+    // The files of one folder come one after the other: its absolute path is resolved once.
+    std::string lastPart;
+    std::optional<std::string> lastResolved;
     for (const std::string& name : names) {
+        if (!EndsInCdf(name)) continue;
+        const std::string part = FolderPartOf(name);
+        if (!lastResolved || part != lastPart) {
+            lastPart = part;
+            lastResolved = platform::Host().RealPath(part);
+        }
         // A bad file does not stop the scan; its result is of no interest here.
-        if (EndsInCdf(name)) LoadFile(name);
+        LoadFileFrom(name, lastResolved ? *lastResolved : name);
     }
     return PackageCount() - before;
 }
 
 model::ResultCode Catalogue::LoadFile(const std::string& path) {
+    return LoadFileFrom(path, FolderOf(path));
+}
+
+model::ResultCode Catalogue::LoadFileFrom(const std::string& path, const std::string& folder) {
     // The folder goes into every package and from there into the send lines of
     // action scripts, so a folder that would break those lines is refused before
     // the file is even read.
-    std::string folder = FolderOf(path);
     if (platform::HoldsLineBreakOrTab(folder)) return model::ResultCode::FileIoError;
 
     formats::CdfContent read;
@@ -123,10 +141,7 @@ Catalogue& TheCatalogue() {
 }
 
 std::string FolderOf(const std::string& path) {
-    std::string::size_type slash = path.find_last_of(platform::kPathSeparators);
-    std::string folderPart =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    std::optional<std::string> resolved = platform::Host().RealPath(folderPart);
+    std::optional<std::string> resolved = platform::Host().RealPath(FolderPartOf(path));
     return resolved ? *resolved : path;
 }
 

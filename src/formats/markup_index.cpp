@@ -135,6 +135,37 @@ MarkupIndex::Tag MarkupIndex::InView(const Tag& tag, std::uint32_t end) const {
     return read;
 }
 
+std::size_t MarkupIndex::FirstTagFrom(std::uint32_t position) const {
+    // Searches come in runs over the same part of the text: gallop from the tag the
+    // previous search started at.
+    std::size_t low = 0;
+    std::size_t high = tags_.size();
+    std::size_t hint = std::min(hint_, tags_.size());
+    if (hint < tags_.size() && tags_[hint].lt < position) {
+        std::size_t step = 1;
+        low = hint + 1;
+        while (low + step < tags_.size() && tags_[low + step].lt < position) {
+            low += step + 1;
+            step *= 2;
+        }
+        high = std::min(tags_.size(), low + step + 1);
+    } else {
+        std::size_t step = 1;
+        high = hint;
+        while (high > step && tags_[high - step - 1].lt >= position) {
+            high -= step + 1;
+            step *= 2;
+        }
+        low = high > step ? high - step - 1 : 0;
+    }
+    const auto found =
+        std::lower_bound(tags_.begin() + static_cast<std::ptrdiff_t>(low),
+                         tags_.begin() + static_cast<std::ptrdiff_t>(high), position,
+                         [](const Tag& tag, std::uint32_t at) { return tag.lt < at; });
+    hint_ = static_cast<std::size_t>(found - tags_.begin());
+    return hint_;
+}
+
 std::size_t MarkupIndex::TagAtOrAfter(std::size_t from, std::uint32_t position) const {
     while (from < tags_.size() && tags_[from].lt < position) ++from;
     return from;
@@ -191,10 +222,7 @@ std::optional<View> MarkupIndex::FindElement(View view, View& name, View& attrib
     const auto begin = static_cast<std::uint32_t>(view.data() - text_.data());
     const auto end = static_cast<std::uint32_t>(begin + view.size());
     auto rest = [&](std::uint32_t from) { return text_.substr(from, end - from); };
-    std::size_t i = static_cast<std::size_t>(
-        std::lower_bound(tags_.begin(), tags_.end(), begin,
-                         [](const Tag& tag, std::uint32_t position) { return tag.lt < position; }) -
-        tags_.begin());
+    std::size_t i = FirstTagFrom(begin);
     for (;;) {
         if (i >= tags_.size() || tags_[i].lt >= end) return std::nullopt;
         const Tag t = InView(tags_[i], end);

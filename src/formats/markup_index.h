@@ -24,6 +24,7 @@ public:
 
     // Indexes text, replacing what was indexed before (the storage is kept for reuse).
     void Build(std::string_view text);
+    // (Searching is const but not thread-safe: it keeps where the latest search started.)
 
     // FindElement of formats/markup.h on view, a part of the indexed text.
     std::optional<std::string_view> FindElement(std::string_view view, std::string_view& name,
@@ -55,6 +56,9 @@ private:
     // nothing at or beyond end, otherwise read again.
     Tag InView(const Tag& tag, std::uint32_t end) const;
 
+    // The index of the first tag at or after position.
+    std::size_t FirstTagFrom(std::uint32_t position) const;
+
     // The index of the first tag at or after position, from tag `from` on.
     std::size_t TagAtOrAfter(std::size_t from, std::uint32_t position) const;
 
@@ -68,6 +72,7 @@ private:
 
     std::string_view text_;
     std::vector<Tag> tags_;
+    mutable std::size_t hint_ = 0;  // where the latest search started
 };
 
 }  // namespace rtplan::formats
