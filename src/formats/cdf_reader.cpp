@@ -478,14 +478,36 @@ void ReadSections(const MarkupIndex& index, string_view text,
                    });
 }
 
+// Why the file at path could not be loaded, as a finding.
+ReadFinding LoadFailure(const std::string& path) {
+    platform::HostServices& host = platform::Host();
+    std::string why = "cannot be read";
+    if (!host.PathExists(path)) {
+        why = "does not exist";
+    } else if (!host.FileExists(path)) {
+        why = "is not a regular file";
+    } else if (std::optional<std::uint64_t> size = host.FileSize(path);
+               size && *size > platform::kMaxTextFileSize) {
+        why = "holds " + std::to_string(*size) + " bytes, more than the limit of " +
+              std::to_string(platform::kMaxTextFileSize) + ": nothing is read";
+    } else {
+        why = "cannot be opened or read (or memory ran out)";
+    }
+    return ReadFinding{0, FindingSeverity::Error, "io", "the file " + why};
+}
+
 }  // namespace
 
-model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content) {
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content,
+                              ReadFindings* findings) {
     // What is read here is copied or given an owner by the caller before it is handed out;
     // the intermediate objects stay out of the handle registry.
     model::UnregisteredHandles unregistered;
     std::optional<std::string> loaded = ReadTextFile(path);
-    if (!loaded) return model::ResultCode::FileIoError;
+    if (!loaded) {
+        if (findings != nullptr) findings->push_back(LoadFailure(path));
+        return model::ResultCode::FileIoError;
+    }
     const string_view text = *loaded;
     // Every look-up below is answered from one pass over the text.
     MarkupIndex index;
@@ -495,8 +517,15 @@ model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content) {
     // version line has the empty version and is read.
     string_view versionLine = FirstAttributes(index, text, "?CDF");
     if (!model::Lower(Version(AttributeOrEmpty(versionLine, "VERSION")), Version("4.0"))) {
+        if (findings != nullptr) {
+            findings->push_back(
+                ReadFinding{0, FindingSeverity::Error, "unsupportedVersion",
+                            "format version " + AttributeOrEmpty(versionLine, "VERSION") +
+                                " is not read (only versions below 4.0 are): nothing is taken"});
+        }
         return model::ResultCode::UnsupportedFormatVersion;
     }
+    if (findings != nullptr) LintCdfText(text, index, path, *findings);
 
     ReadStacks(index, text, content.stacks);
     if (!ReadPackages(index, text, path, content.packages)) {
@@ -508,6 +537,11 @@ model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content) {
     ReadSections(index, text, sections);
     content.sections.reserve(content.sections.size() + sections.size());
     for (model::Section& section : sections) content.sections.push_back(std::move(section));
+    if (findings != nullptr && content.NothingToTake()) {
+        // The lint walk has said why; the note sums it up.
+        findings->push_back(ReadFinding{0, FindingSeverity::Warning, "nothingRead",
+                                        "the file gives no package, stack or section"});
+    }
     return model::ResultCode::Success;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/cdf_lint.h"
 #include "model/package.h"
 #include "model/result_code.h"
 #include "model/section.h"
@@ -51,7 +52,14 @@ struct CdfContent {
 // (a file is taken entirely or not at all). Any exception other than
 // std::bad_alloc is not expected; std::bad_alloc propagates to the caller's
 // exception barrier.
-model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content);
+//
+// With findings given, the reader also appends there what it passed over, with
+// the line each thing starts on (formats/cdf_lint.h): why the file could not be
+// loaded, a format version it does not read, and what the lint walk finds in a
+// file it reads, plus a note when the file gives nothing to take. What is read
+// is the same either way.
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content,
+                              ReadFindings* findings = nullptr);
 
 }  // namespace rtplan::formats
 

@@ -21,13 +21,21 @@ using test_support::TempFolder;
 
 class ReaderEquivalence : public ::testing::Test {
 protected:
-    // The reader's and the reference's results for the same bytes.
+    // The reader's and the reference's results for the same bytes; the reader reads the same
+    // with a findings sink given.
     void ExpectSameRead(const std::string& bytes, const std::string& label) {
         const std::string path = folder_.path() + "/input.cdf";
-        const std::string fast = Read(path, bytes, formats::ReadCdfFile);
+        const std::string fast = Read(path, bytes, [](const std::string& p, auto& content) {
+            return formats::ReadCdfFile(p, content);
+        });
         const std::string reference = Read(path, bytes, oracle::ReadCdfFile);
         ASSERT_EQ(fast, reference)
             << label << "\ninput (" << bytes.size() << " bytes): " << bytes.substr(0, 2000);
+        const std::string withFindings = Read(path, bytes, [](const std::string& p, auto& content) {
+            formats::ReadFindings findings;
+            return formats::ReadCdfFile(p, content, &findings);
+        });
+        ASSERT_EQ(withFindings, reference) << label << " (with findings)";
     }
 
     template <typename Reader>
