@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "change_commands.h"
 #include "folder_commands.h"
 #include "library_calls.h"
+#include "lint_command.h"
 #include "query_commands.h"
 #include "tool_error.h"
 
@@ -60,6 +62,14 @@ const std::map<std::string, Handler>& LibraryCommands() {
     return commands;
 }
 
+// The commands that say so when the catalogue they read has problems.
+bool NoticesCatalogueProblems(const std::string& command) {
+    static const std::set<std::string> commands = {
+        "packages",  "check install", "check uninstall", "check change", "install",
+        "uninstall", "change",        "uninstall-all",   "stack apply"};
+    return commands.count(command) != 0;
+}
+
 void PrintError(CommandContext& context, const ToolError& error) {
     if (context.json) {
         Json details = {{"message", error.what()}};
@@ -88,12 +98,17 @@ int RunCommand(const Invocation& invocation) {
             status = InitTargetCommand(context);
         } else if (command == "run-script") {
             status = RunScriptCommand(context);
+        } else if (command == "lint") {
+            status = LintCommand(context);
         } else {
             auto found = LibraryCommands().find(command);
             if (found == LibraryCommands().end()) throw ToolError(kExitUsage, "no command given");
             LibrarySession session(invocation.common);
             session.PrepareOutputFolder();
             session.LoadCatalogue();
+            if (NoticesCatalogueProblems(command)) {
+                PrintCatalogueNotice(invocation.common, std::cerr);
+            }
             session.OpenTarget();
             context.session = &session;
             status = found->second(context);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "library_calls.h"
+#include "lint_command.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -26,6 +27,12 @@ void LibrarySession::LoadCatalogue() {
     }
     for (const std::string& file : options_.cdfs) {
         if (AddPackages(file.c_str()) == 0) {
+            // A file named on the command line that gives nothing at all is a usage error;
+            // one that holds only stacks or sections is not.
+            if (YieldsNothing(file)) {
+                throw ToolError(kExitUsage, "nothing could be read from " + file +
+                                                ": run rtplan lint --cdf " + file);
+            }
             std::cerr << "rtplan: warning: no packages read from " << file << '\n';
         }
     }
