@@ -68,8 +68,8 @@ std::string ReadResultText(model::ResultCode result, const formats::CdfContent& 
         Base(out, package);
         out.Field("folder", package.folder).Field("rts", package.rts);
         for (const auto& dependency : package.dependencies) {
-            out.Identity("dependency", dependency->identity)
-                .Field("class", typeid(*dependency).name());
+            const model::BaseDependency& kind = *dependency;
+            out.Identity("dependency", kind.identity).Field("class", typeid(kind).name());
         }
         for (const model::Codebase& codebase : package.codebases) {
             out.Field("codebase", codebase.fileName + "|" + codebase.target + "|" +
