@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -52,7 +51,7 @@ public:
         using pointer = const ConflictEntry*;
         using reference = const ConflictEntry&;
 
-        const_iterator(const std::deque<ConflictEntry>* entries,
+        const_iterator(const std::vector<ConflictEntry>* entries,
                        std::vector<std::uint32_t>::const_iterator at)
             : entries_(entries), at_(at) {}
         reference operator*() const { return (*entries_)[*at_]; }
@@ -70,7 +69,7 @@ public:
         bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
 
     private:
-        const std::deque<ConflictEntry>* entries_;
+        const std::vector<ConflictEntry>* entries_;
         std::vector<std::uint32_t>::const_iterator at_;
     };
 
@@ -86,7 +85,7 @@ public:
     void clear();
 
 private:
-    std::deque<ConflictEntry> entries_;     // in insertion order
+    std::vector<ConflictEntry> entries_;    // in insertion order
     std::vector<std::uint32_t> order_;      // positions in entries_, in set order
     std::unordered_set<std::string> keys_;  // equality keys of the entries
 };

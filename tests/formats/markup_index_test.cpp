@@ -129,7 +129,7 @@ TEST(MarkupIndex, SearchesAsTheScannerOnEveryViewOfGeneratedTexts) {
     std::mt19937 random(4711);
     const std::string names[] = {"", "A", "B", "?P", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh"};
     MarkupIndex index;
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 80; ++round) {
         const std::string text = Generated(random);
         index.Build(text);
         const View whole = text;

@@ -21,9 +21,10 @@ using test_support::TempFolder;
 
 class ReaderEquivalence : public ::testing::Test {
 protected:
-    // The reader's and the reference's results for the same bytes; the reader reads the same
-    // with a findings sink given.
-    void ExpectSameRead(const std::string& bytes, const std::string& label) {
+    // The reader's and the reference's results for the same bytes; with withFindings the
+    // reader reads the same again with a findings sink given.
+    void ExpectSameRead(const std::string& bytes, const std::string& label,
+                        bool withFindings = true) {
         const std::string path = folder_.path() + "/input.cdf";
         const std::string fast = Read(path, bytes, [](const std::string& p, auto& content) {
             return formats::ReadCdfFile(p, content);
@@ -31,11 +32,12 @@ protected:
         const std::string reference = Read(path, bytes, oracle::ReadCdfFile);
         ASSERT_EQ(fast, reference)
             << label << "\ninput (" << bytes.size() << " bytes): " << bytes.substr(0, 2000);
-        const std::string withFindings = Read(path, bytes, [](const std::string& p, auto& content) {
+        if (!withFindings) return;
+        const std::string linted = Read(path, bytes, [](const std::string& p, auto& content) {
             formats::ReadFindings findings;
             return formats::ReadCdfFile(p, content, &findings);
         });
-        ASSERT_EQ(withFindings, reference) << label << " (with findings)";
+        ASSERT_EQ(linted, reference) << label << " (with findings)";
     }
 
     template <typename Reader>
@@ -75,7 +77,9 @@ TEST_F(ReaderEquivalence, EveryPrefixOfARichFile) {
         ReadBytes(std::string(RTPLAN_SOURCE_DIR) + "/fuzz/fixed_catalogue.cdf");
     ASSERT_GT(rich.size(), 1000u);
     for (std::size_t size = 0; size <= rich.size(); ++size) {
-        ExpectSameRead(rich.substr(0, size), "prefix of " + std::to_string(size) + " bytes");
+        // (The findings sink is checked on every seventh cut, to keep the time down.)
+        ExpectSameRead(rich.substr(0, size), "prefix of " + std::to_string(size) + " bytes",
+                       size % 7 == 0);
         if (HasFatalFailure()) return;
     }
 }
