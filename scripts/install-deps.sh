@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-          python3 pkg-config dpkg-dev file clang-format "$@")
+          libssl-dev python3 python3-jsonschema pkg-config dpkg-dev file clang-format lintian zsh "$@")
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg -s "$package" >/dev/null 2>&1; then

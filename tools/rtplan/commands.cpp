@@ -5,11 +5,17 @@
 #include <map>
 #include <set>
 
+#include "case_commands.h"
 #include "change_commands.h"
+#include "completion.h"
+#include "explain_commands.h"
 #include "folder_commands.h"
+#include "json_text.h"
 #include "library_calls.h"
 #include "lint_command.h"
+#include "plan_commands.h"
 #include "query_commands.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -19,20 +25,25 @@ LibrarySession& CommandContext::Session() const {
     return *session;
 }
 
-void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components) {
+void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components,
+                     RtComponent* itself) {
     Table table({"NAME", "VERSION", "TITLE", "VISIBILITY"});
     for (RtComponent* component : components) {
         ComponentInfo info = LibrarySession::Info(component);
-        table.Add(
-            {info.identity.name, info.identity.version, info.identity.title, info.visibility});
+        std::string title = info.identity.title;
+        if (component == itself) title += title.empty() ? "(itself)" : " (itself)";
+        table.Add({info.identity.name, info.identity.version, title, info.visibility});
     }
     table.Print(out);
 }
 
-Json ComponentsJson(const std::vector<RtComponent*>& components) {
+Json ComponentsJson(const std::vector<RtComponent*>& components, RtComponent* itself) {
     Json list = Json::array();
-    for (RtComponent* component : components)
-        list.push_back(InfoJson(LibrarySession::Info(component)));
+    for (RtComponent* component : components) {
+        Json entry = InfoJson(LibrarySession::Info(component));
+        if (component == itself) entry["itself"] = true;
+        list.push_back(entry);
+    }
     return list;
 }
 
@@ -58,6 +69,12 @@ const std::map<std::string, Handler>& LibraryCommands() {
         {"uninstall-all", UninstallAllCommand},
         {"stack verify", StackVerifyCommand},
         {"stack apply", StackApplyCommand},
+        {"stack lock", StackLockCommand},
+        {"dump-case", DumpCaseCommand},
+        {"completion", CompletionCommandRun},
+        {"why", WhyCommand},
+        {"why-not", WhyNotCommand},
+        {"what-breaks", WhatBreaksCommand},
     };
     return commands;
 }
@@ -70,39 +87,89 @@ bool NoticesCatalogueProblems(const std::string& command) {
     return commands.count(command) != 0;
 }
 
+// The commands that work without the planner, or set up their own runs of it.
+const std::map<std::string, Handler>& FolderCommands() {
+    static const std::map<std::string, Handler> commands = {
+        {"init-target", InitTargetCommand},
+        {"run-script", RunScriptCommand},
+        {"apply", ApplyCommand},
+        {"plans", PlansCommand},
+        {"discard", DiscardCommand},
+        {"recover", RecoverCommand},
+        {"run-case", RunCaseCommand},
+    };
+    return commands;
+}
+
+// The library commands that read a target folder and then change it: they hold its lock
+// from the first read to the last write, and refuse a folder with an unfinished change.
+bool ChangesTargetFolder(const std::string& command) {
+    return command == "install" || command == "uninstall" || command == "change" ||
+           command == "uninstall-all" || command == "stack apply";
+}
+
 void PrintError(CommandContext& context, const ToolError& error) {
     if (context.json) {
         Json details = {{"message", error.what()}};
         if (error.LibraryCode() != 0) {
             details["code"] = error.LibraryCode();
             details["name"] = CodeName(error.LibraryCode());
+            context.doc["lastError"] = LastErrorDocument();
         }
         if (!error.Candidates().empty()) details["candidates"] = error.Candidates();
         context.doc["error"] = details;
         return;
     }
-    std::cerr << "rtplan: " << error.what() << '\n';
+    std::cerr << Paint(std::cerr, Tone::Bad, "rtplan:") << ' ' << error.what() << '\n';
+    if (error.LibraryCode() != 0) {
+        Json detail = LastErrorDocument();
+        if (detail.contains("text") && detail["text"].is_string() &&
+            error.what() != detail["text"].get<std::string>()) {
+            std::cerr << "  detail: " << detail["text"].get<std::string>() << '\n';
+        }
+    }
     for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
 }
 
 }  // namespace
 
-int RunCommand(const Invocation& invocation) {
-    CommandContext context{invocation};
+int RunCommand(const Invocation& invocation) { return RunCommand(invocation, std::cout); }
+
+int RunCommand(const Invocation& invocation, std::ostream& out) {
+    ConfigureTerminal(invocation.common.color, invocation.common.quiet, invocation.common.verbose);
+    CommandContext context{invocation, nullptr, false, Json::object(), out};
     context.json = invocation.common.json;
     context.doc["command"] = invocation.args.command;
     int status = kExitSuccess;
     try {
         const std::string& command = invocation.args.command;
-        if (command == "init-target") {
-            status = InitTargetCommand(context);
-        } else if (command == "run-script") {
-            status = RunScriptCommand(context);
-        } else if (command == "lint") {
+        if (command == "lint") {
             status = LintCommand(context);
+        } else if (auto folderCommand = FolderCommands().find(command);
+                   folderCommand != FolderCommands().end()) {
+            status = folderCommand->second(context);
+        } else if (command == "completion" && !CompletionNeedsSession(invocation.args)) {
+            status = CompletionCommandRun(context);
         } else {
             auto found = LibraryCommands().find(command);
             if (found == LibraryCommands().end()) throw ToolError(kExitUsage, "no command given");
+            TargetLock lock;
+            if (ChangesTargetFolder(command) && !invocation.common.targetRoot.empty()) {
+                TargetRoot root;
+                std::string problem;
+                if (root.Open(invocation.common.targetRoot, problem)) {
+                    // A plan that is not applied writes nothing into the folder, so it can
+                    // be made for a folder this user cannot write (without the lock).
+                    if (!lock.Acquire(root.Folder(), !invocation.common.noWait, std::cerr,
+                                      problem)) {
+                        if (invocation.args.apply || lock.WasBusy())
+                            throw ToolError(kExitFailed, problem);
+                        std::cerr << "rtplan: warning: " << problem
+                                  << "; planning without the lock\n";
+                    }
+                    RefuseUnfinishedChange(root);
+                }
+            }
             LibrarySession session(invocation.common);
             session.PrepareOutputFolder();
             session.LoadCatalogue();
@@ -126,8 +193,9 @@ int RunCommand(const Invocation& invocation) {
         for (auto& [key, value] : context.doc.items()) {
             if (key != "command") doc[key] = value;
         }
-        // Texts from CDF files are 8-bit bytes of the host's code page; bytes that are not
-        // UTF-8 come out as U+FFFD rather than failing the whole document.
+        // Texts from CDF files are 8-bit bytes of the host's code page: bytes that are not
+        // UTF-8 are mapped to the code point of their value, the original bytes kept beside.
+        MapDocumentTexts(doc);
         context.out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
     return status;

@@ -1,12 +1,18 @@
 // Loads the catalogue and builds the target's configuration for one run of the tool.
 #include "library_session.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
+#include "file_io.h"
 #include "library_calls.h"
 #include "lint_command.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -17,38 +23,54 @@ void ConfigurationDeleter::operator()(RtConfiguration* configuration) const {
     if (configuration != nullptr) DestroyConfiguration(configuration);
 }
 
+std::string TargetText(const TargetDescription& t) {
+    auto orNone = [](const std::string& text) { return text.empty() ? kNoneText : text; };
+    return "processor " + orNone(t.processor) + ", OS " + orNone(t.os) +
+           (t.osVersion.empty() ? "" : " " + t.osVersion) + ", device group " +
+           orNone(t.deviceGroup);
+}
+
 LibrarySession::LibrarySession(const CommonOptions& options) : options_(options) {}
 
 void LibrarySession::LoadCatalogue() {
     for (const std::string& folder : options_.catalogs) {
-        if (FindPackages(folder.c_str()) == 0) {
-            std::cerr << "rtplan: warning: no packages found under " << folder << '\n';
-        }
+        int32_t count = FindPackages(folder.c_str());
+        if (count == 0) Warn("no packages found under " + folder);
+        Tell("catalogue: " + std::to_string(count) + " package(s) from the folder " + folder);
     }
     for (const std::string& file : options_.cdfs) {
-        if (AddPackages(file.c_str()) == 0) {
-            // A file named on the command line that gives nothing at all is a usage error;
-            // one that holds only stacks or sections is not.
-            if (YieldsNothing(file)) {
-                throw ToolError(kExitUsage, "nothing could be read from " + file +
-                                                ": run rtplan lint --cdf " + file);
-            }
-            std::cerr << "rtplan: warning: no packages read from " << file << '\n';
+        int32_t count = AddPackages(file.c_str());
+        // A file named on the command line that gives nothing at all is a usage error; one
+        // that holds only stacks or sections is not.
+        if (count == 0 && YieldsNothing(file)) {
+            throw ToolError(kExitUsage, "nothing could be read from " + file +
+                                            ": run rtplan lint --cdf " + file);
         }
+        if (count == 0) Warn("no packages read from " + file);
+        Tell("catalogue: " + std::to_string(count) + " package(s) from " + file);
     }
 }
 
 void LibrarySession::PrepareOutputFolder() {
     if (options_.out.empty()) return;
+    auto refuse = [this](const std::string& why) {
+        throw ToolError(kExitUsage, "cannot use output folder " + options_.out + ": " + why);
+    };
     std::error_code ec;
-    fs::create_directories(options_.out, ec);
     fs::path folder = fs::absolute(options_.out, ec);
-    if (ec || !fs::is_directory(folder)) {
-        throw ToolError(kExitUsage, "cannot use output folder " + options_.out);
-    }
-    // The library writes its target output into the temporary folder it reads from
-    // TMPDIR afresh for every output.
-    ::setenv("TMPDIR", folder.c_str(), 1);
+    if (ec) refuse(ec.message());
+    fs::file_status status = fs::status(folder, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) refuse("it is not a folder");
+    // A missing folder is made only when a plan is written (a refused request leaves
+    // nothing behind); here it is enough that it can be made below its nearest ancestor.
+    fs::path existing = folder;
+    while (!fs::exists(existing, ec) && existing.has_parent_path() &&
+           existing.parent_path() != existing)
+        existing = existing.parent_path();
+    if (!fs::is_directory(existing, ec))
+        refuse("it is missing and cannot be made (" + std::string(std::strerror(ENOTDIR)) + ")");
+    if (::access(existing.c_str(), W_OK | X_OK) != 0) refuse(std::strerror(errno));
+    Tell("output folder: " + folder.string());
 }
 
 void LibrarySession::OpenTarget() {
@@ -74,8 +96,12 @@ void LibrarySession::OpenTarget() {
     if (options_.deviceGroup) target_.deviceGroup = *options_.deviceGroup;
 
     configuration_ = BuildConfiguration();
+    Tell(
+        "target: " + TargetText(target_) + "; configuration " +
+        (configurationSource_.empty() ? std::string("none (a new target)") : configurationSource_));
     CollectIniDocuments();
     for (const IniDocument& document : iniDocuments_) {
+        Tell("INI file " + document.targetPath + " from " + document.source);
         int32_t code =
             LoadINIData(configuration_.get(), document.targetPath.c_str(), document.text.c_str());
         if (code != 0) {
@@ -93,10 +119,12 @@ ConfigurationPtr LibrarySession::BuildConfiguration() const {
         int32_t code = LoadConfiguration(configurationSource_.c_str(), target_.processor.c_str(),
                                          target_.os.c_str(), target_.osVersion.c_str(), 0, &raw);
         if (code != 0) {
-            throw ToolError(
-                kExitRefused,
-                "cannot load configuration " + configurationSource_ + ": " + ErrorMessage(code),
-                code);
+            bool io = code == RTPLAN_FILE_IO_ERROR;
+            throw ToolError(io ? kExitFailed : kExitRefused,
+                            std::string(io ? "loading" : "the planner refused") +
+                                " the configuration " + configurationSource_ +
+                                (io ? " failed: " : ": ") + ErrorMessage(code),
+                            code);
         }
     } else {
         raw = NewConfiguration(target_.processor.c_str(), target_.os.c_str(),
@@ -119,6 +147,7 @@ ConfigurationPtr LibrarySession::OpenDuplicate() const {
 
 void LibrarySession::CollectIniDocuments() {
     iniDocuments_.clear();
+    iniLookups_.clear();
     if (HasTargetFolder()) {
         // Every INI file that some catalogue package or installed component merges into is
         // handed over when the folder has it, so that a change that brings in a merge
@@ -137,12 +166,13 @@ void LibrarySession::CollectIniDocuments() {
             }
         }
         for (const std::string& name : SplitLines(names)) {
+            iniLookups_.push_back(name);
             std::optional<FoundTargetFile> found = FindTargetFile(root_, name);
             if (!found) continue;
             IniDocument document{found->targetPath, found->hostPath.string(), std::string()};
-            if (!ReadWholeFile(found->hostPath, document.text)) {
-                throw ToolError(kExitUsage, "cannot read target INI file " + document.source);
-            }
+            std::string problem;
+            if (!ReadFileText(found->hostPath, document.text, problem))
+                throw ToolError(kExitFailed, "reading the target's INI files failed: " + problem);
             // The planner takes no empty INI text; an empty file holds no setting anyway.
             if (!document.text.empty()) iniDocuments_.push_back(std::move(document));
         }
@@ -153,22 +183,15 @@ void LibrarySession::CollectIniDocuments() {
             throw ToolError(kExitUsage, "--ini wants TARGETPATH=FILE, not \"" + entry + "\"");
         }
         IniDocument document{entry.substr(0, equals), entry.substr(equals + 1), std::string()};
-        if (!ReadWholeFile(document.source, document.text)) {
-            throw ToolError(kExitUsage, "cannot read INI file " + document.source);
-        }
+        std::string problem;
+        if (!ReadFileText(document.source, document.text, problem))
+            throw ToolError(kExitUsage, "--ini: " + problem);
         if (document.text.empty()) {
-            std::cerr << "rtplan: warning: INI file " << document.source
-                      << " is empty and is not used\n";
+            Warn("INI file " + document.source + " is empty and is not used");
             continue;
         }
         iniDocuments_.push_back(std::move(document));
     }
-}
-
-void LibrarySession::SaveSettings() {
-    std::string problem;
-    if (!WriteTargetSettings(root_.Folder(), settings_, problem))
-        throw ToolError(kExitRefused, problem);
 }
 
 std::vector<RtComponent*> LibrarySession::AllPackages() const {
@@ -197,6 +220,12 @@ ComponentInfo LibrarySession::Info(RtComponent* component) {
         return GetComponentInfo(component, buffer, size);
     });
     return ParseComponentInfo(result.text);
+}
+
+StackInfo LibrarySession::StackInfoOf(RtStack* stack) {
+    TextResult result = CallForText(
+        [stack](char* buffer, int32_t size) { return GetSoftwareStackInfo(stack, buffer, size); });
+    return ParseStackInfo(result.text);
 }
 
 }  // namespace rtplan::tool

@@ -32,6 +32,9 @@ struct TargetDescription {
     std::string deviceGroup;
 };
 
+// "processor ARM7, OS Nimbus 11.4, device group (none)", as init-target prints it.
+std::string TargetText(const TargetDescription& target);
+
 // One INI document handed to the library before a request.
 struct IniDocument {
     std::string targetPath;
@@ -46,7 +49,7 @@ public:
     // Reads every --catalog folder and --cdf file into the library's catalogue.
     void LoadCatalogue();
 
-    // Points the library's temporary folder at --out (created when missing).
+    // Checks that --out is a folder that can be used, or can be made (fails with the reason).
     void PrepareOutputFolder();
 
     // Builds the configuration: from --config, from the --target-root folder (its settings
@@ -66,12 +69,12 @@ public:
     // The configuration file read, empty for a new target.
     const std::string& ConfigurationSource() const { return configurationSource_; }
     const std::vector<IniDocument>& IniDocuments() const { return iniDocuments_; }
+    // The INI target paths looked up in the target folder, found there or not.
+    const std::vector<std::string>& IniLookups() const { return iniLookups_; }
 
     // Only with --target-root.
     const TargetRoot& Folder() const { return root_; }
     TargetSettings& Settings() { return settings_; }
-    // Writes the settings back into the target folder.
-    void SaveSettings();
 
     // Every catalogue package, in catalogue order.
     std::vector<RtComponent*> AllPackages() const;
@@ -82,6 +85,8 @@ public:
 
     // The description of a package or component.
     static ComponentInfo Info(RtComponent* component);
+    // The description of a software stack.
+    static StackInfo StackInfoOf(RtStack* stack);
 
 private:
     ConfigurationPtr BuildConfiguration() const;
@@ -93,6 +98,7 @@ private:
     TargetSettings settings_;
     std::string configurationSource_;
     std::vector<IniDocument> iniDocuments_;
+    std::vector<std::string> iniLookups_;
     ConfigurationPtr configuration_;
 };
 
