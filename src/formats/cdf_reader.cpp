@@ -427,11 +427,12 @@ model::Package MakePackage(const MarkupIndex& index, const PackageHead& head,
 // Appends the packages of one SOFTPKG element (one per IMPLEMENTATION). False
 // when it names a stack image that is gone, which ends the read.
 bool ReadSoftpkg(const MarkupIndex& index, string_view attributes, string_view content,
-                 const std::string& path, std::deque<model::Package>& packages) {
+                 const std::string& path, StackImages images,
+                 std::deque<model::Package>& packages) {
     if (!Attribute(attributes, "NAME") || !Attribute(attributes, "VERSION")) return true;
     PackageHead head;
     head.rts = AttributeOrEmpty(attributes, "RTS");
-    if (StackImageMissing(head.rts, path)) return false;
+    if (images == StackImages::Checked && StackImageMissing(head.rts, path)) return false;
     if (!ReadPackageHead(index, attributes, content, head)) return true;
 
     const std::size_t before = packages.size();
@@ -451,10 +452,11 @@ bool ReadSoftpkg(const MarkupIndex& index, string_view attributes, string_view c
 
 // Returns false when a missing stack image ended the read.
 bool ReadPackages(const MarkupIndex& index, string_view text, const std::string& path,
-                  std::deque<model::Package>& packages) {
+                  StackImages images, std::deque<model::Package>& packages) {
     return ForEachElement(index, text, "SOFTPKG", LastElement::IfAttributesOrContent,
                           [&](string_view attributes, string_view content) {
-                              return ReadSoftpkg(index, attributes, content, path, packages);
+                              return ReadSoftpkg(index, attributes, content, path, images,
+                                                 packages);
                           });
 }
 
@@ -498,8 +500,8 @@ ReadFinding LoadFailure(const std::string& path) {
 
 }  // namespace
 
-model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content,
-                              ReadFindings* findings) {
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content, ReadFindings* findings,
+                              StackImages images) {
     // What is read here is copied or given an owner by the caller before it is handed out;
     // the intermediate objects stay out of the handle registry.
     model::UnregisteredHandles unregistered;
@@ -528,7 +530,7 @@ model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content,
     if (findings != nullptr) LintCdfText(text, index, path, *findings);
 
     ReadStacks(index, text, content.stacks);
-    if (!ReadPackages(index, text, path, content.packages)) {
+    if (!ReadPackages(index, text, path, images, content.packages)) {
         content.missingStackImage = true;
         return model::ResultCode::Success;
     }

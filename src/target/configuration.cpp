@@ -11,7 +11,6 @@
 #include "model/compare_no_case.h"
 #include "model/constants.h"
 #include "model/result_code.h"
-#include "platform/host_services.h"
 
 namespace rtplan::target {
 
@@ -40,14 +39,12 @@ Configuration::~Configuration() {
 }
 
 ResultCode Configuration::Load(const std::string& path) {
+    // The target's own description is read as written and left as it is: the
+    // images its packages came from are the catalogue's business.
     formats::CdfContent read;
-    const ResultCode readResult = formats::ReadCdfFile(path, read);
+    const ResultCode readResult =
+        formats::ReadCdfFile(path, read, nullptr, formats::StackImages::Ignored);
     if (readResult != ResultCode::Success) return readResult;
-    if (read.missingStackImage) {
-        // A description converted from a stack image that is gone is removed,
-        // as the catalogue loader removes one.
-        platform::Host().RemoveFile(path);
-    }
     if (read.NothingToTake()) return ResultCode::Success;
     const auto& packages = read.packages;
     const auto& stacks = read.stacks;

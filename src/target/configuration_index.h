@@ -28,6 +28,10 @@ public:
         filedUnder_.clear();
         byName_.clear();
     }
+    void Swap(ComponentNameIndex& other) noexcept {
+        byName_.swap(other.byName_);
+        filedUnder_.swap(other.filedUnder_);
+    }
     // The component added last of those filed under this name ignoring case whose name is
     // still this one; null when there is none.
     model::Component* Find(std::string_view name) const;
@@ -50,6 +54,7 @@ public:
     void Add(model::FileRecord* record);
     void Remove(const model::FileRecord* record) noexcept;
     void Clear() noexcept { byPath_.clear(); }
+    void Swap(FileRecordIndex& other) noexcept { byPath_.swap(other.byPath_); }
     model::FileRecord* Find(const std::string& targetPath) const;
 
 private:

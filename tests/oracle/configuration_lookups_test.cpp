@@ -1,7 +1,8 @@
 // The configuration's indexed look-ups give what straight walks over its lists give, after
 // every step of seeded random sequences of the operations that change those lists: adding
 // components (names that differ only in case among them), releasing some, hiding names for a
-// while, recording and dropping files, loading and clearing.
+// while, recording and dropping files, loading and clearing, and changes planned on a working
+// copy, committed or dropped.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "oracle/oracle_lookups.h"
 #include "resolve/linked_components.h"
 #include "target/configuration.h"
+#include "target/working_copy.h"
 
 namespace rtplan {
 namespace {
@@ -47,6 +49,63 @@ void ExpectSameLookups(const target::Configuration& configuration, const std::st
     }
 }
 
+// One seeded step of the operations that change the lists. Hidden names are checked while
+// they are hidden, under label.
+void RandomStep(target::Configuration& configuration, std::mt19937& random,
+                const std::string& label) {
+    switch (random() % 7) {
+        case 0:
+        case 1:
+        case 2: {
+            model::Package package(kNames[random() % std::size(kNames)], "1.0",
+                                   model::Visibility::Visible, "", 0);
+            model::Component* added =
+                configuration.AddComponent(std::make_unique<model::Component>(package));
+            const char* path = kPaths[random() % std::size(kPaths)];
+            added->fileRecords.push_back(
+                configuration
+                    .RecordFile(model::Codebase{path, path, model::Version("1"),
+                                                model::CodebaseKind::Normal})
+                    .record);
+            break;
+        }
+        case 3: {
+            std::vector<const model::Component*> chosen;
+            for (const auto& component : configuration.Installed()) {
+                if (random() % 3 == 0) chosen.push_back(component.get());
+            }
+            configuration.ReleaseComponents(chosen);
+            break;
+        }
+        case 4: {
+            // Names hidden while a question is tested, then restored.
+            resolve::HiddenNames hidden;
+            for (const auto& component : configuration.Installed()) {
+                if (random() % 2 == 0) hidden.Hide(*component);
+            }
+            ExpectSameLookups(configuration, label + " (hidden)");
+            break;
+        }
+        case 5: {
+            std::unordered_set<const model::FileRecord*> dropped;
+            for (const auto& record : configuration.Files()) {
+                if (random() % 4 == 0) dropped.insert(record.get());
+            }
+            // Only records no component holds may go.
+            for (const auto& component : configuration.Installed()) {
+                for (const model::FileRecord* held : component->fileRecords) {
+                    dropped.erase(held);
+                }
+            }
+            configuration.DropFileRecords(dropped);
+            break;
+        }
+        default:
+            if (random() % 4 == 0) configuration.ClearInstalled();
+            break;
+    }
+}
+
 TEST(ConfigurationLookups, IndexedLookupsAgreeWithWalksAfterEveryStep) {
     std::mt19937 random(1312);
     for (int round = 0; round < 60; ++round) {
@@ -54,56 +113,37 @@ TEST(ConfigurationLookups, IndexedLookupsAgreeWithWalksAfterEveryStep) {
         for (int step = 0; step < 120; ++step) {
             const std::string label =
                 "round " + std::to_string(round) + " step " + std::to_string(step);
-            switch (random() % 7) {
-                case 0:
-                case 1:
-                case 2: {
-                    model::Package package(kNames[random() % std::size(kNames)], "1.0",
-                                           model::Visibility::Visible, "", 0);
-                    model::Component* added =
-                        configuration.AddComponent(std::make_unique<model::Component>(package));
-                    const char* path = kPaths[random() % std::size(kPaths)];
-                    added->fileRecords.push_back(
-                        configuration
-                            .RecordFile(model::Codebase{path, path, model::Version("1"),
-                                                        model::CodebaseKind::Normal})
-                            .record);
-                    break;
+            RandomStep(configuration, random, label);
+            ExpectSameLookups(configuration, label);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// A change planned on a working copy: the copy's look-ups agree with its lists from the
+// start and after its own steps, and the configuration's agree with its lists whether the
+// copy is committed or dropped.
+TEST(ConfigurationLookups, WorkingCopiesAndTheirCommitsKeepTheLookups) {
+    std::mt19937 random(2718);
+    for (int round = 0; round < 40; ++round) {
+        target::Configuration configuration("PPC4", "Nimbus", "12.1");
+        for (int step = 0; step < 40; ++step) {
+            const std::string label =
+                "round " + std::to_string(round) + " step " + std::to_string(step);
+            if (random() % 3 != 0) {
+                RandomStep(configuration, random, label);
+            } else {
+                target::WorkingCopy working(configuration);
+                ExpectSameLookups(working.Copy(), label + " (fresh copy)");
+                const int steps = static_cast<int>(random() % 5);
+                for (int i = 0; i < steps; ++i) {
+                    RandomStep(working.Copy(), random, label + " (copy)");
+                    ExpectSameLookups(working.Copy(), label + " (copy)");
                 }
-                case 3: {
-                    std::vector<const model::Component*> chosen;
-                    for (const auto& component : configuration.Installed()) {
-                        if (random() % 3 == 0) chosen.push_back(component.get());
-                    }
-                    configuration.ReleaseComponents(chosen);
-                    break;
+                if (random() % 2 == 0) {
+                    working.PrepareCommit();
+                    working.Commit();
                 }
-                case 4: {
-                    // Names hidden while a question is tested, then restored.
-                    resolve::HiddenNames hidden;
-                    for (const auto& component : configuration.Installed()) {
-                        if (random() % 2 == 0) hidden.Hide(*component);
-                    }
-                    ExpectSameLookups(configuration, label + " (hidden)");
-                    break;
-                }
-                case 5: {
-                    std::unordered_set<const model::FileRecord*> dropped;
-                    for (const auto& record : configuration.Files()) {
-                        if (random() % 4 == 0) dropped.insert(record.get());
-                    }
-                    // Only records no component holds may go.
-                    for (const auto& component : configuration.Installed()) {
-                        for (const model::FileRecord* held : component->fileRecords) {
-                            dropped.erase(held);
-                        }
-                    }
-                    configuration.DropFileRecords(dropped);
-                    break;
-                }
-                default:
-                    if (random() % 4 == 0) configuration.ClearInstalled();
-                    break;
             }
             ExpectSameLookups(configuration, label);
             if (HasFatalFailure()) return;

@@ -13,7 +13,8 @@ namespace rtplan::oracle {
 
 // The contract of formats::ReadCdfFile, read by searching the text afresh for every
 // element and attribute.
-model::ResultCode ReadCdfFile(const std::string& path, formats::CdfContent& content);
+model::ResultCode ReadCdfFile(const std::string& path, formats::CdfContent& content,
+                              formats::StackImages images = formats::StackImages::Checked);
 
 }  // namespace rtplan::oracle
 

@@ -29,7 +29,9 @@ protected:
         const std::string fast = Read(path, bytes, [](const std::string& p, auto& content) {
             return formats::ReadCdfFile(p, content);
         });
-        const std::string reference = Read(path, bytes, oracle::ReadCdfFile);
+        const std::string reference = Read(path, bytes, [](const std::string& p, auto& content) {
+            return oracle::ReadCdfFile(p, content);
+        });
         ASSERT_EQ(fast, reference)
             << label << "\ninput (" << bytes.size() << " bytes): " << bytes.substr(0, 2000);
         if (!withFindings) return;
@@ -38,6 +40,15 @@ protected:
             return formats::ReadCdfFile(p, content, &findings);
         });
         ASSERT_EQ(linted, reference) << label << " (with findings)";
+        // As a target's configuration is read: stack images are not looked for.
+        const std::string asWritten = Read(path, bytes, [](const std::string& p, auto& content) {
+            return formats::ReadCdfFile(p, content, nullptr, formats::StackImages::Ignored);
+        });
+        const std::string referenceAsWritten =
+            Read(path, bytes, [](const std::string& p, auto& content) {
+                return oracle::ReadCdfFile(p, content, formats::StackImages::Ignored);
+            });
+        ASSERT_EQ(asWritten, referenceAsWritten) << label << " (stack images not looked for)";
     }
 
     template <typename Reader>
