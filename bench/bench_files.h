@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared by the benchmarks that go through the C interface: a temporary folder for generated
 // files (also the library's TMPDIR for target output), and snippets of CDF text.
 #ifndef RTPLAN_BENCH_BENCH_FILES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed benchmarks through the C interface, each fast path measured in the same run as the
 // floor it is held against: the catalogue scan beside scanning and reading the same files
 // without parsing, and the configuration work at doubling sizes (stars of dependents, chains,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lint walk over a CDF text: every element at every depth, checked against the
 // elements and attributes the reader knows in that place, with the line it starts on.
 #include "formats/cdf_lint.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the CDF reader passes over in a file, told to a person: unterminated elements,
 // unknown elements and attributes, versions that are not numbers, packages it skips,
 // nesting it skips, INI files that are not there. Reading itself is not changed by it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tag index of a CDF text: one pass records every "<" with its tag word and the ">" after
 // it; the searches then walk the tags in the order the markup scanner visits positions.
 #include "formats/markup_index.h"

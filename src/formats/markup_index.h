@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tags of a loaded CDF text, found in one pass, and the element searches of the markup
 // scanner answered from them, so that a reader can look up many elements in the same text
 // without scanning its bytes again for each one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The by-name look-ups of a configuration.
 #include "target/configuration_index.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The by-name look-ups of a configuration: installed components by name ignoring case
 // (the one added last first) and file records by target path, kept beside the lists.
 #ifndef RTPLAN_TARGET_CONFIGURATION_INDEX_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lint walk tells what the reader passes over, with the line each thing starts on, and
 // says nothing about a file the reader takes whole.
 #include "formats/cdf_lint.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tag index answers every element search exactly as the markup scanner does: on whole
 // texts, on views that end anywhere (cutting tag words, comments and end tags short) and on
 // the content views that searches return, for generated texts full of the lenient corners.

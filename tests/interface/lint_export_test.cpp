@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rtplan_lint_file: the buffer rule, the argument checks, and a document that names each
 // finding with its file, line, severity and kind.
 #include <gtest/gtest.h>

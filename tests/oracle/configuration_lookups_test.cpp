@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The configuration's indexed look-ups give what straight walks over its lists give, after
 // every step of seeded random sequences of the operations that change those lists: adding
 // components (names that differ only in case among them), releasing some, hiding names for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test-only reference copy of the CDF reader: the version check, then one pass each over
 // the STACK, SOFTPKG and SECTION elements, every look-up a fresh search of the text.
 #include "oracle/oracle_cdf_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test-only reference copy of the straightforward CDF reader, kept to prove that the fast
 // reader gives the same packages, stacks, sections and result codes.
 #ifndef RTPLAN_TESTS_ORACLE_ORACLE_CDF_READER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test-only reference look-ups of a configuration: straight walks over its lists, as they
 // were before the lists got indexes; the indexed look-ups are compared with them.
 #ifndef RTPLAN_TESTS_ORACLE_ORACLE_LOOKUPS_H

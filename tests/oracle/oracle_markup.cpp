@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test-only reference copy of the markup scanner: each look-up searches the text afresh,
 // nested elements skipped by an explicit stack of open element names.
 #include "oracle/oracle_markup.h"

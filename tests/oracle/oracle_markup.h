@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test-only reference copy of the straightforward markup scanner the CDF reader was first
 // built on (a fresh search of the text for every look-up); the fast reader is compared with it.
 #ifndef RTPLAN_TESTS_ORACLE_ORACLE_MARKUP_H

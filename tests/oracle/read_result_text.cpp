@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text of a CDF read's results for the reader comparisons.
 #include "oracle/read_result_text.h"
 

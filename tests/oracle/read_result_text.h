@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test-only text of everything a CDF read produced (result code, every field of every package,
 // stack and section, in order), so that two readers' results compare as two strings.
 #ifndef RTPLAN_TESTS_ORACLE_READ_RESULT_TEXT_H

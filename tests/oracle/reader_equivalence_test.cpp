@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CDF reader gives exactly what the straightforward reference reader gives (result code,
 // packages, stacks, sections, every field, in order) on the fuzz corpora and the examples,
 // every prefix of a rich file, seeded generated and mutated files, and adversarial inputs.

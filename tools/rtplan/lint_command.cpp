@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rtplan lint and the catalogue notice: the findings of the library's reader for each file,
 // and the checks of the catalogue as a whole through the public interface.
 #include "lint_command.h"

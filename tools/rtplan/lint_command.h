@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rtplan lint: what the reader passed over in the catalogue's CDF files, with file, line and
 // severity, and what the catalogue as a whole lacks; and the one-line notice other commands
 // print when the catalogue they read has problems.
