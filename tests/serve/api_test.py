@@ -94,7 +94,7 @@ def folder_digest(folder: Path):
     return entries
 
 
-# The CDF files of the example catalogue, as the lint call names them.
+# The CDF files of the example catalogue, relative to its folder.
 CATALOGUE_FILES = sorted(str(p.relative_to(EXAMPLES / "catalog")) for p in (EXAMPLES / "catalog").rglob("*.cdf"))
 
 
@@ -138,8 +138,8 @@ QUERY_CASES = [
      lambda d: not d["whatBreaks"]["removable"] and d["whatBreaks"]["blockedBy"]),
     ("/api/what-breaks", {"names": ["Diagnostics"]}, 0, lambda d: d["whatBreaks"]["removable"]),
     ("/api/lint", {}, 0,
-     lambda d: [f["file"] for f in d["files"]] == CATALOGUE_FILES
-     and all(f["lint"]["findings"] == [] for f in d["files"])),
+     lambda d: [f["file"] for f in d["files"]] == [str(EXAMPLES / "catalog" / f) for f in CATALOGUE_FILES]
+     and d["findings"] == [] and d["errors"] == 0),
     ("/api/plans", {}, 0, lambda d: d["plans"] == []),
 ]
 
@@ -412,20 +412,20 @@ def test_a_change_written_and_applied_gives_what_its_preview_showed(fresh, word,
     assert folder_digest(fresh.target) != before
 
 
-def test_lint_reports_a_catalogue_file_that_cannot_be_read(tmp_path):
+def test_lint_reports_what_the_reader_passes_over_in_a_catalogue_file(tmp_path):
     catalog = tmp_path / "catalog"
     shutil.copytree(EXAMPLES / "catalog", catalog)
-    (catalog / "apps" / "gone.CDF").symlink_to(tmp_path / "nowhere.cdf")
-    (catalog / "notes.txt").write_text("not a catalogue file")
+    broken = catalog / "apps" / "broken.cdf"
+    broken.write_text("<Package>\n<Bogus/>\n")
     running = Server(tmp_path, catalog=catalog)
     try:
         doc = running.post("/api/lint")
-        assert doc["exitStatus"] == 1
-        findings = {f["file"]: f["lint"]["findings"] for f in doc["files"]}
-        assert sorted(findings) == sorted(CATALOGUE_FILES + ["apps/gone.CDF"])
-        assert [(f["severity"], f["kind"]) for f in findings["apps/gone.CDF"]] == [("error", "io")]
-        assert all(not found for name, found in findings.items() if name != "apps/gone.CDF")
-        # The catalogue itself is read as before: the file that leads nowhere adds nothing.
+        assert doc["exitStatus"] == 1 and doc["errors"] >= 1
+        assert str(broken) in [f["file"] for f in doc["files"]]
+        kinds = {(f["severity"], f["kind"]) for f in doc["findings"] if f["file"] == str(broken)}
+        assert ("error", "unterminatedElement") in kinds
+        assert all(f["file"] == str(broken) for f in doc["findings"] if f["file"])
+        # The rest of the catalogue is read as before.
         assert len(running.post("/api/catalogue")["packages"]) == 21
     finally:
         running.stop()

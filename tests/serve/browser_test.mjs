@@ -69,8 +69,8 @@ test('the catalogue lists packages by section and fit, and search finds one', as
   await page.getByRole('button', { name: 'Diagnostics' }).waitFor({ state: 'detached' });
   assert.equal(await page.locator('#catalogue-list li').count(), 1);
   await page.getByRole('button', { name: 'Check the catalogue files' }).click();
-  await page.getByText(/^All \d+ files read without errors\.$/).waitFor();
-  await page.locator('#lint-files').getByRole('cell', { name: 'apps/control.cdf' }).waitFor();
+  await page.getByText(/^All 7 files read without findings\.$/).waitFor();
+  await page.locator('#lint-files').getByRole('cell', { name: /apps\/control\.cdf$/ }).waitFor();
 });
 
 test('planning an install shows the refusal, its explanation and a checked fix', async () => {

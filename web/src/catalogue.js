@@ -202,23 +202,30 @@ async function drawPackageGraph(container, pkg) {
     `Dependencies of ${label(pkg)}`);
 }
 
-// What the CDF reader finds in every catalogue file the server reads: a line a file, with
-// its findings under it.
+// What the CDF reader finds in every catalogue file the server reads (the lint command): a
+// line a file with its findings, then what the catalogue as a whole lacks.
 async function showLint(box) {
   replace(box, h('p', { class: 'muted' }, 'Reading the catalogue files…'));
   const doc = await api('/api/lint', {});
+  if (!doc.files) {
+    replace(box, h('p', { class: 'bad' }, errorText(doc)));
+    return;
+  }
   const finding = (f) => h('li', { class: f.severity === 'error' ? 'bad' : null },
     `${f.line ? `line ${f.line}: ` : ''}${f.severity} (${f.kind}): ${f.message}`);
-  const rows = doc.files.map((entry) => [
-    h('code', null, entry.file),
-    entry.lint.findings.length
-      ? h('ul', null, entry.lint.findings.map(finding))
-      : h('span', { class: 'good' }, entry.lint.code === 0 ? 'no findings' : entry.lint.codeName),
-  ]);
-  const errors = doc.files.filter((entry) => entry.lint.findings.some((f) => f.severity === 'error')).length;
+  const findings = doc.findings || [];
+  const rows = doc.files.map((entry) => {
+    const own = findings.filter((f) => f.file === entry.file);
+    return [h('code', null, entry.file),
+      own.length ? h('ul', null, own.map(finding)) : h('span', { class: 'good' }, 'no findings')];
+  });
+  const whole = findings.filter((f) => !f.file);
   replace(box,
-    h('p', { class: errors ? 'bad' : 'good' }, errors ? `${errors} of ${doc.files.length} files have errors.` : `All ${doc.files.length} files read without errors.`),
-    table(['File', 'Findings'], rows, 'The server reads no catalogue files.', { id: 'lint-files' }));
+    h('p', { class: doc.errors ? 'bad' : 'good' }, doc.errors || doc.warnings
+      ? `${doc.errors} errors and ${doc.warnings} warnings in ${doc.files.length} files.`
+      : `All ${doc.files.length} files read without findings.`),
+    table(['File', 'Findings'], rows, 'The server reads no catalogue files.', { id: 'lint-files' }),
+    whole.length ? [h('h3', null, 'The catalogue as a whole'), h('ul', null, whole.map(finding))] : null);
 }
 
 export function renderCatalogue(container) {

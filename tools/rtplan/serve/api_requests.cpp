@@ -31,6 +31,8 @@ constexpr ChangeCommand kChanges[] = {
 std::vector<Endpoint> MakeEndpoints() {
     std::vector<Endpoint> endpoints = {
         {"/api/packages", "packages", RunMode::Query, 0, 0},
+        // What the reader finds in the served catalogue's files.
+        {"/api/lint", "lint", RunMode::Query, 0, 0},
         {"/api/show", "show", RunMode::Query, kFieldNames, kNeedOneName},
         {"/api/status", "status", RunMode::Query, 0, 0},
         {"/api/stacks", "stacks", RunMode::Query, kFieldAll, 0},

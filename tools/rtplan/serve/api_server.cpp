@@ -126,9 +126,8 @@ void ApiServer::AddRoutes() {
     http_->Get("/api/session", [this](const httplib::Request&, httplib::Response& response) {
         Answer(response, "/api/session", [this] { return target_.Description(); });
     });
-    // Documents the server composes itself; their body must be empty or {}.
+    // The document the server composes itself; its body must be empty or {}.
     AddComposedRoute("/api/catalogue", [this] { return target_.Catalogue(); });
-    AddComposedRoute("/api/lint", [this] { return target_.Lint(); });
     for (const Endpoint& endpoint : CommandEndpoints()) {
         http_->Post(endpoint.path, [this, &endpoint](const httplib::Request& request,
                                                      httplib::Response& response) {

@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "explain_commands.h"
 #include "library_session.h"
 #include "query_commands.h"
-#include "rtplan_ext.h"
 #include "serve/line_stream.h"
 #include "target_folder.h"
 #include "tool_error.h"
@@ -146,38 +144,6 @@ private:
 };
 
 std::string Listed(const std::string& text) { return text.empty() ? "(none)" : text; }
-
-// A name the catalogue reader takes as a CDF file: it ends in "cdf" in any letter case.
-bool NamesCdf(const fs::path& file) {
-    std::string name = file.filename().string();
-    if (name.size() < 3) return false;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name.compare(name.size() - 3, 3, "cdf") == 0;
-}
-
-// The CDF files below folder, in a fixed order, with names that lead nowhere (they are
-// findings too); a folder that cannot be read gives none.
-std::vector<fs::path> CdfFilesBelow(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code kind;
-        if (!it->is_directory(kind) && NamesCdf(it->path())) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The reader's lint document of one file, under the name the page shows for it.
-Json LintEntry(const std::string& folder, const fs::path& file, const std::string& shown) {
-    std::string path = file.string();
-    Json lint = FetchDocument(
-        [&path](char* out, int32_t size) { return rtplan_lint_file(path.c_str(), out, size); },
-        "lint document");
-    return Json{{"folder", folder}, {"file", shown}, {"lint", lint}};
-}
 
 }  // namespace
 
@@ -382,25 +348,6 @@ Json ServedTarget::Catalogue() {
     return Json{{"command", "catalogue"},     {"ok", true},
                 {"exitStatus", kExitSuccess}, {"target", target},
                 {"sections", sectionList},    {"packages", packages}};
-}
-
-Json ServedTarget::Lint() const {
-    Json files = Json::array();
-    for (const std::string& folder : common_.catalogs) {
-        for (const fs::path& file : CdfFilesBelow(folder))
-            files.push_back(LintEntry(folder, file, file.lexically_relative(folder).string()));
-    }
-    for (const std::string& file : common_.cdfs) files.push_back(LintEntry("", file, file));
-    bool errors = std::any_of(files.begin(), files.end(), [](const Json& entry) {
-        const Json& findings = entry["lint"].value("findings", Json::array());
-        return std::any_of(findings.begin(), findings.end(), [](const Json& finding) {
-            return finding.value("severity", "") == "error";
-        });
-    });
-    return Json{{"command", "lint"},
-                {"ok", true},
-                {"exitStatus", errors ? kExitRefused : kExitSuccess},
-                {"files", files}};
 }
 
 Json ServedTarget::Description() const {

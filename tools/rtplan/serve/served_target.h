@@ -39,11 +39,6 @@ public:
     // (processor or device group, OS), and the catalogue's sections.
     Json Catalogue();
 
-    // The CDF reader's findings for every catalogue file served: each file of the catalogue
-    // folders (named relative to its folder) and each --cdf file. Exit status 1 when a
-    // finding is an error.
-    Json Lint() const;
-
     // What the page needs to know first: the tool's version, the folders served, whether
     // changes can be applied.
     Json Description() const;
