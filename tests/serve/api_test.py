@@ -141,6 +141,8 @@ QUERY_CASES = [
      lambda d: [f["file"] for f in d["files"]] == [str(EXAMPLES / "catalog" / f) for f in CATALOGUE_FILES]
      and d["findings"] == [] and d["errors"] == 0),
     ("/api/plans", {}, 0, lambda d: d["plans"] == []),
+    ("/api/ini-documents", {}, 0,
+     lambda d: [(x["target"], "Threads=4" in x["text"]) for x in d["documents"]] == [("/vtx-rt.ini", True)]),
 ]
 
 
@@ -210,6 +212,7 @@ REFUSED_CASES = [
     ("POST", "/api/discard", {}, True, None, 400),
     ("POST", "/api/apply/recover", {"path": "/"}, True, None, 400),
     ("POST", "/api/lint", {"file": "/etc/passwd"}, True, None, 400),
+    ("POST", "/api/ini-documents", {"target": "/etc/passwd"}, True, None, 400),
     ("POST", "/api/why", {}, True, None, 400),
     ("POST", "/api/why-not", {"names": ["a", "b"]}, True, None, 400),
     ("POST", "/api/what-breaks", {"names": [""]}, True, None, 400),

@@ -106,6 +106,10 @@ test('applying the plan asks first, shows the run line by line and changes the f
   assert.match(config, /3C5A8E02-91F7-4B6D-A4E8-0D27B6C1F907/); // Data Logger
   await page.getByRole('button', { name: 'Target', exact: true }).click();
   await page.getByRole('cell', { name: 'Web Dashboard', exact: true }).waitFor();
+  // The applied change's settings are in the target's INI document.
+  const ini = page.locator('#ini-documents details', { hasText: '/vtx-rt.ini' });
+  await ini.locator('summary').click();
+  assert.match(await ini.locator('table.ini').innerText(), /\[DASHBOARD\]\tPort\t8080/);
   await page.getByRole('button', { name: 'What removing Data Logger 1.1 would break' }).click();
   await page.locator('#view-target').getByText(/Web Dashboard 1\.2 .*Data Logger/).first().waitFor();
 });

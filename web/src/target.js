@@ -6,6 +6,7 @@ import { h, table, label, labelVersion, exactName, replace } from './dom.js';
 import { drawGraph } from './graph.js';
 import { app, nav } from './state.js';
 import { fixesView, planRows } from './explain.js';
+import { iniSettings } from './ini.js';
 
 // What needs one installed component: other installed components and selected packages.
 async function neededBy(component) {
@@ -54,6 +55,16 @@ async function whatBreaks(component, box) {
     : h('ul', null, (check.refusal?.problems || []).map((p) => h('li', { class: 'bad' }, `${labelVersion(p.who)} ${p.relation} ${labelVersion(p.what)}`))));
 }
 
+// Each INI document the planner is given, with its settings, folded.
+async function showIniDocuments(box) {
+  const doc = await api('/api/ini-documents', {});
+  if (!doc.documents?.length) return;
+  replace(box, doc.documents.map((d) => h('details', null,
+    h('summary', null, h('code', null, d.target), ` (${iniSettings(d.text).length} settings, from ${d.source})`),
+    table(['Section', 'Key', 'Value'], iniSettings(d.text).map((s) => [s.section ? `[${s.section}]` : '(before the first section)', s.key, s.value]),
+      'No settings.', { class: 'ini' }))));
+}
+
 export function renderTarget(container) {
   const status = app.status;
   const t = status.target;
@@ -75,6 +86,10 @@ export function renderTarget(container) {
   });
   const stack = status.currentStack;
   const graph = h('div', { id: 'target-graph' });
+  const inis = h('div', { id: 'ini-documents' }, status.iniFiles.length
+    ? h('ul', null, status.iniFiles.map((f) => h('li', null, h('code', null, f))))
+    : h('p', { class: 'muted' }, 'None.'));
+  showIniDocuments(inis).catch((e) => inis.append(h('p', { class: 'bad' }, e.message)));
   replace(container,
     h('h2', null, 'Target'),
     table(['Field', 'Value'], [
@@ -91,7 +106,7 @@ export function renderTarget(container) {
     h('h2', null, 'Sections'),
     table(['Section', 'Version', 'Features'], status.sections.map((s) => [label(s), s.version, s.features.map((f) => featureLabel(f.name)).join(', ')]), 'No sections of its own.'),
     h('h2', null, 'INI documents read from the target'),
-    status.iniFiles.length ? h('ul', null, status.iniFiles.map((f) => h('li', null, h('code', null, f)))) : h('p', { class: 'muted' }, 'None.'),
+    inis,
     h('h2', null, 'Dependency graph'),
     graph);
   drawTargetGraph(graph).catch((e) => replace(graph, h('p', { class: 'bad' }, e.message)));

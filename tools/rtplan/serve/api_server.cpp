@@ -126,8 +126,9 @@ void ApiServer::AddRoutes() {
     http_->Get("/api/session", [this](const httplib::Request&, httplib::Response& response) {
         Answer(response, "/api/session", [this] { return target_.Description(); });
     });
-    // The document the server composes itself; its body must be empty or {}.
+    // Documents the server composes itself; their body must be empty or {}.
     AddComposedRoute("/api/catalogue", [this] { return target_.Catalogue(); });
+    AddComposedRoute("/api/ini-documents", [this] { return target_.IniDocumentsJson(); });
     for (const Endpoint& endpoint : CommandEndpoints()) {
         http_->Post(endpoint.path, [this, &endpoint](const httplib::Request& request,
                                                      httplib::Response& response) {

@@ -350,6 +350,23 @@ Json ServedTarget::Catalogue() {
                 {"sections", sectionList},    {"packages", packages}};
 }
 
+Json ServedTarget::IniDocumentsJson() const {
+    Json documents = Json::array();
+    if (HasTargetFolder() || !common_.inis.empty()) {
+        LibrarySession session(common_);
+        session.OpenTarget();
+        for (const IniDocument& document : session.IniDocuments()) {
+            documents.push_back(Json{{"target", document.targetPath},
+                                     {"source", document.source},
+                                     {"text", document.text}});
+        }
+    }
+    return Json{{"command", "ini-documents"},
+                {"ok", true},
+                {"exitStatus", kExitSuccess},
+                {"documents", documents}};
+}
+
 Json ServedTarget::Description() const {
     return Json{{"command", "session"},           {"ok", true},
                 {"version", RTPLAN_TOOL_VERSION}, {"catalogs", common_.catalogs},

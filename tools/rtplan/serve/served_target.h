@@ -39,6 +39,10 @@ public:
     // (processor or device group, OS), and the catalogue's sections.
     Json Catalogue();
 
+    // The target's INI documents as the planner is given them: each target path with the
+    // host file it was read from and its text.
+    Json IniDocumentsJson() const;
+
     // What the page needs to know first: the tool's version, the folders served, whether
     // changes can be applied.
     Json Description() const;
