@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target for INI data: the first input line is the INI file's target name, the rest its
 // text. The text goes through the parser and writer, through LoadINIData and, for some inputs,
 // through a change that merges package data into it and writes the INI file for the target.
@@ -64,8 +65,9 @@ void CheckWrittenIniFiles(RtConfiguration* configuration) {
         const std::size_t tab = rest.find('\t', at + 5);
         const std::string host(rest.substr(at + 5, tab - at - 5));
         const std::string stored = JoinCrLf(rtplan::fuzz::ReadWholeFile(host).value_or(""));
+        // Read as a target file is read: keys before the first section are its content.
         IniData read;
-        ParseIni(read, stored);
+        ParseIni(read, stored, rtplan::formats::LeadingKeys::Kept);
         Check(WriteIni(read) == stored, "a written INI file reads back unchanged", stored);
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lists of named INI documents: lookup, recording, merging, removal, closing; and
 // the INI files a package names merged into its installed component.
 #include "formats/ini_entry.h"
@@ -63,6 +64,18 @@ void CloseAllKeys(IniEntryList& list) {
             for (IniKey& key : section.keys) key.closed = true;
         }
         entry.changed = true;
+    }
+}
+
+void KeepUnalteredDocuments(const IniEntryList& before, IniEntryList& rebuilt) {
+    for (IniEntry& entry : rebuilt) {
+        const IniEntry* was = FindIniEntry(before, entry.name);
+        if (was == nullptr) continue;
+        if (SameSettings(was->content, entry.content)) {
+            entry = *was;
+        } else {
+            entry.name = was->name;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Installed components: built from a package (its dependency links), from a bare
 // identity, or from a base.
 #include "model/component.h"
@@ -21,5 +22,10 @@ Component::Component(const Identity& identity)
 Component::Component(const ComponentBase& base) : ComponentBase(base) {}
 
 Component::~Component() = default;
+
+std::uint64_t Component::NextSerial() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
 
 }  // namespace rtplan::model

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ordered list of install actions a configuration has queued for its next
 // action script, with the directory pass that brackets it with mkdir/rmdir lines.
 #ifndef RTPLAN_TARGET_ACTION_LIST_H
@@ -7,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "target/install_action.h"
@@ -70,6 +72,13 @@ public:
     bool empty() const { return actions_.empty(); }
     // Destroys every action and restarts the insertion counts.
     void Clear();
+
+    // Exchanges the contents of two lists; cannot fail (moving a list may allocate).
+    friend void swap(ActionList& a, ActionList& b) noexcept {
+        a.actions_.swap(b.actions_);
+        std::swap(a.prepended_, b.prepended_);
+        std::swap(a.appended_, b.appended_);
+    }
 
 private:
     Container actions_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of stack verification and application: the checks and their order,
 // the removal and required lists, the add-on rule, that verification changes
 // nothing, and what applying a stack (or the empty stack) does to a target.
@@ -193,9 +194,10 @@ TEST_F(StackVerificationTest, EveryStackIsInvalidForAConfigurationNeverListed) {
     }
 }
 
-TEST_F(StackVerificationTest, StackNeverFoundCompleteGivesCorruptConfiguration) {
+TEST_F(StackVerificationTest, AListingForAnotherTargetLeavesEachItsOwnFindings) {
     // Offered incomplete to the first target, then skipped by the listing of a
-    // second one: its findings are emptied, but it was never valid.
+    // second one, which empties its findings: the first target's verification
+    // evaluates it again for that target and reports the same.
     model::SoftwareStack* stack = Add(Stack("@Ppc", "T", Item("@A", "1.0") + Item("@M", "1.0"), "",
                                             "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
     auto first = NewConfig("PPC4", "RTOS", "12");
@@ -203,7 +205,9 @@ TEST_F(StackVerificationTest, StackNeverFoundCompleteGivesCorruptConfiguration) 
     EXPECT_EQ(Verify(*first, stack).code, ResultCode::StackMissingPackages);
     auto second = NewConfig("ARM9", "RTOS", "12");
     ComputeStackListing(catalogue::TheCatalogue(), *second);
-    EXPECT_EQ(Verify(*first, stack).code, ResultCode::CorruptConfiguration);
+    EXPECT_TRUE(stack->missingRequired.empty());
+    EXPECT_EQ(Verify(*first, stack).code, ResultCode::StackMissingPackages);
+    EXPECT_EQ(stack->missingRequired.size(), 1u);
     EXPECT_EQ(Verify(*second, stack).code, ResultCode::InvalidStack);
 }
 

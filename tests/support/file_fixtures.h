@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File helpers for test fixtures: fresh folders removed with their content afterwards, a
 // scope in which TMPDIR names a test's own folder, and the bytes of a file.
 #ifndef RTPLAN_TESTS_SUPPORT_FILE_FIXTURES_H
@@ -23,12 +24,14 @@ inline std::string MakeTempFolder(std::string pattern) {
     return pattern;
 }
 
-// A fresh folder /tmp/<prefix>XXXXXX for the fixtures of one test, removed afterwards.
-// Its path is resolved (no links), so that it compares equal to paths the library resolves.
+// A fresh folder <base>/<prefix>XXXXXX (base /tmp unless given) for the fixtures of one test,
+// removed afterwards. Its path is resolved (no links), so that it compares equal to paths the
+// library resolves.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& prefix = "rtplan-test-") {
-        const std::string made = MakeTempFolder("/tmp/" + prefix + "XXXXXX");
+    explicit TempFolder(const std::string& prefix = "rtplan-test-",
+                        const std::string& base = "/tmp") {
+        const std::string made = MakeTempFolder(base + "/" + prefix + "XXXXXX");
         if (!made.empty()) path_ = std::filesystem::canonical(made).string();
     }
     ~TempFolder() {

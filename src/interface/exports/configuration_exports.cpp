@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bodies of the configuration exports: creating, loading, adjusting, listing and
 // destroying configurations.
 //
@@ -61,8 +62,9 @@ int32_t LoadINIDataExport(Configuration* configuration, std::string_view name,
     if (platform::HoldsLineBreakOrTab(name)) {
         return ToInt(ResultCode::InvalidArguments);
     }
+    // Keys before the first section are part of what the target's file holds.
     model::IniData content;
-    formats::ParseIni(content, text);
+    formats::ParseIni(content, text, formats::LeadingKeys::Kept);
     configuration->RecordIni(name, content);
     return ToInt(ResultCode::Success);
 }
