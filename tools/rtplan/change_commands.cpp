@@ -120,12 +120,20 @@ std::optional<std::vector<PairLine>> BlockerPairs(LibrarySession& session,
 }
 
 // A request the planner accepts can still fail where the change writes its output (the
-// configuration file over its size limit, a full disk). That is a failure, not a refusal:
-// the words say so, for a check as for the change itself, and the detail names the
-// operation, the path and the system's error or the limit.
-std::string OutputFailure(const CommandContext& context, bool check, int32_t code) {
-    return context.Args().command + " failed: the planner accepts the request, but writing the " +
-           "change's output " + (check ? "fails" : "failed") + " (" + ErrorMessage(code) + ")";
+// configuration file over its size limit, a full disk) or inside the library (memory). That
+// is a failure, not a refusal: the words say so, for a check as for the change itself, and
+// the detail names the operation, the path and the system's error or the limit.
+bool IsFailure(int32_t code) {
+    return code == RTPLAN_FILE_IO_ERROR || code == RTPLAN_INTERNAL_ERROR;
+}
+
+std::string FailureText(const CommandContext& context, bool check, int32_t code) {
+    std::string text = context.Args().command + " failed: the planner accepts the request, but ";
+    if (code == RTPLAN_FILE_IO_ERROR)
+        text += std::string("writing the change's output ") + (check ? "fails" : "failed");
+    else
+        text += std::string("carrying it out ") + (check ? "fails" : "failed");
+    return text + " (" + ErrorMessage(code) + ")";
 }
 
 // The plan of a check, made where the change itself would write its output: in a plan
@@ -137,13 +145,13 @@ Document CheckPlan(CommandContext& context, PlanRequest request) {
     return PlanChange(context.Session(), std::move(request));
 }
 
-// The plan's trial output met a failure the validation does not see: the check fails as the
+// The plan's trial met a failure the validation does not see: the check fails as the
 // change would, with the plan beside the error.
 void FailOnOutputFailure(CommandContext& context, int32_t code, const Document& plan) {
     const int32_t planCode = plan.value("code", 0);
-    if (code != 0 || planCode != RTPLAN_FILE_IO_ERROR) return;
+    if (code != 0 || !IsFailure(planCode)) return;
     context.doc["plan"] = plan;
-    ToolError error(kExitFailed, OutputFailure(context, true, planCode), planCode);
+    ToolError error(kExitFailed, FailureText(context, true, planCode), planCode);
     if (plan["detail"].is_string()) error.WithDetail(plan["detail"].get<std::string>());
     throw error;
 }
@@ -234,8 +242,7 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
                         "the change was planned and written, but its script path did not fit",
                         code);
     }
-    if (code == RTPLAN_FILE_IO_ERROR)
-        throw ToolError(kExitFailed, OutputFailure(context, false, code), code);
+    if (IsFailure(code)) throw ToolError(kExitFailed, FailureText(context, false, code), code);
     if (code != 0) {
         problemContext.code = code;
         std::vector<ProblemRow> rows =
