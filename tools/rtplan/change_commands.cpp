@@ -147,7 +147,7 @@ Document CheckPlan(CommandContext& context, PlanRequest request) {
 
 // The plan's trial met a failure the validation does not see: the check fails as the
 // change would, with the plan beside the error.
-void FailOnOutputFailure(CommandContext& context, int32_t code, const Document& plan) {
+void FailAsTheChangeWould(CommandContext& context, int32_t code, const Document& plan) {
     const int32_t planCode = plan.value("code", 0);
     if (code != 0 || !IsFailure(planCode)) return;
     context.doc["plan"] = plan;
@@ -339,7 +339,7 @@ int CheckInstallCommand(CommandContext& context) {
     int32_t code = ValidateInstall(session.Configuration(), Data(install), Count(install),
                                    problems.data(), problems.size());
     Document plan = CheckPlan(context, PlanRequest::Change({}, install));
-    FailOnOutputFailure(context, code, plan);
+    FailAsTheChangeWould(context, code, plan);
     int status = Verdict(context, code, ParsePairList(problems.Lines()), {},
                          "the packages can be installed.");
     ReportPlan(context, plan, true);
@@ -353,7 +353,7 @@ int CheckUninstallCommand(CommandContext& context) {
     int32_t code = ValidateUnInstall(session.Configuration(), Data(removals), Count(removals),
                                      blocked.data(), kBlockerSlots);
     Document plan = CheckPlan(context, PlanRequest::Change(removals, {}));
-    FailOnOutputFailure(context, code, plan);
+    FailAsTheChangeWould(context, code, plan);
     std::vector<PairLine> pairs;
     if (code != 0) {
         if (auto detailed = BlockerPairs(session, removals, {}, code)) {
@@ -387,7 +387,7 @@ int CheckChangeCommand(CommandContext& context) {
         session.Configuration(), Data(removals), Count(removals), Data(install), Count(install),
         blockers.data(), static_cast<int32_t>(blockers.size()), problems.data(), problems.size());
     Document plan = CheckPlan(context, PlanRequest::Change(removals, install));
-    FailOnOutputFailure(context, code, plan);
+    FailAsTheChangeWould(context, code, plan);
     std::vector<PairLine> pairs = ParsePairList(problems.Lines());
     if (code != 0 && !removals.empty()) {
         if (auto detailed = BlockerPairs(session, removals, install, code)) pairs = *detailed;
@@ -486,7 +486,7 @@ int StackVerifyCommand(CommandContext& context) {
     std::vector<RtComponent*> addons = Packages(session, context.Args().addons);
     StackCheck check = CheckStack(session, stack, addons);
     Document plan = CheckPlan(context, PlanRequest::Stack(stack, addons));
-    FailOnOutputFailure(context, check.code, plan);
+    FailAsTheChangeWould(context, check.code, plan);
     context.doc["removals"] = ComponentsJson(check.removals);
     context.doc["required"] = ComponentsJson(check.required);
     if (!context.json && !Quiet()) {
