@@ -1,0 +1,176 @@
+"""The fleet check: one request planned for many targets (local target folders or
+configuration files) in parallel processes, one row per target.
+
+Each worker process loads the catalogue once (:func:`load_catalogue`) and then plans target
+after target (:func:`plan_target`); both are plain module-level functions, so any executor
+or distributed engine that runs Python functions can run them (see doc/fleet.md)."""
+
+from __future__ import annotations
+
+import csv
+import io
+import json
+import multiprocessing
+import os
+from dataclasses import asdict, dataclass, field
+from pathlib import Path
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Union
+
+from .catalogue import Catalogue, restore_sources
+from .errors import Error
+from .target import SETTINGS_FILE_NAME, Target
+
+__all__ = ["Request", "Row", "check", "plan_target", "load_catalogue", "expand_targets",
+           "format_table", "format_csv", "format_json"]
+
+
+@dataclass(frozen=True)
+class Request:
+    """What to plan: packages to install, components to remove, or a stack with add-ons
+    (names as the tool takes them: GUID or title, optionally NAME@VERSION)."""
+
+    install: Sequence[str] = ()
+    remove: Sequence[str] = ()
+    stack: Optional[str] = None
+    addons: Sequence[str] = ()
+
+    def describe(self) -> str:
+        parts = []
+        if self.stack:
+            parts.append("stack " + self.stack + "".join(" +" + a for a in self.addons))
+        if self.remove:
+            parts.append("remove " + ", ".join(self.remove))
+        if self.install:
+            parts.append("install " + ", ".join(self.install))
+        return "; ".join(parts) or "nothing"
+
+
+@dataclass
+class Row:
+    """The plan of the request for one target. ``verdict`` is "accepted", "refused", or
+    "failed" when the target could not be read; ``summary`` counts the diff entries."""
+
+    target: str
+    verdict: str
+    code: int
+    name: str
+    summary: str = ""
+    diff: List[str] = field(default_factory=list)
+    reasons: List[str] = field(default_factory=list)
+    fixes: List[str] = field(default_factory=list)
+
+    @property
+    def ok(self) -> bool:
+        return self.verdict == "accepted"
+
+
+# The description given to targets that are configuration files (which do not hold it).
+_description: Dict[str, str] = {}
+
+
+def load_catalogue(sources: Sequence[tuple], description: Optional[Dict[str, str]] = None) -> None:
+    """Reads the catalogue sources (Catalogue.sources) into this process; the worker's start.
+    description (processor, os, os_version, device_group) is used for configuration files."""
+    if not Catalogue().sources:
+        restore_sources(sources)
+    _description.clear()
+    _description.update(description or {})
+
+
+def _open(target: str) -> Target:
+    if os.path.isdir(target):
+        return Target.open(target)
+    return Target.load(target, processor=_description.get("processor", ""),
+                       os=_description.get("os", ""),
+                       os_version=_description.get("os_version", ""),
+                       device_group=_description.get("device_group") or None)
+
+
+def plan_target(target: str, request: Request) -> Row:
+    """Plans request for one target folder or configuration file in this process (whose
+    catalogue is loaded) and returns its row."""
+    try:
+        with _open(target) as opened:
+            plan = opened.plan(install=list(request.install), remove=list(request.remove),
+                               stack=request.stack, addons=list(request.addons))
+    except (Error, LookupError, OSError) as error:
+        code = getattr(error, "code", 0) or 0
+        return Row(target, "failed", int(code), type(error).__name__, reasons=[str(error)])
+    return Row(target, plan.verdict, plan.code, plan.code_name, plan.summary(),
+               [str(entry) for entry in plan.diff], plan.reasons(),
+               [fix.description for fix in plan.fixes])
+
+
+def _plan_one(arguments: tuple) -> Row:
+    return plan_target(*arguments)
+
+
+def expand_targets(paths: Iterable[Union[str, "os.PathLike[str]"]]) -> List[str]:
+    """Target folders, configuration files, and folders holding target folders (each
+    subfolder with a .rtplan-target), in name order."""
+    found: List[str] = []
+    for entry in paths:
+        path = Path(entry)
+        if path.is_dir() and not (path / SETTINGS_FILE_NAME).exists():
+            found += sorted(str(sub) for sub in path.iterdir()
+                            if (sub / SETTINGS_FILE_NAME).exists())
+        else:
+            found.append(str(path))
+    return found
+
+
+def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Request, Dict[str, Any]],
+          catalogue: Union[Catalogue, Sequence[tuple], str, "os.PathLike[str]"],
+          workers: int = 1, description: Optional[Dict[str, str]] = None) -> List[Row]:
+    """Plans request for every target and returns the rows in the order of targets.
+
+    targets are target folders or configuration files (for the latter, description gives
+    processor, os, os_version and device_group). catalogue is a Catalogue, its sources, or a
+    catalogue folder. workers > 1 plans in that many processes, each loading the catalogue
+    once; 1 plans in this process."""
+    if isinstance(request, dict):
+        request = Request(**request)
+    if isinstance(catalogue, Catalogue):
+        sources = catalogue.sources
+    elif isinstance(catalogue, (str, os.PathLike)):
+        sources = [("folder", os.path.abspath(os.fspath(catalogue)))]
+    else:
+        sources = list(catalogue)
+    paths = [os.path.abspath(os.fspath(t)) for t in targets]
+    if workers <= 1:
+        load_catalogue(sources, description)
+        return [plan_target(path, request) for path in paths]
+    context = multiprocessing.get_context("spawn")
+    chunk = max(1, len(paths) // (workers * 8))
+    with context.Pool(workers, initializer=load_catalogue,
+                      initargs=(sources, description)) as pool:
+        return list(pool.imap(_plan_one, [(path, request) for path in paths], chunksize=chunk))
+
+
+def format_table(rows: Sequence[Row]) -> str:
+    """The rows as an aligned text table."""
+    table = [("TARGET", "VERDICT", "CODE", "CHANGE", "REASONS")]
+    for row in rows:
+        table.append((row.target, row.verdict, row.name, row.summary, "; ".join(row.reasons)))
+    widths = [max(len(line[i]) for line in table) for i in range(4)]
+    lines = ["  ".join(cell.ljust(widths[i]) if i < 4 else cell for i, cell in enumerate(line))
+             .rstrip() for line in table]
+    accepted = sum(1 for row in rows if row.ok)
+    lines.append("%d of %d targets accept the request" % (accepted, len(rows)))
+    return "\n".join(lines) + "\n"
+
+
+def format_csv(rows: Sequence[Row]) -> str:
+    out = io.StringIO()
+    writer = csv.writer(out)
+    writer.writerow(["target", "verdict", "code", "name", "summary", "diff", "reasons", "fixes"])
+    for row in rows:
+        writer.writerow([row.target, row.verdict, row.code, row.name, row.summary,
+                         " | ".join(row.diff), " | ".join(row.reasons), " | ".join(row.fixes)])
+    return out.getvalue()
+
+
+def format_json(rows: Sequence[Row], request: Request) -> str:
+    return json.dumps({"command": "fleet check", "request": asdict(request),
+                       "ok": all(row.ok for row in rows),
+                       "targets": [asdict(row) for row in rows]}, indent=2) + "\n"
