@@ -24,7 +24,9 @@ from .errors import (AddonNotInStackError, AddonNotValidError, BufferOverflowErr
                      MissingRequiredError, OsUpdateRequiredError, Pair,
                      StackMissingPackagesError, ToolError, UnsupportedFormatVersionError,
                      WrongDeviceError, WrongOsError, code_name, error_class)
-from .plan import DiffEntry, Fix, MissingExportError, Plan, has_extension
+from .documents import (Blocker, DependencyLink, DiffEntry, Explanation, Files, Fix, LastError,
+                        Link, Problem, Reason, StackChange, WhatBreaks, Why, WhyNot)
+from .plan import MissingExportError, Plan, has_extension
 from .target import AddonInfo, Check, Target
 
 __version__ = "1.0.0"
@@ -33,6 +35,8 @@ __all__ = [
     "Catalogue", "Package", "Component", "ComponentBase", "ComponentInfo", "Dependency",
     "Feature", "OsEntry", "Section", "Stack", "StackItem", "Target", "Check", "AddonInfo",
     "Change", "ScriptLine", "Plan", "DiffEntry", "Fix", "Identity", "Pair", "has_extension",
+    "Reason", "Link", "DependencyLink", "Explanation", "Problem", "Files", "StackChange", "Why",
+    "WhyNot", "WhatBreaks", "Blocker", "LastError",
     "library_path", "code_name", "error_class",
     "Error", "InvalidArgumentsError", "HasDependentsError", "DuplicateComponentError",
     "MissingRequiredError", "WrongDeviceError", "WrongOsError", "OsUpdateRequiredError",

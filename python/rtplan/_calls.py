@@ -107,10 +107,11 @@ def last_error() -> str:
     if not _library.has_export("rtplan_last_error"):
         return ""
     try:
-        return json_call(lambda address, size: _library.call("rtplan_last_error", address, size),
-                         as_json=False)
-    except Error:
+        document = json_call(lambda address, size: _library.call("rtplan_last_error", address,
+                                                                 size), with_detail=False)
+    except (Error, ValueError):
         return ""
+    return str(document.get("text") or "") if document.get("function") else ""
 
 
 def refusal(code: int, operation: str, pairs: Sequence[Pair] = (),
@@ -128,7 +129,7 @@ def raise_for(code: int, operation: str, pairs: Sequence[Pair] = (),
     return code
 
 
-def json_call(fill: Callable[[int, int], int], as_json: bool = True) -> Any:
+def json_call(fill: Callable[[int, int], int], with_detail: bool = True) -> Any:
     """Calls an extension export with the snprintf convention (the needed length is returned,
     the text written NUL-terminated only when it fits) and reads its JSON document."""
     size = 1 << 16
@@ -136,12 +137,11 @@ def json_call(fill: Callable[[int, int], int], as_json: bool = True) -> Any:
         buffer = ctypes.create_string_buffer(size)
         needed = fill(ctypes.addressof(buffer), size)
         if needed < 0:
-            raise error_for(needed, message(needed), detail=last_error() if as_json else "")
+            raise error_for(needed, message(needed), detail=last_error() if with_detail else "")
         if needed >= size:
             size = needed + 1
             continue
-        text = decode(buffer.value)
-        return json.loads(text) if as_json else text
+        return json.loads(buffer.value.decode("utf-8"))
 
 
 # ---- the library's texts --------------------------------------------------------------------

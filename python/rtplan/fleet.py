@@ -98,7 +98,7 @@ def plan_target(target: str, request: Request) -> Row:
         return Row(target, "failed", int(code), type(error).__name__, reasons=[str(error)])
     return Row(target, plan.verdict, plan.code, plan.code_name, plan.summary(),
                [str(entry) for entry in plan.diff], plan.reasons(),
-               [fix.description for fix in plan.fixes])
+               [fix.text for fix in plan.fixes])
 
 
 def _plan_one(arguments: tuple) -> Row:

@@ -12,13 +12,16 @@ from typing import TYPE_CHECKING, Any, Dict, List, Optional, Sequence
 
 from . import _calls, _library
 from ._names import version_key
-from .errors import Error, Identity, Pair, code_name
+from .documents import (DiffEntry, Explanation, Files, Fix, Reason, StackChange, WhatBreaks,
+                        Why, WhyNot, text_of)
+from .errors import Error, Identity, Pair, code_name, error_for
 
 if TYPE_CHECKING:
     from .catalogue import Component, Package, Stack
     from .target import Target
 
-__all__ = ["Plan", "DiffEntry", "Fix", "MissingExportError", "has_extension"]
+__all__ = ["Plan", "MissingExportError", "has_extension", "explanation_call", "trial_plan",
+           "diff_of", "Why", "WhyNot", "WhatBreaks"]
 
 
 class MissingExportError(NotImplementedError):
@@ -35,46 +38,23 @@ def has_extension(export: str = "rtplan_plan_change") -> bool:
     return _library.has_export(export)
 
 
-@dataclass(frozen=True)
-class DiffEntry:
-    """One entry of a plan's diff. ``action`` is one of "install", "upgrade", "downgrade",
-    "reinstall", "remove", "remove-unneeded", "replace", "stack-set", "stack-drop";
-    ``reasons`` say why, back to the request."""
-
-    action: str
-    identity: Identity
-    version_from: str = ""
-    version_to: str = ""
-    reasons: List[str] = field(default_factory=list)
-
-    def __str__(self) -> str:
-        versions = self.version_to or self.version_from
-        if self.version_from and self.version_to and self.version_from != self.version_to:
-            versions = self.version_from + " -> " + self.version_to
-        text = "%s %s %s" % (self.action, self.identity.title or self.identity.name, versions)
-        return text + ("".join(" (" + reason + ")" for reason in self.reasons))
-
-
-@dataclass(frozen=True)
-class Fix:
-    """A change that makes a refused request pass, checked by the planner: what to do, the
-    request it gives and the plan it would give."""
-
-    kind: str
-    description: str
-    request: Dict[str, Any] = field(default_factory=dict)
-    plan: Optional["Plan"] = None
-
-
 @dataclass
 class Plan:
-    """The plan of one request on one target."""
+    """The plan of one request on one target: ``verdict`` ("accepted" or "refused") and
+    result ``code``; ``diff`` the change entry by entry with its reason; for a refusal the
+    ``explanation``, the ``fixes`` the planner checked (``no_fix`` says why there is none) and
+    the problem ``pairs`` and ``blockers`` of the validation. ``document`` is the library's
+    plan document (empty without the extension interface)."""
 
     verdict: str
     code: int
     diff: List[DiffEntry] = field(default_factory=list)
-    explanation: Optional[Dict[str, Any]] = None
+    explanation: Optional[Explanation] = None
     fixes: List[Fix] = field(default_factory=list)
+    no_fix: str = ""
+    detail: str = ""
+    stack: StackChange = field(default_factory=lambda: StackChange("none", None, None))
+    files: Optional[Files] = None
     pairs: List[Pair] = field(default_factory=list)
     blockers: List[Identity] = field(default_factory=list)
     document: Dict[str, Any] = field(default_factory=dict)
@@ -102,84 +82,34 @@ class Plan:
         return ", ".join("%d %s" % (n, action) for action, n in counts.items()) or "no change"
 
     def reasons(self) -> List[str]:
-        """Why the request was refused: the problem pairs, or the explanation's reasons."""
-        found = [str(pair) for pair in self.pairs]
-        found += ["blocked by " + blocker.display for blocker in self.blockers]
-        if self.explanation:
-            found += [str(r) for r in _collect_reasons(self.explanation)]
-        return found
+        """Why the request was refused, in words: the explanation's summary, problems and
+        unmet needs, or the problem pairs and blockers of the validation."""
+        if self.explanation is not None:
+            found = [self.explanation.summary] if self.explanation.summary else []
+            found += [p.text for p in self.explanation.problems if p.text not in found]
+            found += [t for t in self.explanation.unmet() if t not in found]
+            return found
+        return [str(pair) for pair in self.pairs] + [
+            "blocked by " + blocker.display for blocker in self.blockers]
 
     def raise_for_refusal(self) -> None:
         """Raises the refusal's exception; does nothing when accepted."""
         if self.code < 0:
-            raise _calls.refusal(self.code, "plan", self.pairs, self.blockers)
-
-    def to_dict(self) -> Dict[str, Any]:
-        """The plan as plain data (the fleet check's rows and --json)."""
-        return {
-            "verdict": self.verdict, "code": self.code, "name": self.code_name,
-            "diff": [{"action": e.action, "name": e.identity.name, "title": e.identity.title,
-                      "from": e.version_from, "to": e.version_to, "reasons": e.reasons}
-                     for e in self.diff],
-            "reasons": self.reasons(),
-            "fixes": [{"kind": f.kind, "description": f.description} for f in self.fixes],
-        }
+            raise error_for(self.code, self.message, pairs=self.pairs, detail=self.detail,
+                            operation="plan")
 
     @classmethod
-    def from_document(cls, document: Dict[str, Any]) -> "Plan":
+    def read(cls, document: Dict[str, Any]) -> "Plan":
         """A plan from the library's plan document."""
         code = int(document.get("code", 0))
-        diff = [_diff_entry(entry) for entry in document.get("diff", []) or []]
-        fixes = [Fix(str(f.get("kind", "")), str(f.get("description", f.get("text", ""))),
-                     dict(f.get("request", {}) or {}),
-                     cls.from_document(f["plan"]) if isinstance(f.get("plan"), dict) else None)
-                 for f in document.get("fixes", []) or []]
-        pairs = [Pair(_identity(p.get("what", p.get("needed", {}))),
-                      _identity(p.get("who", p.get("holder", {}))))
-                 for p in document.get("problems", []) or []]
-        blockers = [_identity(b) for b in document.get("blockers", []) or []]
         return cls(verdict=str(document.get("verdict", "accepted" if code == 0 else "refused")),
-                   code=code, diff=diff, explanation=document.get("explanation"), fixes=fixes,
-                   pairs=pairs, blockers=blockers, document=document)
-
-
-def _identity(data: Any) -> Identity:
-    if not isinstance(data, dict):
-        return Identity(str(data), "", "")
-    return Identity(str(data.get("name", "")), str(data.get("version", "")),
-                    str(data.get("title", "")))
-
-
-def _reason_text(reason: Any) -> str:
-    if isinstance(reason, dict):
-        return str(reason.get("text", reason.get("message", reason)))
-    return str(reason)
-
-
-def _diff_entry(entry: Dict[str, Any]) -> DiffEntry:
-    identity = _identity(entry.get("component", entry.get("package", entry)))
-    reasons = entry.get("reasons", entry.get("reason", [])) or []
-    if not isinstance(reasons, list):
-        reasons = [reasons]
-    return DiffEntry(str(entry.get("action", entry.get("kind", ""))), identity,
-                     str(entry.get("from", entry.get("fromVersion", "")) or ""),
-                     str(entry.get("to", entry.get("toVersion", identity.version)) or ""),
-                     [_reason_text(r) for r in reasons])
-
-
-def _collect_reasons(tree: Any) -> List[str]:
-    found: List[str] = []
-    if isinstance(tree, dict):
-        for key in ("reason", "because", "message"):
-            if isinstance(tree.get(key), str):
-                found.append(tree[key])
-        for value in tree.values():
-            if isinstance(value, (dict, list)):
-                found += _collect_reasons(value)
-    elif isinstance(tree, list):
-        for value in tree:
-            found += _collect_reasons(value)
-    return found
+                   code=code,
+                   diff=[DiffEntry.read(entry) for entry in document.get("diff", []) or []],
+                   explanation=Explanation.read(document.get("explanation")),
+                   fixes=[Fix.read(f) for f in document.get("fixes", []) or []],
+                   no_fix=text_of(document, "noFix"), detail=text_of(document, "detail"),
+                   stack=StackChange.read(document.get("stack")),
+                   files=Files.read(document.get("files")), document=document)
 
 
 def explanation_call(export: str, configuration: int, item: int) -> Dict[str, Any]:
@@ -200,7 +130,7 @@ def trial_plan(target: "Target", install: Sequence["Package"], remove: Sequence[
             handles([p.handle for p in install]), len(install),
             stack.handle if stack is not None else None, handles([p.handle for p in addons]),
             len(addons), address, size))
-        return Plan.from_document(document)
+        return Plan.read(document)
     return _validated_trial(target, install, remove, stack, addons)
 
 
@@ -242,27 +172,41 @@ def _validated_trial(target: "Target", install: Sequence["Package"],
         shutil.rmtree(scratch, ignore_errors=True)
     requested = {p.identity.name.casefold() for p in install} | {
         c.identity.name.casefold() for c in remove}
-    dropped = "not part of the stack" if stack is not None else "no longer needed"
-    return Plan("accepted", 0, diff=diff_of(before, after, requested, dropped))
+    return Plan("accepted", 0, diff=diff_of(before, after, requested,
+                                            (stack.title or stack.name) if stack else None))
 
 
 def diff_of(before: Sequence[Identity], after: Sequence[Identity], requested: set,
-            dropped: str = "no longer needed") -> List[DiffEntry]:
-    """The diff between two lists of installed components."""
+            stack: Optional[str] = None) -> List[DiffEntry]:
+    """The diff between two lists of installed components (without the planner's chains:
+    requested, brought along, removal requested, no longer needed, not in the stack)."""
     old = {i.name.casefold(): i for i in before}
     new = {i.name.casefold(): i for i in after}
     entries: List[DiffEntry] = []
     for key, identity in new.items():
-        reason = ["requested"] if key in requested else ["brought along by the request"]
+        if key in requested:
+            reason = Reason("requested", "requested")
+        elif stack is not None:
+            reason = Reason("stackRequired", "required by the stack " + stack)
+        else:
+            reason = Reason("broughtAlong", "brought along by the request")
         if key not in old:
-            entries.append(DiffEntry("install", identity, "", identity.version, reason))
+            entries.append(DiffEntry("install", identity, "", identity.version, "", reason))
         elif version_key(old[key].version) != version_key(identity.version):
             action = "upgrade" if version_key(old[key].version) < version_key(identity.version) \
                 else "downgrade"
-            entries.append(DiffEntry(action, identity, old[key].version, identity.version, reason))
+            entries.append(DiffEntry(action, identity, old[key].version, identity.version, "",
+                                     reason))
     for key, identity in old.items():
-        if key not in new:
-            reason = ["requested"] if key in requested else [dropped]
-            entries.append(DiffEntry("remove" if key in requested else "remove-unneeded",
-                                     identity, identity.version, "", reason))
+        if key in new:
+            continue
+        if key in requested:
+            entries.append(DiffEntry("remove", identity, identity.version, "", "",
+                                     Reason("requestedRemoval", "removal requested")))
+        elif stack is not None:
+            entries.append(DiffEntry("remove", identity, identity.version, "", "",
+                                     Reason("notInStack", "not part of the stack " + stack)))
+        else:
+            entries.append(DiffEntry("removeUnneeded", identity, identity.version, "", "",
+                                     Reason("noLongerNeeded", "nothing needs it any more")))
     return entries

@@ -21,6 +21,7 @@ from .catalogue import (Catalogue, Component, ComponentBase, Package, Section, S
                         _pick_stack, ini_files_of, read_sections)
 from .change import Change
 from .errors import ClosedError, InvalidArgumentsError, Pair
+from .documents import WhatBreaks, Why, WhyNot
 from .plan import Plan, explanation_call, trial_plan
 
 __all__ = ["Target", "Check", "AddonInfo", "CONFIGURATION_TARGET_PATH", "SETTINGS_FILE_NAME",
@@ -457,20 +458,24 @@ class Target:
         chosen_addons = [self.package(p) for p in addons]
         return trial_plan(self, packages, components, chosen_stack, chosen_addons)
 
-    def why(self, component: ComponentArgument) -> dict:
-        """The installed components that need component, as chains up to a Visible root."""
-        chosen = self.component(component)
-        return explanation_call("rtplan_why", self.handle, chosen.handle)
+    def why(self, component: ComponentArgument) -> Why:
+        """Why component is installed: the chains of installed components that need it, from
+        a Visible root down, each link with its dependency kind and bound. Needs the
+        library's extension interface (else :class:`rtplan.MissingExportError`)."""
+        handle = self.package(component).handle if isinstance(component, Package) else \
+            self.component(component).handle
+        return Why.read(explanation_call("rtplan_why", self.handle, handle))
 
-    def why_not(self, package: PackageArgument) -> dict:
-        """Why package cannot be installed: a tree down to each need that cannot be met."""
+    def why_not(self, package: PackageArgument) -> WhyNot:
+        """Why package cannot be installed alone: the tree down to each need that cannot be
+        met, every candidate looked at and why it was passed over, and the checked fixes."""
         chosen = self.package(package)
-        return explanation_call("rtplan_why_not", self.handle, chosen.handle)
+        return WhyNot.read(explanation_call("rtplan_why_not", self.handle, chosen.handle))
 
-    def what_breaks(self, component: ComponentArgument) -> dict:
-        """Everything removing component would take along or be blocked by."""
+    def what_breaks(self, component: ComponentArgument) -> WhatBreaks:
+        """What removing component takes along and what blocks it, with the checked fixes."""
         chosen = self.component(component)
-        return explanation_call("rtplan_what_breaks", self.handle, chosen.handle)
+        return WhatBreaks.read(explanation_call("rtplan_what_breaks", self.handle, chosen.handle))
 
     # ---- changes --------------------------------------------------------------------------
 
