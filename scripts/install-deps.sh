@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-          python3 pkg-config dpkg-dev file clang-format "$@")
+          python3 python3-pytest python3-setuptools python3-wheel pkg-config dpkg-dev file
+          clang-format "$@")
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg -s "$package" >/dev/null 2>&1; then

@@ -83,17 +83,24 @@ class LibraryNotFoundError(OSError):
 
 
 def _candidates() -> List[tuple]:
-    """The places to load the library from, in order: $RTPLAN_LIBRARY, beside the package,
-    the system's loader path."""
+    """The places to load the library from, in order: $RTPLAN_LIBRARY, beside the package
+    (where cmake --install put it, or librtplan.so in or next to the package folder), the
+    system's loader path."""
     found: List[tuple] = []
     from_env = os.environ.get("RTPLAN_LIBRARY")
     if from_env:
         found.append(("RTPLAN_LIBRARY=" + from_env, from_env))
     here = Path(__file__).resolve().parent
-    for folder in (here, here.parent):
-        for name in (LIBRARY_NAME, LIBRARY_NAME + ".1"):
-            path = folder / name
-            found.append(("beside the package: " + str(path), str(path) if path.exists() else None))
+    beside = [here / LIBRARY_NAME, here.parent / LIBRARY_NAME]
+    try:
+        # Written by cmake --install: the installed library, relative to the package.
+        from ._location import LIBRARY  # type: ignore[import-not-found]
+
+        beside.insert(0, (here / LIBRARY).resolve())
+    except ImportError:
+        pass
+    for path in beside:
+        found.append(("beside the package: " + str(path), str(path) if path.exists() else None))
     system = ctypes.util.find_library("rtplan")
     found.append(("the system loader path (" + (system or "librtplan.so not registered") + ")",
                   system or LIBRARY_NAME))

@@ -19,7 +19,8 @@ __all__ = ["tool_path", "run", "apply", "has_command"]
 
 
 def tool_path() -> str:
-    """The tool: $RTPLAN_TOOL, then an rtplan beside the library, then rtplan on PATH."""
+    """The tool: $RTPLAN_TOOL, then an rtplan beside the library (or in the bin/ folder next
+    to its folder), then rtplan on PATH."""
     tried: List[str] = []
     from_env = os.environ.get("RTPLAN_TOOL")
     if from_env:
@@ -27,10 +28,12 @@ def tool_path() -> str:
             return from_env
         tried.append("RTPLAN_TOOL=" + from_env)
     try:
-        beside = Path(_library.library_path()).resolve().parent / "rtplan"
-        if os.access(beside, os.X_OK) and beside.is_file():
-            return str(beside)
-        tried.append(str(beside))
+        folder = Path(_library.library_path()).resolve().parent
+        # The build folder holds both; an installation keeps the tool in bin/ beside lib/.
+        for beside in (folder / "rtplan", folder.parent / "bin" / "rtplan"):
+            if os.access(beside, os.X_OK) and beside.is_file():
+                return str(beside)
+            tried.append(str(beside))
     except OSError:
         pass
     on_path = shutil.which("rtplan")

@@ -1,0 +1,101 @@
+"""The fleet check over a small generated fleet of accepting and refusing targets, in this
+process and in worker processes, through the function and the command line; and the
+example script."""
+
+from __future__ import annotations
+
+import csv
+import io
+import json
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import rtplan
+from conftest import CATALOG, PACKAGE_FOLDER, ROOT, write_facts
+from rtplan import fleet
+
+# (folder name, processor, OS version, device group, verdict of installing Data Logger)
+FLEET = [
+    ("arm7-11.4", "ARM7", "11.4", "RACK9", "accepted"),
+    ("ppc4-11.4", "PPC4", "11.4", "", "accepted"),
+    ("ppc4-11.0", "PPC4", "11.0", "", "refused"),
+    ("arm7-11.0", "ARM7", "11.0", "", "refused"),
+    ("arm7-12.1", "ARM7", "12.1", "", "accepted"),
+]
+
+
+@pytest.fixture
+def fleet_folder(tmp_path: Path) -> Path:
+    for name, processor, os_version, group, _ in FLEET:
+        write_facts(tmp_path / "fleet" / name, processor, os_version, group)
+    return tmp_path / "fleet"
+
+
+def expected_verdicts() -> list:
+    return sorted((name, verdict) for name, _, _, _, verdict in FLEET)
+
+
+@pytest.mark.parametrize("workers", [1, 2])
+def test_rows_per_target_in_this_process_and_in_workers(catalogue, fleet_folder,
+                                                        workers: int) -> None:
+    targets = fleet.expand_targets([fleet_folder])
+    rows = fleet.check(targets, {"install": ["Data Logger"]}, catalogue, workers=workers)
+    assert sorted((Path(r.target).name, r.verdict) for r in rows) == expected_verdicts()
+    by_name = {Path(r.target).name: r for r in rows}
+    assert by_name["arm7-11.4"].summary == "4 install"
+    refused = by_name["ppc4-11.0"]
+    assert refused.code == -4 and refused.name == "MissingRequired" and refused.reasons
+
+
+def test_a_target_that_cannot_be_read_is_a_failed_row(catalogue, tmp_path) -> None:
+    rows = fleet.check([tmp_path / "nothing.cdf"], fleet.Request(install=["Data Logger"]),
+                       catalogue, description={"processor": "ARM7", "os": "Nimbus",
+                                               "os_version": "11.4"})
+    assert [(r.verdict, r.name) for r in rows] == [("failed", "FileIoError")]
+
+
+def run_cli(*arguments: str) -> subprocess.CompletedProcess:
+    return subprocess.run([sys.executable, "-m", "rtplan", *arguments], capture_output=True,
+                          text=True, cwd=str(ROOT), env=dict(__import__("os").environ,
+                                                             PYTHONPATH=str(PACKAGE_FOLDER)))
+
+
+def test_the_command_line_prints_the_table_json_and_csv(fleet_folder) -> None:
+    base = ["fleet", "check", "--catalog", str(CATALOG), "--targets", str(fleet_folder),
+            "install", "Data Logger", "--workers", "2"]
+    table = run_cli(*base)
+    assert table.returncode == 1, table.stderr
+    assert "3 of 5 targets accept the request" in table.stdout
+    document = json.loads(run_cli(*base, "--json").stdout)
+    assert document["ok"] is False
+    assert sorted((Path(t["target"]).name, t["verdict"]) for t in document["targets"]) == \
+        expected_verdicts()
+    rows = list(csv.DictReader(io.StringIO(run_cli(*base, "--csv").stdout)))
+    assert len(rows) == 5 and {r["verdict"] for r in rows} == {"accepted", "refused"}
+    accepted = run_cli("fleet", "check", "--catalog", str(CATALOG), "--targets",
+                       str(fleet_folder / "arm7-11.4"), "install", "Diagnostics")
+    assert accepted.returncode == 0, accepted.stderr
+    usage = run_cli("fleet", "check", "--catalog", str(CATALOG), "--targets", str(fleet_folder),
+                    "install")
+    assert usage.returncode == 2
+
+
+EXAMPLE_RUNS = [
+    (["Data Logger"], 0, ["accepted", "upgrade Core Runtime 3.1 -> 3.2"]),
+    (["Web Dashboard"], 1, ["refused (MissingRequired)", "why:"]),
+]
+
+
+@pytest.mark.parametrize("packages,status,words", EXAMPLE_RUNS)
+def test_the_example_script(packages: list, status: int, words: list) -> None:
+    completed = subprocess.run(
+        [sys.executable, str(PACKAGE_FOLDER / "examples" / "plan_install.py"), *packages],
+        capture_output=True, text=True,
+        env=dict(__import__("os").environ, PYTHONPATH=str(PACKAGE_FOLDER)))
+    assert completed.returncode == status, completed.stderr
+    for word in words:
+        assert word in completed.stdout
+    assert rtplan  # the package the script uses is the tree's

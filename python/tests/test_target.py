@@ -1,0 +1,227 @@
+"""Targets: made new, loaded and opened from a folder; queries, checks, changes and their
+errors; plans against the tool's JSON; lifetime of the configuration and its handles."""
+
+from __future__ import annotations
+
+import ctypes
+import gc
+import shutil
+from pathlib import Path
+
+import pytest
+
+import rtplan
+from conftest import EXAMPLES, run_tool, write_facts
+from rtplan import _library
+
+CATALOG_OPTION = ["--catalog", str(EXAMPLES / "catalog")]
+
+
+def installed(target: rtplan.Target) -> list:
+    return sorted((c.title, c.version) for c in target.components)
+
+
+def test_open_reads_the_facts_configuration_and_ini_files(catalogue, example_target) -> None:
+    with rtplan.Target.open(example_target) as target:
+        assert (target.processor, target.os, target.os_version, target.device_group) == (
+            "ARM7", "Nimbus", "11.4", "RACK9")
+        assert installed(target) == [("Core Runtime", "3.1"), ("Diagnostics", "4.0")]
+        assert list(target.ini_documents) == ["/vtx-rt.ini"]
+        assert target.stack is None
+
+
+def test_new_and_load(catalogue, example_target) -> None:
+    with rtplan.Target.new("PPC4", "Nimbus", "11.4", device_group="RACK9") as target:
+        assert target.components == [] and target.device_group == "RACK9"
+    config = example_target / "vtx-rt" / "system" / "config.cdf"
+    with rtplan.Target.load(config, "ARM7", "Nimbus", "11.4") as target:
+        assert len(target.components) == 2
+    with rtplan.Target.load(config, "ARM7", "Nimbus", "11.4", reset=True) as target:
+        assert target.components == []
+
+
+LOAD_FAILURES = [
+    ("missing.cdf", None, rtplan.FileIoError),
+    ("catalogue.cdf", EXAMPLES / "catalog" / "apps" / "control.cdf", rtplan.CorruptConfigurationError),
+]
+
+
+@pytest.mark.parametrize("name,source,error", LOAD_FAILURES)
+def test_a_configuration_that_cannot_be_loaded(catalogue, tmp_path, name, source, error) -> None:
+    path = tmp_path / name
+    if source is not None:
+        shutil.copyfile(source, path)
+    with pytest.raises(error) as raised:
+        rtplan.Target.load(path, "ARM7", "Nimbus", "11.4")
+    assert str(path) in str(raised.value)
+    if rtplan.has_extension("rtplan_last_error"):
+        assert raised.value.detail
+
+
+CHECKS = [
+    # (method, arguments, code, words in the problems)
+    ("check_install", (["Data Logger"],), 0, ""),
+    ("check_install", (["Web Dashboard"],), -4, "Web Dashboard 1.2 needs Data Logger 1.1"),
+    ("check_install", (["Motion Controller"],), -7, "Motion Controller"),
+    ("check_install", (["Panel HMI"],), -4, "Panel HMI 1.0 needs Panel Display Driver 1.0"),
+    ("check_uninstall", (["Core Runtime"],), -2, "Core Runtime 3.1"),
+    ("check_uninstall", (["Diagnostics"],), 0, ""),
+    ("check_change", (["Diagnostics"], ["Data Logger"]), 0, ""),
+    ("check_change", (["Core Runtime"], ["Data Logger"]), -2, ""),
+]
+
+
+@pytest.mark.parametrize("method,arguments,code,words", CHECKS)
+def test_checks_change_nothing(catalogue, example_target, method, arguments, code, words) -> None:
+    with rtplan.Target.open(example_target) as target:
+        before = installed(target)
+        check = getattr(target, method)(*arguments)
+        assert check.code == code and bool(check) == (code == 0)
+        problems = [str(p) for p in check.pairs] + [str(b) for b in check.blockers]
+        assert words in " ".join(problems)
+        if code:
+            with pytest.raises(rtplan.error_class(code)):
+                check.raise_for_refusal()
+        assert installed(target) == before
+
+
+def test_refused_changes_raise_with_their_pairs_and_blockers(catalogue, example_target) -> None:
+    with rtplan.Target.open(example_target) as target:
+        with pytest.raises(rtplan.MissingRequiredError) as missing:
+            target.install("Web Dashboard")
+        assert [str(p) for p in missing.value.pairs] == ["Web Dashboard 1.2 needs Data Logger 1.1"]
+        with pytest.raises(rtplan.HasDependentsError) as blocked:
+            target.uninstall("Core Runtime")
+        assert [b.title for b in blocked.value.blockers] == ["Diagnostics"]
+        with pytest.raises(rtplan.InvalidArgumentsError):
+            target.load_ini("/bad\tname.ini", "[a]\n")
+        assert installed(target) == [("Core Runtime", "3.1"), ("Diagnostics", "4.0")]
+
+
+def test_a_change_is_run_into_the_folder_by_the_tool(catalogue, example_target, tmp_path) -> None:
+    with rtplan.Target.open(example_target) as target:
+        change = target.install("Data Logger", out=str(tmp_path / "out"))
+        assert Path(change.script).parent == tmp_path / "out"
+        assert set(change.output_files) == {"/vtx-rt/system/config.cdf", "/vtx-rt.ini",
+                                            "/vtx-rt/config/logger.ini"}
+        assert change.sent["/vtx-rt/apps/datalogger.app"].endswith("datalogger-1.1.app")
+        report = change.apply()
+        assert report["ok"] is True
+    with rtplan.Target.open(example_target) as target:
+        assert ("Data Logger", "1.1") in installed(target)
+        change = target.uninstall_all(out=str(tmp_path / "out"))
+        assert target.components == []
+        assert "/vtx-rt/apps/datalogger.app" in change.deleted
+        change.discard()
+        assert not Path(change.script).exists()
+
+
+def test_change_stack_and_add_ons(catalogue, example_target, tmp_path) -> None:
+    with rtplan.Target.open(example_target) as target:
+        assert {s.title for s in target.stacks(all=True)} >= {"Logging Station", "Motion Cell"}
+        addons = target.addons("Logging Station")
+        assert [p.title for p in addons.valid] == ["Web Dashboard"]
+        check, removed, required = target.verify_stack("Logging Station", ["Web Dashboard"])
+        assert check.ok and [c.title for c in removed] == ["Diagnostics"]
+        assert "Data Logger" in {p.title for p in required}
+        target.apply_stack("Logging Station", ["Web Dashboard"], out=str(tmp_path)).discard()
+        assert target.stack is not None and target.stack.title == "Logging Station"
+        target.change(remove=["Web Dashboard"], install=["Diagnostics"], out=str(tmp_path))
+        assert ("Diagnostics", "4.0") in installed(target)
+        assert {c.title for c in target.linked("Core Runtime")} >= {"Data Logger", "Diagnostics"}
+
+
+def test_a_handle_used_after_its_configuration_is_gone_raises(catalogue, example_target,
+                                                              tmp_path) -> None:
+    with rtplan.Target.open(example_target) as target:
+        diagnostics = target.component("Diagnostics")
+        core = target.component("Core Runtime")
+        target.install("Data Logger", out=str(tmp_path)).discard()
+        # Core Runtime 3.1 was replaced by 3.2: the old component is gone, Diagnostics stays.
+        assert diagnostics.features == [] and diagnostics.linked(requirements=True)
+        with pytest.raises(rtplan.ClosedError):
+            core.features
+        target.apply_stack("Logging Station", out=str(tmp_path)).discard()
+        stack = target.stack
+        assert stack is not None
+    for use in (lambda: target.components, lambda: diagnostics.features,
+                lambda: target.plan(install=["Data Logger"]), lambda: stack.handle,
+                lambda: target.install("Data Logger")):
+        with pytest.raises(rtplan.ClosedError):
+            use()
+    target.close()  # closing twice is harmless
+
+
+def test_a_collected_target_releases_its_configuration(catalogue) -> None:
+    target = rtplan.Target.new("ARM7", "Nimbus", "11.4")
+    handle = target.handle
+    del target
+    gc.collect()
+    assert _library.call("DestroyConfiguration", ctypes.c_void_p(handle)) == -1
+
+
+def test_a_plan_changes_nothing_and_gives_the_tools_diff(catalogue, example_target,
+                                                         tmp_path) -> None:
+    with rtplan.Target.open(example_target) as target:
+        plan = target.plan(install=["Data Logger"])
+        assert plan.ok and plan.verdict == "accepted"
+        assert installed(target) == [("Core Runtime", "3.1"), ("Diagnostics", "4.0")]
+        before = {c.name: c.version for c in target.components}
+    document = run_tool(*CATALOG_OPTION, "--target-root", str(example_target), "--out",
+                        str(tmp_path), "install", "Data Logger")
+    if "plan" in document:
+        expected = [(e["action"], e["name"], e["from"] or "", e["to"] or "")
+                    for e in document["plan"]["diff"]]
+        assert [(e.action, e.identity.name, e.version_from, e.version_to)
+                for e in plan.diff] == expected
+    after = dict(before)
+    for entry in plan.diff:
+        if entry.version_to:
+            after[entry.identity.name] = entry.version_to
+        else:
+            after.pop(entry.identity.name)
+    assert after == {c["name"]: c["version"] for c in document["components"]}
+
+
+def test_a_refused_plan_says_why(catalogue, example_target) -> None:
+    with rtplan.Target.open(example_target) as target:
+        plan = target.plan(install=["Web Dashboard"])
+        assert (plan.verdict, plan.code_name) == ("refused", "MissingRequired")
+        assert any("Data Logger" in reason for reason in plan.reasons())
+        with pytest.raises(rtplan.MissingRequiredError):
+            plan.raise_for_refusal()
+        with pytest.raises(rtplan.InvalidArgumentsError):
+            target.plan(install=["Data Logger"], stack="Logging Station")
+
+
+EXPLANATIONS = [
+    ("rtplan_why", lambda t: t.why("Core Runtime"),
+     lambda d: d.chains[0][0].component.title == "Diagnostics" and not d.requested),
+    ("rtplan_why_not", lambda t: t.why_not("Web Dashboard"),
+     lambda d: not d.installable and d.code == -4),
+    ("rtplan_what_breaks", lambda t: t.what_breaks("Core Runtime"),
+     lambda d: not d.removable and d.blocked_by[0].component.title == "Diagnostics"),
+    ("rtplan_plan_change", lambda t: t.plan(install=["Motion Controller"]),
+     lambda p: p.explanation is not None and p.fixes[0].kind == "installOsUpdate"),
+]
+
+
+@pytest.mark.parametrize("export,ask,holds", EXPLANATIONS, ids=[e[0] for e in EXPLANATIONS])
+def test_explanations_of_the_extension_interface(catalogue, example_target, export, ask,
+                                                 holds) -> None:
+    if not rtplan.has_extension(export):
+        with rtplan.Target.open(example_target) as target:
+            if export != "rtplan_plan_change":
+                with pytest.raises(rtplan.MissingExportError):
+                    ask(target)
+        pytest.skip("the library does not export %s yet" % export)
+    with rtplan.Target.open(example_target) as target:
+        assert holds(ask(target))
+
+
+def test_a_folder_without_facts_is_a_new_target(catalogue, tmp_path) -> None:
+    write_facts(tmp_path / "t", "PPC4", "11.0")
+    with rtplan.Target.open(tmp_path / "t") as target:
+        assert target.components == [] and target.processor == "PPC4"
+    with pytest.raises(FileNotFoundError):
+        rtplan.Target.open(tmp_path / "missing")
