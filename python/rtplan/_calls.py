@@ -22,6 +22,20 @@ OK = 0
 BUFFER_OVERFLOW = -10
 
 
+def _find_memrchr() -> Optional[Callable[..., int]]:
+    # The C library's memrchr, where it has one, finds the end of the text in large buffers.
+    try:
+        function = ctypes.CDLL(None).memrchr
+    except (AttributeError, OSError):
+        return None
+    function.restype = ctypes.c_void_p
+    function.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_size_t]
+    return function
+
+
+_memrchr = _find_memrchr()
+
+
 def encode(text: str) -> bytes:
     """A Python string as the library's 8-bit bytes (UTF-8; undecodable bytes read earlier
     go back unchanged)."""
@@ -38,7 +52,9 @@ class TextBuffer:
 
     def __init__(self, size: int, fill: bytes = b" ") -> None:
         self.size = size
-        self.data = ctypes.create_string_buffer(fill * size + b"\0", size + 1)
+        self.data = ctypes.create_string_buffer(size + 1)
+        if fill != b"\0":
+            ctypes.memset(self.data, fill[0], size)
 
     @property
     def address(self) -> int:
@@ -46,10 +62,18 @@ class TextBuffer:
 
     def lines(self) -> str:
         """The lines written into a space-filled buffer, without the padding."""
-        raw = self.data.raw[: self.size]
-        end = raw.find(b"\0")
-        if end >= 0:
+        if _memrchr is not None:
+            # Only padding follows the last line feed: find it without copying the buffer.
+            found = _memrchr(self.address, 10, self.size)
+            if not found:
+                return ""
+            raw = ctypes.string_at(self.address, found - self.address + 1)
+            end = raw.find(b"\0")
+            if end < 0:
+                return decode(raw)
             raw = raw[:end]
+        else:
+            raw = self.data.value
         last = raw.rfind(b"\n")
         return decode(raw[: last + 1]) if last >= 0 else ""
 
@@ -69,6 +93,22 @@ def text_call(fill: Callable[[int, int], int]) -> tuple:
             size *= 2
             continue
         return code, buffer.lines()
+
+
+def pairs_call(fill: Callable[[int, int], int]) -> tuple:
+    """Calls fill(address, size) for a validation that writes a pair list and returns its own
+    code: a pair list that does not fit is cut at a line without a sign, so the call is
+    repeated with a larger buffer while the text fills more than half of it. Only for exports
+    that change nothing. Returns (code, pairs)."""
+    size = 1 << 16
+    while True:
+        buffer = TextBuffer(size)
+        code = fill(buffer.address, size)
+        text = buffer.lines()
+        if len(text) > size // 2 and size < _LARGEST:
+            size *= 2
+            continue
+        return code, parse_pairs(text)
 
 
 def handle_array(handles: Sequence[Optional[int]]) -> Any:

@@ -16,6 +16,18 @@ __all__ = ["LibraryNotFoundError", "library", "lock", "has_export", "library_pat
 # Parallel work uses processes (see rtplan.fleet).
 lock = threading.RLock()
 
+
+def _renew_lock() -> None:
+    global lock
+    lock = threading.RLock()
+
+
+# A process forked while another thread is inside the library would start with the library
+# half way through a call: fork waits for the lock, and the child starts with a free one.
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(before=lambda: lock.acquire(), after_in_parent=lambda: lock.release(),
+                        after_in_child=_renew_lock)
+
 _handle = ctypes.c_void_p
 _handles = ctypes.POINTER(ctypes.c_void_p)
 _text = ctypes.c_char_p

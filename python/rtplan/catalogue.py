@@ -141,8 +141,20 @@ class ComponentBase:
         return self.identity.display
 
 
+# Package descriptions by handle: packages live as long as the process and never change.
+_package_info: dict = {}
+
+
 class Package(ComponentBase):
     """A package of the catalogue."""
+
+    @property
+    def info(self) -> ComponentInfo:
+        """The full description (GetComponentInfo)."""
+        found = _package_info.get(self._raw)
+        if found is None:
+            found = _package_info[self._raw] = super().info
+        return found
 
     def __eq__(self, other: object) -> bool:
         return isinstance(other, Package) and other._raw == self._raw

@@ -71,8 +71,8 @@ _description: Dict[str, str] = {}
 def load_catalogue(sources: Sequence[tuple], description: Optional[Dict[str, str]] = None) -> None:
     """Reads the catalogue sources (Catalogue.sources) into this process; the worker's start.
     description (processor, os, os_version, device_group) is used for configuration files."""
-    if not Catalogue().sources:
-        restore_sources(sources)
+    known = set(Catalogue().sources)
+    restore_sources([source for source in sources if tuple(source) not in known])
     _description.clear()
     _description.update(description or {})
 
@@ -121,13 +121,16 @@ def expand_targets(paths: Iterable[Union[str, "os.PathLike[str]"]]) -> List[str]
 
 def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Request, Dict[str, Any]],
           catalogue: Union[Catalogue, Sequence[tuple], str, "os.PathLike[str]"],
-          workers: int = 1, description: Optional[Dict[str, str]] = None) -> List[Row]:
+          workers: int = 1, description: Optional[Dict[str, str]] = None,
+          start_method: Optional[str] = None) -> List[Row]:
     """Plans request for every target and returns the rows in the order of targets.
 
     targets are target folders or configuration files (for the latter, description gives
     processor, os, os_version and device_group). catalogue is a Catalogue, its sources, or a
     catalogue folder. workers > 1 plans in that many processes, each loading the catalogue
-    once; 1 plans in this process."""
+    once; 1 plans in this process. start_method is multiprocessing's: "fork" by default where
+    the system has it (a forked worker starts with the catalogue this process has read and
+    adds only what is missing), "spawn" elsewhere."""
     if isinstance(request, dict):
         request = Request(**request)
     if isinstance(catalogue, Catalogue):
@@ -140,8 +143,11 @@ def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Requ
     if workers <= 1:
         load_catalogue(sources, description)
         return [plan_target(path, request) for path in paths]
-    context = multiprocessing.get_context("spawn")
-    chunk = max(1, len(paths) // (workers * 8))
+    if start_method is None:
+        start_method = "fork" if "fork" in multiprocessing.get_all_start_methods() else "spawn"
+    context = multiprocessing.get_context(start_method)
+    # Small chunks keep the workers busy to the end; each costs one message.
+    chunk = max(1, min(32, len(paths) // (workers * 64)))
     with context.Pool(workers, initializer=load_catalogue,
                       initargs=(sources, description)) as pool:
         return list(pool.imap(_plan_one, [(path, request) for path in paths], chunksize=chunk))

@@ -5,6 +5,7 @@ the diff from carrying the request out on a copy of the target in a scratch fold
 
 from __future__ import annotations
 
+import atexit
 import shutil
 import tempfile
 from dataclasses import dataclass, field
@@ -153,27 +154,35 @@ def _validated_trial(target: "Target", install: Sequence["Package"],
     if not install and not remove and stack is None:
         return Plan("accepted", 0)
     before = [c.identity for c in target.components]
-    scratch = tempfile.mkdtemp(prefix="rtplan-trial-")
-    try:
-        with target.duplicate() as copy:
-            try:
-                if stack is not None:
-                    copy.apply_stack(stack.name, [p for p in addons], out=scratch)
-                elif remove and install:
-                    copy.change([c.identity.name for c in remove], install, out=scratch)
-                elif remove:
-                    copy.uninstall(*[c.identity.name for c in remove], out=scratch)
-                else:
-                    copy.install(*install, out=scratch)
-            except Error as error:
-                return Plan("refused", error.code, pairs=error.pairs)
-            after = [c.identity for c in copy.components]
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+    with target.duplicate(track=False) as copy:
+        try:
+            if stack is not None:
+                change = copy.apply_stack(stack.name, [p for p in addons], out=_scratch())
+            elif remove and install:
+                change = copy.change([c.identity.name for c in remove], install, out=_scratch())
+            elif remove:
+                change = copy.uninstall(*[c.identity.name for c in remove], out=_scratch())
+            else:
+                change = copy.install(*install, out=_scratch())
+        except Error as error:
+            return Plan("refused", error.code, pairs=error.pairs, detail=error.detail)
+        change.discard()
+        after = [c.identity for c in copy.components]
     requested = {p.identity.name.casefold() for p in install} | {
         c.identity.name.casefold() for c in remove}
     return Plan("accepted", 0, diff=diff_of(before, after, requested,
                                             (stack.title or stack.name) if stack else None))
+
+
+_scratch_folder: List[str] = []
+
+
+def _scratch() -> str:
+    """This process's scratch folder for trial output (removed when the process ends)."""
+    if not _scratch_folder:
+        _scratch_folder.append(tempfile.mkdtemp(prefix="rtplan-trial-"))
+        atexit.register(shutil.rmtree, _scratch_folder[0], True)
+    return _scratch_folder[0]
 
 
 def diff_of(before: Sequence[Identity], after: Sequence[Identity], requested: set,

@@ -137,6 +137,7 @@ class Target:
         self._source = source
         self._generation = 0
         self._state_folder: Optional[str] = None
+        self._track = True
         self.folder = folder
         self.catalogue = catalogue or Catalogue()
 
@@ -396,11 +397,10 @@ class Target:
     def check_install(self, packages: Sequence[PackageArgument]) -> Check:
         """Whether the packages could be installed, changing nothing (ValidateInstall)."""
         chosen = [self.package(p) for p in packages]
-        problems = _calls.TextBuffer(_calls.PROBLEM_BUFFER_SIZE)
-        code = _library.call("ValidateInstall", self.handle,
-                             _calls.handle_array([p.handle for p in chosen]), len(chosen),
-                             problems.address, problems.size)
-        return Check(code, _calls.parse_pairs(problems.lines()), operation="check install")
+        handle, array = self.handle, _calls.handle_array([p.handle for p in chosen])
+        code, pairs = _calls.pairs_call(lambda address, size: _library.call(
+            "ValidateInstall", handle, array, len(chosen), address, size))
+        return Check(code, pairs, operation="check install")
 
     def check_uninstall(self, components: Sequence[ComponentArgument]) -> Check:
         """Whether the components could be removed, changing nothing (ValidateUnInstall)."""
@@ -415,29 +415,29 @@ class Target:
                      install: Sequence[PackageArgument] = ()) -> Check:
         """Whether removing and installing in one change could be done (ValidateChange)."""
         packages, components = self._request(install, remove)
+        handle = self.handle
+        removed = _calls.handle_array([c.handle for c in components])
+        added = _calls.handle_array([p.handle for p in packages])
         blockers = _calls.handle_array([None] * (len(self.components) + 1))
-        problems = _calls.TextBuffer(_calls.PROBLEM_BUFFER_SIZE)
-        code = _library.call("ValidateChange", self.handle,
-                             _calls.handle_array([c.handle for c in components]), len(components),
-                             _calls.handle_array([p.handle for p in packages]), len(packages),
-                             blockers, len(blockers), problems.address, problems.size)
-        return Check(code, _calls.parse_pairs(problems.lines()), self._handles_in(blockers),
-                     operation="check change")
+        code, pairs = _calls.pairs_call(lambda address, size: _library.call(
+            "ValidateChange", handle, removed, len(components), added, len(packages), blockers,
+            len(blockers), address, size))
+        return Check(code, pairs, self._handles_in(blockers), operation="check change")
 
     def verify_stack(self, stack: StackArgument, addons: Sequence[PackageArgument] = ()) -> tuple:
         """Whether a stack with add-ons could be applied: (Check, components it would remove,
         packages it requires) (VerifySoftwareStackWithAddons)."""
         chosen = self._stack(stack)
         packages = [self.package(p) for p in addons]
-        size = len(self.catalogue.packages()) + len(self.components) + 1
-        first, second = _calls.handle_array([None] * size), _calls.handle_array([None] * size)
-        problems = _calls.TextBuffer(_calls.PROBLEM_BUFFER_SIZE)
-        code = _library.call("VerifySoftwareStackWithAddons", self.handle, chosen.handle, first,
-                             size, second, size, _calls.handle_array([p.handle for p in packages]),
-                             len(packages), problems.address, problems.size)
+        size_ = len(self.catalogue.packages()) + len(self.components) + 1
+        first, second = _calls.handle_array([None] * size_), _calls.handle_array([None] * size_)
+        handle, addon_array = self.handle, _calls.handle_array([p.handle for p in packages])
+        code, pairs = _calls.pairs_call(lambda address, size: _library.call(
+            "VerifySoftwareStackWithAddons", handle, chosen.handle, first, size_, second, size_,
+            addon_array, len(packages), address, size))
         removed = self._handles_in(first)
         required = [Package(h) for h in second if h]
-        return (Check(code, _calls.parse_pairs(problems.lines()), operation="stack verify"),
+        return (Check(code, pairs, operation="stack verify"),
                 removed, required)
 
     def _handles_in(self, array: Sequence[Optional[int]]) -> List[Component]:
@@ -487,6 +487,8 @@ class Target:
         # (and the changed INI documents) is what duplicate() starts from.
         change = Change(script, self)
         written = change.configuration_file
+        if not self._track:
+            return change
         if written and os.path.exists(written):
             if self._state_folder is None:
                 self._state_folder = tempfile.mkdtemp(prefix="rtplan-state-")
@@ -573,11 +575,13 @@ class Target:
             _calls.raise_for(code, "stack apply", _calls.parse_pairs(problems.lines()))
         return self._finish(script.raw())
 
-    def duplicate(self) -> "Target":
-        """A second configuration made exactly as this one was, with the same INI documents
-        (not the changes made since)."""
+    def duplicate(self, track: bool = True) -> "Target":
+        """A second configuration that holds what this one holds now, with the same INI
+        documents; changes to either leave the other alone. track=False: a throw-away copy
+        whose own changes are not kept for further duplicates."""
         copy = Target(_make(self._source), _Source(**{**self._source.__dict__, "ini": {}}),
                       folder=self.folder, catalogue=self.catalogue)
+        copy._track = track
         for name, text in self._source.ini.items():
             copy.load_ini(name, text)
         return copy
