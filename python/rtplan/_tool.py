@@ -10,7 +10,7 @@ import os
 import shutil
 import subprocess
 from pathlib import Path
-from typing import List, Optional, Sequence
+from typing import List, Optional, Sequence, Tuple
 
 from . import _library
 from .errors import ToolError
@@ -61,20 +61,65 @@ def run(arguments: Sequence[str], check: bool = True) -> dict:
 
 
 @functools.lru_cache(maxsize=None)
+def commands() -> frozenset:
+    """The commands the tool lists under "Subcommands:" in its --help."""
+    completed = subprocess.run([tool_path(), "--help"], capture_output=True, text=True)
+    found, listing = set(), False
+    for line in completed.stdout.splitlines():
+        if line.strip().endswith("ubcommands:"):
+            listing = True
+        elif listing and line.startswith("  ") and line.strip():
+            found.add(line.split()[0])
+        elif listing and line.strip():
+            listing = False
+    return frozenset(found)
+
+
 def has_command(command: str) -> bool:
-    """Whether the tool knows command (its --help succeeds)."""
-    completed = subprocess.run([tool_path(), command, "--help"], capture_output=True, text=True)
-    return completed.returncode == 0
+    """Whether the tool has command."""
+    return command in commands()
 
 
-def apply(plan: str, folder: Path) -> dict:
-    """Runs a plan (the plan folder, or the action script inside it) into a local target
-    folder and returns the tool's report: `rtplan apply PLAN`, or `rtplan run-script` with a
-    tool that does not have apply yet."""
+def apply(plan: "os.PathLike[str] | str", folder: Optional[Path] = None) -> dict:
+    """Runs a plan into a local target folder and returns the tool's report: a plan folder
+    (or the action script inside one) with `rtplan apply PLAN`, which refuses a stale plan;
+    with a tool that has no apply yet, the script with `rtplan run-script`."""
     plan_path = Path(plan)
     plan_folder: Optional[Path] = plan_path if plan_path.is_dir() else None
     if plan_folder is None and (plan_path.parent / "plan.json").exists():
         plan_folder = plan_path.parent
     if plan_folder is not None and has_command("apply"):
-        return run(["apply", str(plan_folder), "--target-root", str(folder)])
+        arguments = ["apply", str(plan_folder)]
+        return run(arguments + (["--target-root", str(folder)] if folder else []))
+    if folder is None:
+        raise ToolError("running a script needs the target folder", exit_status=2)
     return run(["run-script", str(plan_path), "--target-root", str(folder)])
+
+
+def catalogue_arguments(sources: Sequence[tuple]) -> List[str]:
+    """--catalog and --cdf options for the catalogue sources (Catalogue.sources)."""
+    arguments: List[str] = []
+    for kind, path in sources:
+        arguments += ["--catalog" if kind == "folder" else "--cdf", str(path)]
+    return arguments
+
+
+def apply_change(script: str, folder: Path, sources: Sequence[tuple], request: Sequence[str],
+                 components: Sequence[Tuple[str, str]]) -> dict:
+    """Carries out a change the package planned on a target folder. A tool with plan folders
+    plans request afresh (under its lock, from the folder as it is now) and runs that plan,
+    once its result is the components the package's change gave; an older tool runs the
+    package's own script."""
+    if not has_command("apply") or not request:
+        return apply(script, folder)
+    planned = run(catalogue_arguments(sources) + ["--target-root", str(folder)] + list(request))
+    expected = sorted((name.casefold(), version) for name, version in components)
+    found = sorted((str(c.get("name", "")).casefold(), str(c.get("version", "")))
+                   for c in planned.get("components", []))
+    if found != expected:
+        if planned.get("planFolder"):
+            run(["discard", str(planned["planFolder"])], check=False)
+        raise ToolError("the target folder %s changed since it was read: its plan now gives "
+                        "other components; open it again" % folder, exit_status=1,
+                        document=planned)
+    return apply(str(planned["planFolder"]), folder)

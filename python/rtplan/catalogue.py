@@ -24,9 +24,11 @@ __all__ = ["Catalogue", "Package", "Component", "ComponentBase", "Dependency", "
 
 @dataclass(frozen=True)
 class Dependency:
-    """What a package declares it needs: the component named by ``identity`` in at least or
-    exactly the version ``bound``. ``kind`` is "loose", "strict" or "exact" when the library
-    tells it (the extension interface), None otherwise."""
+    """What a package declares it needs: the component named by ``identity`` (its version is
+    the version asked for). ``kind`` is "loose" (that version or newer), "strict" (that
+    version, or one that declares itself compatible with it) or "exact", and ``bound`` says
+    the same in words (">= 3.2"), when the library tells them (its extension interface);
+    otherwise ``kind`` is None and ``bound`` the version."""
 
     identity: Identity
     bound: str
@@ -40,9 +42,12 @@ class Dependency:
     def title(self) -> str:
         return self.identity.title
 
+    @property
+    def version(self) -> str:
+        return self.identity.version
+
     def __str__(self) -> str:
-        operator = {"loose": ">= ", "strict": "~= ", "exact": "== "}.get(self.kind or "", "")
-        return (self.identity.title or self.identity.name) + " " + operator + self.bound
+        return (self.identity.title or self.identity.name) + " " + self.bound
 
 
 class ComponentBase:
@@ -164,9 +169,41 @@ class Package(ComponentBase):
 
     @property
     def dependencies(self) -> List[Dependency]:
-        """What the package needs (ListDependencies), ordered by name."""
+        """What the package needs (ListDependencies), ordered by name; with the kind and the
+        bound in words when the library has its extension interface."""
         _, text = self._text("ListDependencies")
-        return [Dependency(pair.needed, pair.needed.version) for pair in _calls.parse_pairs(text)]
+        kinds = self._dependency_kinds()
+        found = []
+        for pair in _calls.parse_pairs(text):
+            key = (pair.needed.name.casefold(), pair.needed.version)
+            kind, bound = kinds.get(key, (None, pair.needed.version))
+            found.append(Dependency(pair.needed, bound, kind))
+        return found
+
+    def _dependency_kinds(self) -> dict:
+        # The planner's account of the package's needs (rtplan_why_not on an empty target of
+        # the package's first processor and OS) names each dependency's kind and bound.
+        if not _library.has_export("rtplan_why_not"):
+            return {}
+        from .plan import explanation_call
+
+        info = self.info
+        processor = encode(info.processors[0] if info.processors else "")
+        os_name = encode(info.os[0].name if info.os else "")
+        configuration = _library.call("NewConfiguration", processor, os_name, b"")
+        if not configuration:
+            return {}
+        try:
+            document = explanation_call("rtplan_why_not", configuration, self.handle)
+        finally:
+            _library.call("DestroyConfiguration", configuration)
+        kinds = {}
+        roots = (document.get("explanation") or {}).get("roots") or []
+        for need in (roots[0].get("needs") or []) if roots else []:
+            dependency = need.get("dependency") or {}
+            key = (str(dependency.get("name", "")).casefold(), str(dependency.get("version", "")))
+            kinds[key] = (dependency.get("kind"), str(dependency.get("bound", key[1])))
+        return kinds
 
     def linked(self, requirements: bool = False, processor: str = "") -> List["Package"]:
         """The catalogue packages that depend on this one, or with ``requirements`` the

@@ -7,7 +7,7 @@ from __future__ import annotations
 import os
 from dataclasses import dataclass
 from pathlib import Path
-from typing import TYPE_CHECKING, Dict, List, Optional
+from typing import TYPE_CHECKING, Dict, List, Optional, Sequence, Tuple
 
 from . import _tool
 
@@ -32,9 +32,14 @@ class ScriptLine:
 class Change:
     """The result of install, uninstall, change, uninstall_all or apply_stack."""
 
-    def __init__(self, script: str, target: "Target") -> None:
+    def __init__(self, script: str, target: "Target", request: Sequence[str] = (),
+                 components: Sequence[Tuple[str, str]] = ()) -> None:
         self.script = script
         self.target = target
+        # The request in the tool's words, and the components (name, version) the target
+        # holds after the change.
+        self.request = list(request)
+        self.components = list(components)
         self.lines: List[ScriptLine] = []
         text = Path(script).read_text(encoding="utf-8", errors="surrogateescape") \
             if script and os.path.exists(script) else ""
@@ -68,13 +73,20 @@ class Change:
         return [line.fields[0] for line in self.lines if line.kind == "del" and line.fields]
 
     def apply(self, folder: "os.PathLike[str] | str | None" = None) -> dict:
-        """Runs the script into a local target folder (default: the folder the target was
-        opened from) with the rtplan tool and returns the tool's JSON report. Raises
-        :class:`rtplan.ToolError` when the run fails."""
+        """Carries the change out on a local target folder (default: the folder the target
+        was opened from) with the rtplan tool, the one runner with its lock and journal, and
+        returns the tool's JSON report. A tool that keeps plan folders plans the same
+        request afresh under its lock and runs that plan (refused when the folder no longer
+        gives the same result: it changed since it was read); an older tool runs this
+        change's script. Raises :class:`rtplan.ToolError` when the run fails."""
         where = folder if folder is not None else self.target.folder
         if where is None:
             raise ValueError("the target was not opened from a folder: give the folder")
-        self.result = _tool.apply(self.script, Path(where))
+        sources = self.target.catalogue.sources
+        self.result = _tool.apply_change(self.script, Path(where), sources, self.request,
+                                         self.components)
+        if _tool.has_command("apply"):
+            self.discard()
         return self.result
 
     def discard(self) -> None:

@@ -482,10 +482,11 @@ class Target:
     def _changed(self) -> None:
         self._generation += 1
 
-    def _finish(self, script: str) -> Change:
+    def _finish(self, script: str, request: List[str]) -> Change:
         # The configuration file the change wrote is what the target now is: a copy of it
         # (and the changed INI documents) is what duplicate() starts from.
-        change = Change(script, self)
+        change = Change(script, self, request,
+                        [(c.name, c.version) for c in self.components])
         written = change.configuration_file
         if not self._track:
             return change
@@ -515,7 +516,7 @@ class Target:
             if code == 0:
                 self._changed()
             _calls.raise_for(code, "install", _calls.parse_pairs(problems.lines()))
-        return self._finish(script.raw())
+        return self._finish(script.raw(), ["install"] + [_exact(p) for p in chosen])
 
     def uninstall(self, *components: ComponentArgument, out: Optional[str] = None) -> Change:
         """Removes installed components and writes the target output."""
@@ -529,7 +530,7 @@ class Target:
             if code < 0:
                 raise _calls.refusal(code, "uninstall", blockers=self._handles_in(blockers))
             self._changed()
-        return self._finish(script.raw())
+        return self._finish(script.raw(), ["uninstall"] + [_exact(c) for c in chosen])
 
     def change(self, remove: Sequence[ComponentArgument] = (),
                install: Sequence[PackageArgument] = (), out: Optional[str] = None) -> Change:
@@ -548,7 +549,9 @@ class Target:
                 raise _calls.refusal(code, "change", _calls.parse_pairs(problems.lines()),
                                      self._handles_in(blockers))
             self._changed()
-        return self._finish(script.raw())
+        request = ["change"] + [w for c in components for w in ("--remove", _exact(c))] + [
+            w for p in packages for w in ("--add", _exact(p))]
+        return self._finish(script.raw(), request)
 
     def uninstall_all(self, out: Optional[str] = None) -> Change:
         """Removes every installed component and writes the target output."""
@@ -557,7 +560,7 @@ class Target:
             code = _library.call("UninstallAll", self.handle, script.address, script.size)
             _calls.raise_for(code, "uninstall all")
             self._changed()
-        return self._finish(script.raw())
+        return self._finish(script.raw(), ["uninstall-all"])
 
     def apply_stack(self, stack: StackArgument, addons: Sequence[PackageArgument] = (),
                     out: Optional[str] = None) -> Change:
@@ -573,7 +576,8 @@ class Target:
             if code == 0:
                 self._changed()
             _calls.raise_for(code, "stack apply", _calls.parse_pairs(problems.lines()))
-        return self._finish(script.raw())
+        request = ["stack", "apply", chosen.name] + [w for p in packages for w in ("--addon", _exact(p))]
+        return self._finish(script.raw(), request)
 
     def duplicate(self, track: bool = True) -> "Target":
         """A second configuration that holds what this one holds now, with the same INI
@@ -585,6 +589,11 @@ class Target:
         for name, text in self._source.ini.items():
             copy.load_ini(name, text)
         return copy
+
+
+def _exact(item: ComponentBase) -> str:
+    """The tool's name of exactly this package or component: its GUID@VERSION."""
+    return item.name + "@" + item.version if item.version else item.name
 
 
 def _flatten(items: Sequence) -> List:

@@ -72,12 +72,21 @@ def test_a_package_with_its_fields(catalogue: rtplan.Catalogue) -> None:
     assert logger.processors == ["PPC4", "ARM7"]
     assert logger.os == [rtplan.OsEntry("Nimbus", "11.2")]
     assert logger.abstract.startswith("Records measurement channels")
-    assert [(d.title, d.bound) for d in logger.dependencies] == [
+    assert [(d.title, d.version) for d in logger.dependencies] == [
         ("Network Stack", "2.0"), ("Core Runtime", "3.2"), ("Math Library", "4.5")]
     assert [(f.version, f.select) for f in logger.features] == [("1.2", "NO")]
     assert logger.ini_files == ["/vtx-rt.ini", "/vtx-rt/config/logger.ini"]
     with rtplan.Target.new("ARM7", "Nimbus", "11.4") as arm7:
         assert catalogue.find("Math Library", arm7).oldest_compatible_version == "4.0"
+
+
+def test_dependency_kinds_and_bounds_from_the_planner(catalogue: rtplan.Catalogue) -> None:
+    if not rtplan.has_extension("rtplan_why_not"):
+        assert {d.kind for d in catalogue["Data Logger"].dependencies} == {None}
+        pytest.skip("the library does not export rtplan_why_not yet")
+    kinds = {d.title: (d.kind, d.bound) for d in catalogue["Data Logger"].dependencies}
+    assert kinds["Core Runtime"] == ("loose", ">= 3.2")
+    assert kinds["Network Stack"] == ("strict", "2.0 or compatible with 2.0")
 
 
 def test_packages_that_depend_on_a_package(catalogue: rtplan.Catalogue) -> None:
