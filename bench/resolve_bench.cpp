@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
 #include "model/conflict_set.h"
 #include "resolve/dependency_closure.h"
 #include "resolve/install_planning.h"
 #include "synthetic_catalogue.h"
+#include "target/configuration.h"
 
 namespace rtplan::bench {
 namespace {
@@ -35,10 +35,11 @@ const SyntheticCatalogue& Family(std::size_t size) {
 }
 
 std::size_t ClosureSize(const model::Package* top) {
-    interface::Configuration configuration("", "", "");
-    resolve::PackageList requests{top};
+    target::Configuration configuration("", "", "");
+    model::PackageList requests{top};
     model::ConflictSet conflicts;
-    resolve::ResolveInstallRequest(configuration, requests, configuration, false, conflicts);
+    resolve::ResolveInstallRequest(catalogue::TheCatalogue(), configuration, requests,
+                                   configuration, false, conflicts);
     return requests.size();
 }
 
@@ -50,14 +51,12 @@ void Describe(benchmark::State& state, const model::Package* top) {
 void BM_ValidateInstall(benchmark::State& state) {
     const SyntheticCatalogue& family = Family(static_cast<std::size_t>(state.range(0)));
     const model::Package* top = family.deepTops.front();
-    interface::Configuration configuration("", "", "");
-    interface::PackageList request {
-        top
-    };
+    target::Configuration configuration("", "", "");
+    model::PackageList request{top};
     std::vector<char> problems(4097, '\0');
     for (auto _ : state) {
         int32_t result =
-            resolve::ValidateInstallExport(&configuration, request, problems.data(), 4096);
+            interface::ValidateInstallExport(&configuration, request, problems.data(), 4096);
         benchmark::DoNotOptimize(result);
     }
     Describe(state, top);
@@ -92,15 +91,13 @@ void BM_Install(benchmark::State& state) {
     const SyntheticCatalogue& family = Family(static_cast<std::size_t>(state.range(0)));
     const model::Package* top = family.deepTops.front();
     OutputFolder output;
-    interface::PackageList request {
-        top
-    };
+    model::PackageList request{top};
     std::vector<char> script(4096, '\0');
     std::vector<char> problems(4097, '\0');
     for (auto _ : state) {
-        interface::Configuration configuration("", "", "");
-        int32_t result = change::InstallExport(&configuration, request, script.data(), 4096,
-                                               problems.data(), 4096);
+        target::Configuration configuration("", "", "");
+        int32_t result = interface::InstallExport(&configuration, request, script.data(), 4096,
+                                                  problems.data(), 4096);
         if (result != 0) state.SkipWithError("install failed");
         state.PauseTiming();
         output.Empty();
@@ -111,15 +108,15 @@ void BM_Install(benchmark::State& state) {
 
 // About 500 installed components: Visible packages of every level installed
 // one after the other until the configuration holds 500 components.
-std::unique_ptr<interface::Configuration> FiveHundredInstalled() {
+std::unique_ptr<target::Configuration> FiveHundredInstalled() {
     const SyntheticCatalogue& family = Family(10000);
-    auto configuration = std::make_unique<interface::Configuration>("", "", "");
+    auto configuration = std::make_unique<target::Configuration>("", "", "");
     for (const model::Package* package : family.visible) {
-        if (configuration->installed.size() >= 500) break;
+        if (configuration->Installed().size() >= 500) break;
         model::ConflictSet conflicts;
-        resolve::InstallPackages(*configuration, {package}, conflicts);
+        resolve::InstallPackages(catalogue::TheCatalogue(), *configuration, {package}, conflicts);
     }
-    configuration->pendingActions.Clear();
+    configuration->ClearPendingActions();
     return configuration;
 }
 
@@ -128,8 +125,8 @@ std::unique_ptr<interface::Configuration> FiveHundredInstalled() {
 // dependents graph.
 void BM_ValidateUnInstallLeaves(benchmark::State& state) {
     auto configuration = FiveHundredInstalled();
-    interface::ComponentList request;
-    for (const auto& component : configuration->installed) {
+    model::ComponentList request;
+    for (const auto& component : configuration->Installed()) {
         if (component->identity.name.find(".h0.") != std::string::npos) {
             request.push_back(component.get());
         }
@@ -137,27 +134,27 @@ void BM_ValidateUnInstallLeaves(benchmark::State& state) {
     std::vector<RtComponent*> blockers(1024, nullptr);
     for (auto _ : state) {
         int32_t result =
-            resolve::ValidateUnInstallExport(configuration.get(), request, blockers.data(), 1024);
+            interface::ValidateUnInstallExport(configuration.get(), request, blockers.data(), 1024);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["installed"] = static_cast<double>(configuration->installed.size());
+    state.counters["installed"] = static_cast<double>(configuration->Installed().size());
     state.counters["requested"] = static_cast<double>(request.size());
 }
 
 // Removing every Visible component: nothing blocks.
 void BM_ValidateUnInstallVisible(benchmark::State& state) {
     auto configuration = FiveHundredInstalled();
-    interface::ComponentList request;
-    for (const auto& component : configuration->installed) {
+    model::ComponentList request;
+    for (const auto& component : configuration->Installed()) {
         if (component->visibility == model::Visibility::Visible) request.push_back(component.get());
     }
     std::vector<RtComponent*> blockers(1024, nullptr);
     for (auto _ : state) {
         int32_t result =
-            resolve::ValidateUnInstallExport(configuration.get(), request, blockers.data(), 1024);
+            interface::ValidateUnInstallExport(configuration.get(), request, blockers.data(), 1024);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["installed"] = static_cast<double>(configuration->installed.size());
+    state.counters["installed"] = static_cast<double>(configuration->Installed().size());
     state.counters["requested"] = static_cast<double>(request.size());
 }
 

@@ -27,8 +27,8 @@ set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP rtplan_wine)
 # folders, environment variables) and expect no host path: those that do test the POSIX
 # behaviour, which tests/windows/ tests the Windows way.
 set(RTPLAN_PORTABLE_TESTS
-    catalogue/linked_components_test.cpp
-    catalogue/section_recompute_test.cpp
+    resolve/linked_components_test.cpp
+    resolve/section_recompute_test.cpp
     interface/c_api_test.cpp
     model/compare_no_case_test.cpp
     model/component_base_test.cpp
@@ -44,7 +44,7 @@ set(RTPLAN_PORTABLE_TESTS
     resolve/dependent_paths_test.cpp
     resolve/removal_check_test.cpp
     resolve/request_validation_test.cpp
-    resolve/validation_operations_test.cpp)
+    interface/validation_exports_test.cpp)
 
 function(rtplan_windows_test source)
     file(RELATIVE_PATH test_rel "${PROJECT_SOURCE_DIR}/tests" "${source}")

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "formats/cdf_reader.h"
+#include "formats/ini_entry.h"
 #include "fuzz_support.h"
 #include "interface/buffer_conventions.h"
 #include "model/component.h"
@@ -62,24 +63,23 @@ void QueryPackage(RtComponent* handle) {
 }
 
 void ReadInternally(const std::string& path) {
-    std::vector<rtplan::model::Package> packages;
-    std::vector<rtplan::model::SoftwareStack> stacks;
-    std::vector<rtplan::model::Section> sections;
-    const int result = rtplan::formats::ReadCdfFile(path, packages, stacks, sections);
-    Check(result == 0 || result == 1 || result == -8 || result == -11,
+    using rtplan::model::ResultCode;
+    rtplan::formats::CdfContent content;
+    const ResultCode result = rtplan::formats::ReadCdfFile(path, content);
+    const std::vector<rtplan::model::Package>& packages = content.packages;
+    Check(result == ResultCode::Success || result == ResultCode::FileIoError ||
+              result == ResultCode::UnsupportedFormatVersion,
           "the reader returns a known code");
-    if (result < 0) {
-        Check(packages.empty() && stacks.empty() && sections.empty(),
+    if (result != ResultCode::Success) {
+        Check(content.packages.empty() && content.stacks.empty() && content.sections.empty() &&
+                  !content.missingStackImage,
               "a refused file adds nothing");
-    }
-    if (result == 0) {
-        Check(!packages.empty() || !stacks.empty() || !sections.empty(),
-              "a read file adds something");
     }
     // Building components reads the INI files that MERGEINI entries name.
     for (const rtplan::model::Package& package : packages) {
-        rtplan::model::Component component(package);
-        Check(component.links.size() == package.dependencies.size(), "one link per dependency");
+        const std::unique_ptr<rtplan::model::Component> component =
+            rtplan::formats::ComponentWithIniFiles(package);
+        Check(component->links.size() == package.dependencies.size(), "one link per dependency");
     }
 }
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "interface/configuration.h"
 #include "model_checks.h"
 #include "rtplan.h"
+#include "target/configuration.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ private:
         std::fprintf(stderr, "%s\n", kNames[operation]);
         for (RtConfiguration* configuration : live_) {
             std::fprintf(stderr, "  configuration %p:", static_cast<void*>(configuration));
-            for (const auto& component : rtplan::fuzz::ConfigurationOf(configuration).installed) {
+            for (const auto& component : rtplan::fuzz::ConfigurationOf(configuration).Installed()) {
                 std::fprintf(stderr, " %s %s", component->identity.name.c_str(),
                              component->identity.version.text().c_str());
             }

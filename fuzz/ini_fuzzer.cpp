@@ -13,10 +13,10 @@
 
 namespace {
 
-using rtplan::formats::IniData;
 using rtplan::formats::ParseIni;
 using rtplan::formats::WriteIni;
 using rtplan::fuzz::Check;
+using rtplan::model::IniData;
 
 std::string JoinCrLf(std::string_view text) {
     std::string out;

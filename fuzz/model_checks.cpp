@@ -11,24 +11,25 @@
 #include "formats/cdf_writer.h"
 #include "formats/ini_data.h"
 #include "fuzz_support.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/section.h"
 #include "model/software_stack.h"
+#include "target/configuration.h"
+#include "target/configuration_file.h"
 
 namespace rtplan::fuzz {
 
-std::string ModelProblem(const interface::Configuration& configuration) {
+std::string ModelProblem(const target::Configuration& configuration) {
     std::unordered_set<const model::Component*> installed;
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         if (component == nullptr) return "a null entry in the installed list";
         if (!installed.insert(component.get()).second) return "a component listed twice";
     }
-    std::unordered_set<const interface::FileRecord*> files;
-    for (const auto& record : configuration.files) files.insert(record.get());
+    std::unordered_set<const model::FileRecord*> files;
+    for (const auto& record : configuration.Files()) files.insert(record.get());
 
-    std::unordered_map<const interface::FileRecord*, int32_t> holders;
-    for (const auto& component : configuration.installed) {
+    std::unordered_map<const model::FileRecord*, int32_t> holders;
+    for (const auto& component : configuration.Installed()) {
         const std::string& name = component->identity.name;
         for (const model::DependencyLink& link : component->links) {
             if (link.dependency == nullptr) return name + ": a link without its dependency";
@@ -44,12 +45,12 @@ std::string ModelProblem(const interface::Configuration& configuration) {
         for (const model::Component* dependent : component->dependents) {
             if (installed.count(dependent) == 0) return name + ": a dependent not installed";
         }
-        for (const interface::FileRecord* record : component->fileRecords) {
+        for (const model::FileRecord* record : component->fileRecords) {
             if (files.count(record) == 0) return name + ": a file record not in the file table";
             ++holders[record];
         }
     }
-    for (const auto& record : configuration.files) {
+    for (const auto& record : configuration.Files()) {
         if (record->owners < holders[record.get()] || record->owners <= 0) {
             return "file " + record->targetPath + ": fewer owners than components holding it";
         }
@@ -58,9 +59,9 @@ std::string ModelProblem(const interface::Configuration& configuration) {
 }
 
 std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
-    const interface::Configuration& configuration = ConfigurationOf(handle);
+    const target::Configuration& configuration = ConfigurationOf(handle);
     std::string out;
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         out += "component " + component->identity.name + " " + component->identity.version.text() +
                " @" + std::to_string(reinterpret_cast<std::uintptr_t>(component.get())) + "\n";
         for (const model::DependencyLink& link : component->links) {
@@ -69,22 +70,22 @@ std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
                    "\n";
         }
         out += " dependents " + std::to_string(component->dependents.size()) + "\n";
-        for (const interface::FileRecord* record : component->fileRecords)
+        for (const model::FileRecord* record : component->fileRecords)
             out += " file " + record->targetPath + "\n";
     }
-    for (const auto& record : configuration.files) {
+    for (const auto& record : configuration.Files()) {
         out += "record " + record->targetPath + " " + record->version.text() + " " +
                std::to_string(record->owners) + "\n";
     }
-    for (const std::string& line : configuration.pendingActions.Lines())
+    for (const std::string& line : configuration.PendingActions().Lines())
         out += "action " + line + "\n";
-    for (const formats::IniEntry& entry : configuration.iniFiles) {
+    for (const model::IniEntry& entry : configuration.IniFiles()) {
         out += "ini " + entry.name + (entry.changed ? " changed\n" : "\n") +
                formats::WriteIni(entry.content);
     }
-    for (const model::Section& section : configuration.sections)
+    for (const model::Section& section : configuration.Sections())
         out += "section " + section.identity.name + "\n";
-    out += "os " + configuration.os.name + " " + configuration.os.version.text() + "\n";
+    out += "os " + configuration.Os().name + " " + configuration.Os().version.text() + "\n";
     if (includeStack) {
         const model::SoftwareStack* stack = configuration.CurrentStack();
         out += "stack " + (stack ? stack->name : std::string("(none)")) + "\n";
@@ -92,12 +93,12 @@ std::string Fingerprint(RtConfiguration* handle, bool includeStack) {
     return out;
 }
 
-const interface::Configuration& ConfigurationOf(RtConfiguration* handle) {
-    return *reinterpret_cast<const interface::Configuration*>(handle);
+const target::Configuration& ConfigurationOf(RtConfiguration* handle) {
+    return *reinterpret_cast<const target::Configuration*>(handle);
 }
 
 std::string CurrentCdfText(RtConfiguration* handle) {
-    return formats::CdfFileText(ConfigurationOf(handle));
+    return target::CdfFileText(ConfigurationOf(handle));
 }
 
 namespace {
@@ -127,8 +128,8 @@ bool PlainFeatures(const std::vector<model::Feature>& features) {
 }
 
 // True when every text the configuration file would hold is plain.
-bool WritesPlainly(const interface::Configuration& configuration) {
-    for (const auto& component : configuration.installed) {
+bool WritesPlainly(const target::Configuration& configuration) {
+    for (const auto& component : configuration.Installed()) {
         if (!PlainIdentity(component->identity) || !Plain(component->abstract) ||
             !Plain(component->compatibility.text()) ||
             !Plain(component->oldestCompatibleVersion.text()) || !Plain(component->processors) ||
@@ -161,14 +162,14 @@ bool WritesPlainly(const interface::Configuration& configuration) {
                 if (!feature.identity.title.empty()) return false;
             }
         }
-        for (const interface::FileRecord* record : component->fileRecords) {
+        for (const model::FileRecord* record : component->fileRecords) {
             if (!Plain(record->targetPath) || !Plain(record->version.text())) return false;
         }
-        for (const formats::IniEntry& entry : component->mergedIni) {
+        for (const model::IniEntry& entry : component->mergedIni) {
             if (!Plain(entry.name) || !Plain(formats::WriteIni(entry.content))) return false;
         }
     }
-    for (const model::Section& section : configuration.sections) {
+    for (const model::Section& section : configuration.Sections()) {
         if (!PlainIdentity(section.identity) || !Plain(section.abstract) ||
             !PlainFeatures(section.features)) {
             return false;
@@ -198,11 +199,11 @@ std::string WrittenOutputProblem(RtConfiguration* changed, const std::string& sc
     const std::optional<std::string> stored = ReadWholeFile(source);
     if (!stored) return "the configuration file cannot be read: " + source;
 
-    const interface::Configuration& before = ConfigurationOf(changed);
-    const std::string osVersion = before.os.version.text();
+    const target::Configuration& before = ConfigurationOf(changed);
+    const std::string osVersion = before.Os().version.text();
     RtConfiguration* reloaded = nullptr;
     const int32_t loaded =
-        LoadConfiguration(source.c_str(), before.processor.c_str(), before.os.name.c_str(),
+        LoadConfiguration(source.c_str(), before.Processor().c_str(), before.Os().name.c_str(),
                           osVersion.c_str(), 0, &reloaded);
     std::string text;
     for (std::size_t i = 0; i < stored->size(); ++i) {

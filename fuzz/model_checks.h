@@ -7,7 +7,7 @@
 
 #include "rtplan.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -17,7 +17,7 @@ namespace rtplan::fuzz {
 // link and every dependent is an installed component of this configuration, a resolved link
 // is mirrored in the dependents of what it points at, and every file record a component
 // holds is in the file table with at least as many owners as components hold it.
-std::string ModelProblem(const interface::Configuration& configuration);
+std::string ModelProblem(const target::Configuration& configuration);
 
 // A text that changes whenever anything a change may touch changes: the installed components
 // (identity, links, dependents, files), the file table, the queued actions, the INI
@@ -25,7 +25,7 @@ std::string ModelProblem(const interface::Configuration& configuration);
 std::string Fingerprint(RtConfiguration* handle, bool includeStack);
 
 // The configuration behind a handle the library issued.
-const interface::Configuration& ConfigurationOf(RtConfiguration* handle);
+const target::Configuration& ConfigurationOf(RtConfiguration* handle);
 
 // The configuration file text the library would write for the configuration now.
 std::string CurrentCdfText(RtConfiguration* handle);

@@ -13,6 +13,7 @@
 #include "model/result_code.h"
 #include "platform/host_paths.h"
 #include "platform/host_services.h"
+#include "platform/line_ends.h"
 
 namespace rtplan::catalogue {
 
@@ -20,23 +21,10 @@ namespace {
 
 constexpr std::string_view kCdfPattern = "*.cdf";
 
-bool HoldsLineBreakOrTab(std::string_view value) {
-    return value.find_first_of("\t\r\n") != std::string_view::npos;
-}
-
-// The name lower-cased as the C library does in the "C" locale (A to Z only).
-std::string ToLowerAscii(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
-
 // True when the name ends in "cdf" in any letter case: the last "cdf" of its
 // lower-cased copy starts three characters before its end.
 bool EndsInCdf(std::string_view name) {
-    std::string lower = ToLowerAscii(name);
+    std::string lower = model::ToLowerAscii(name);
     std::string::size_type last = lower.rfind("cdf");
     return last != std::string::npos && last + 3 == lower.size();
 }
@@ -52,13 +40,13 @@ bool EntryBefore(const platform::FolderEntry& a, const platform::FolderEntry& b)
 
 Catalogue::Catalogue() { stacks.emplace_back(model::EmptyStackGuid); }
 
-int32_t Catalogue::AddPackages(const std::string& path) {
+std::size_t Catalogue::AddPackages(const std::string& path) {
     const std::size_t before = PackageCount();
     LoadFile(path);
-    return static_cast<int32_t>(PackageCount() - before);
+    return PackageCount() - before;
 }
 
-int32_t Catalogue::FindPackages(const std::string& folder) {
+std::size_t Catalogue::FindPackages(const std::string& folder) {
     const std::size_t before = PackageCount();
     std::vector<std::string> names;
     ScanFolder(folder, kCdfPattern, names);
@@ -66,21 +54,27 @@ int32_t Catalogue::FindPackages(const std::string& folder) {
         // A bad file does not stop the scan; its result is of no interest here.
         if (EndsInCdf(name)) LoadFile(name);
     }
-    return static_cast<int32_t>(PackageCount() - before);
+    return PackageCount() - before;
 }
 
-int Catalogue::LoadFile(const std::string& path) {
+model::ResultCode Catalogue::LoadFile(const std::string& path) {
     // The folder goes into every package and from there into the send lines of
     // action scripts, so a folder that would break those lines is refused before
     // the file is even read.
     std::string folder = FolderOf(path);
-    if (HoldsLineBreakOrTab(folder)) return model::ToInt(model::ResultCode::FileIoError);
+    if (platform::HoldsLineBreakOrTab(folder)) return model::ResultCode::FileIoError;
 
-    std::vector<model::Package> readPackages;
-    std::vector<model::SoftwareStack> readStacks;
-    std::vector<model::Section> readSections;
-    int result = formats::ReadCdfFile(path, readPackages, readStacks, readSections);
-    if (result != 0) return result;
+    formats::CdfContent read;
+    const model::ResultCode result = formats::ReadCdfFile(path, read);
+    if (result != model::ResultCode::Success) return result;
+    if (read.missingStackImage) {
+        // A description converted from a stack image that is gone is removed.
+        platform::Host().RemoveFile(path);
+    }
+    if (read.NothingToTake()) return result;
+    std::vector<model::Package>& readPackages = read.packages;
+    std::vector<model::SoftwareStack>& readStacks = read.stacks;
+    std::vector<model::Section>& readSections = read.sections;
 
     // A file is taken entirely or not at all, even when memory runs out halfway.
     const std::size_t packageCount = packages.size();

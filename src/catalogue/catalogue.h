@@ -8,9 +8,12 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "catalogue/package_name_index.h"
 #include "model/package.h"
+#include "model/result_code.h"
 #include "model/section.h"
 #include "model/software_stack.h"
 
@@ -31,20 +34,22 @@ public:
 
     // Loads one CDF file (LoadFile) and returns the number of packages gained
     // (0 when the file could not be loaded or held none).
-    int32_t AddPackages(const std::string& path);
+    std::size_t AddPackages(const std::string& path);
 
     // Scans folder and all its subfolders (ScanFolder) for CDF files, loads each
     // in scan order, and returns the number of packages gained. A file that
     // cannot be loaded does not stop the scan.
-    int32_t FindPackages(const std::string& folder);
+    std::size_t FindPackages(const std::string& folder);
 
-    // Reads the CDF file at path and, only when the reader returns 0, appends
-    // copies of its packages (with `folder` set to FolderOf(path)) and moves its
-    // stacks and sections to the ends of the lists. Returns the reader's result
+    // Reads the CDF file at path and, only when the reader found something to
+    // take, appends copies of its packages (with `folder` set to FolderOf(path))
+    // and moves its stacks and sections to the ends of the lists. A file naming
+    // a stack image that is gone is deleted (it describes software that no
+    // longer exists) and nothing is taken from it. Returns the reader's result
     // (formats::ReadCdfFile); FileIoError without reading when the file's
     // absolute folder holds a TAB, CR or LF (its packages would carry that
     // character into action script lines).
-    int LoadFile(const std::string& path);
+    model::ResultCode LoadFile(const std::string& path);
 
     std::size_t PackageCount() const { return packages.size(); }
 
@@ -54,9 +59,20 @@ public:
                                                         std::string_view deviceClass,
                                                         std::string_view os) const;
 
+    // Visits the packages named name (ignoring case) in list order, through an index that
+    // follows the package list as it grows.
+    template <typename Visit>
+    void ForEachPackageNamed(std::string_view name, Visit&& visit) const {
+        nameIndex_.ForEachNamed(packages, name, std::forward<Visit>(visit));
+    }
+
     std::deque<model::Package> packages;
     std::deque<model::SoftwareStack> stacks;
     std::deque<model::Section> sections;
+
+private:
+    // A lookup aid, not part of what the catalogue holds.
+    mutable PackageNameIndex nameIndex_;
 };
 
 // The one catalogue of the process, created on first use. It is never destroyed,

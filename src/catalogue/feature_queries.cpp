@@ -3,7 +3,6 @@
 
 #include "catalogue/catalogue.h"
 #include "formats/cdf_words.h"
-#include "interface/configuration.h"
 
 namespace rtplan::catalogue {
 
@@ -39,12 +38,12 @@ std::string SectionInfoText(const model::Section& section) {
     return text;
 }
 
-std::vector<const model::Section*> ListedSections(const Catalogue& catalogue,
-                                                  const interface::Configuration* configuration) {
+std::vector<const model::Section*> ListedSections(
+    const Catalogue& catalogue, const std::vector<model::Section>* configurationSections) {
     std::vector<const model::Section*> listed;
     for (const model::Section& section : catalogue.sections) listed.push_back(&section);
-    if (configuration != nullptr) {
-        for (const model::Section& section : configuration->sections) listed.push_back(&section);
+    if (configurationSections != nullptr) {
+        for (const model::Section& section : *configurationSections) listed.push_back(&section);
     }
     return listed;
 }

@@ -9,10 +9,6 @@
 #include "model/feature.h"
 #include "model/section.h"
 
-namespace rtplan::interface {
-class Configuration;
-}
-
 namespace rtplan::catalogue {
 
 class Catalogue;
@@ -28,10 +24,10 @@ std::string FeatureText(const std::vector<model::Feature>& features);
 // the section's features.
 std::string SectionInfoText(const model::Section& section);
 
-// The catalogue's sections in list order, then (when configuration is not null)
-// the configuration's sections in list order.
-std::vector<const model::Section*> ListedSections(const Catalogue& catalogue,
-                                                  const interface::Configuration* configuration);
+// The catalogue's sections in list order, then (when configurationSections is not
+// null) a configuration's sections in list order.
+std::vector<const model::Section*> ListedSections(
+    const Catalogue& catalogue, const std::vector<model::Section>* configurationSections);
 
 }  // namespace rtplan::catalogue
 

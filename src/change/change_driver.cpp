@@ -7,11 +7,11 @@
 
 #include "change/target_output.h"
 #include "formats/ini_entry.h"
-#include "interface/configuration.h"
 #include "model/software_stack.h"
 #include "resolve/install_planning.h"
 #include "resolve/removal_check.h"
 #include "resolve/request_validation.h"
+#include "target/configuration.h"
 
 namespace rtplan::change {
 
@@ -19,7 +19,7 @@ namespace {
 
 using model::ResultCode;
 
-ResultCode Output(interface::Configuration& configuration, std::string* scriptPath) {
+ResultCode Output(target::Configuration& configuration, std::string* scriptPath) {
     if (scriptPath == nullptr) return ResultCode::Success;
     return WriteTargetOutput(configuration, *scriptPath);
 }
@@ -28,10 +28,10 @@ ResultCode Output(interface::Configuration& configuration, std::string* scriptPa
 // are compared, nothing is dereferenced: a planning step may have destroyed a
 // listed component (a Hidden one cascades away when its last dependent is
 // replaced or removed), and handing such a pointer on would read freed memory.
-void KeepInstalled(const interface::Configuration& configuration, interface::ComponentList& list) {
+void KeepInstalled(const target::Configuration& configuration, model::ComponentList& list) {
     auto gone = [&configuration](const model::Component* component) {
         return std::none_of(
-            configuration.installed.begin(), configuration.installed.end(),
+            configuration.Installed().begin(), configuration.Installed().end(),
             [component](const auto& installed) { return installed.get() == component; });
     };
     list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
@@ -39,52 +39,54 @@ void KeepInstalled(const interface::Configuration& configuration, interface::Com
 
 }  // namespace
 
-ResultCode ChangeConfiguration(interface::Configuration& configuration,
-                               const interface::ComponentList& uninstallList,
-                               const interface::PackageList& installList,
+ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
+                               target::Configuration& configuration,
+                               const model::ComponentList& uninstallList,
+                               const model::PackageList& installList,
                                model::ConflictSet& uninstallConflicts,
                                model::ConflictSet& installConflicts, std::string* scriptPath,
                                std::unique_ptr<model::SoftwareStack> stack) {
     configuration.SetCurrentStack(std::move(stack));
 
     if (installList.empty()) {
-        ResultCode r =
-            resolve::UninstallComponents(configuration, uninstallList, uninstallConflicts);
+        ResultCode r = resolve::UninstallComponents(catalogue, configuration, uninstallList,
+                                                    uninstallConflicts);
         if (r != ResultCode::Success) return r;
         return Output(configuration, scriptPath);
     }
     if (uninstallList.empty()) {
-        ResultCode r = resolve::InstallPackages(configuration, installList, installConflicts);
+        ResultCode r =
+            resolve::InstallPackages(catalogue, configuration, installList, installConflicts);
         if (r != ResultCode::Success) return r;
         return Output(configuration, scriptPath);
     }
 
-    ResultCode r = resolve::ValidateRequest(configuration, uninstallList, installList,
+    ResultCode r = resolve::ValidateRequest(catalogue, configuration, uninstallList, installList,
                                             uninstallConflicts, installConflicts);
     if (r != ResultCode::Success) return r;
 
-    interface::ComponentList removable;
-    interface::ComponentList blocked;
+    model::ComponentList removable;
+    model::ComponentList blocked;
     resolve::SplitRemovable(configuration, uninstallList, removable, blocked);
     // The results of these three steps are not examined: validation has
     // accepted the change as a whole.
-    (void)resolve::UninstallComponents(configuration, removable, uninstallConflicts);
+    (void)resolve::UninstallComponents(catalogue, configuration, removable, uninstallConflicts);
     // The blocked components are checked before the install too: an address
     // freed by the removal above could be taken by a component the install creates.
     KeepInstalled(configuration, blocked);
-    (void)resolve::InstallPackages(configuration, installList, installConflicts);
+    (void)resolve::InstallPackages(catalogue, configuration, installList, installConflicts);
     // The install creates all its components before it destroys the replaced
     // ones, so a blocked component still listed in `installed` now is the same one.
     KeepInstalled(configuration, blocked);
-    (void)resolve::UninstallComponents(configuration, blocked, uninstallConflicts);
+    (void)resolve::UninstallComponents(catalogue, configuration, blocked, uninstallConflicts);
     return Output(configuration, scriptPath);
 }
 
-ResultCode UninstallEverything(interface::Configuration& configuration, std::string* scriptPath) {
+ResultCode UninstallEverything(target::Configuration& configuration, std::string* scriptPath) {
     // Every delete goes to the front, so they end up in reverse table order.
-    for (const auto& record : configuration.files) configuration.AddDelete(record->targetPath);
-    for (const auto& component : configuration.installed) {
-        formats::RemoveIniLists(configuration.iniFiles, component->mergedIni);
+    for (const auto& record : configuration.Files()) configuration.AddDelete(record->targetPath);
+    for (const auto& component : configuration.Installed()) {
+        configuration.RemoveIni(component->mergedIni);
     }
     configuration.ClearInstalled();
     configuration.SetSections({});

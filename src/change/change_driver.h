@@ -6,12 +6,21 @@
 #include <memory>
 #include <string>
 
-#include "interface/operations.h"
+#include "model/component.h"
 #include "model/conflict_set.h"
+#include "model/package.h"
 #include "model/result_code.h"
 
 namespace rtplan::model {
 class SoftwareStack;
+}
+
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::target {
+class Configuration;
 }
 
 namespace rtplan::change {
@@ -29,9 +38,10 @@ namespace rtplan::change {
 // failed; the conflict sets receive what the planning reports. Nothing is
 // rolled back: a failed output leaves the configuration changed and its queued
 // actions pending for the next output.
-model::ResultCode ChangeConfiguration(interface::Configuration& configuration,
-                                      const interface::ComponentList& uninstallList,
-                                      const interface::PackageList& installList,
+model::ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
+                                      target::Configuration& configuration,
+                                      const model::ComponentList& uninstallList,
+                                      const model::PackageList& installList,
                                       model::ConflictSet& uninstallConflicts,
                                       model::ConflictSet& installConflicts, std::string* scriptPath,
                                       std::unique_ptr<model::SoftwareStack> stack);
@@ -42,7 +52,7 @@ model::ResultCode ChangeConfiguration(interface::Configuration& configuration,
 // record and section. The current stack, OS, processor and device group stay;
 // no dependency is consulted. When scriptPath is given the output is written
 // (0 or its code); otherwise 0.
-model::ResultCode UninstallEverything(interface::Configuration& configuration,
+model::ResultCode UninstallEverything(target::Configuration& configuration,
                                       std::string* scriptPath);
 
 }  // namespace rtplan::change

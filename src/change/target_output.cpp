@@ -6,22 +6,32 @@
 #include <memory>
 #include <utility>
 
-#include "change/action_list.h"
-#include "change/install_action.h"
 #include "formats/cdf_writer.h"
 #include "formats/ini_data.h"
-#include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
+#include "model/compare_no_case.h"
 #include "model/component_base.h"
 #include "model/package.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
+#include "platform/line_ends.h"
+#include "target/action_list.h"
+#include "target/configuration.h"
+#include "target/configuration_file.h"
+#include "target/install_action.h"
 
 namespace rtplan::change {
 
 namespace {
 
 using model::ResultCode;
+using platform::HoldsLineBreakOrTab;
+using target::ActionList;
+using target::CommentString;
+using target::DelFile;
+using target::InstallAction;
+using target::LDelFile;
+using target::RenameFile;
+using target::SendFile;
 
 // Removes the temporary files an output made unless the output succeeded, so
 // that a failed output (or one ended by an exception) leaves nothing behind.
@@ -44,10 +54,6 @@ private:
 
 bool HoldsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool HoldsLineBreakOrTab(std::string_view text) {
-    return text.find_first_of("\t\r\n") != std::string_view::npos;
 }
 
 // Whether an action's line is one line with exactly its own fields: no field
@@ -79,28 +85,21 @@ std::string ScriptText(const ActionList& actions) {
 // or an attribute name inside a text (a title read from an unterminated element, a name
 // holding " VERSION=") can make the reader see other elements than those written; the target
 // must never be sent a file it cannot load, or one describing other software than it holds.
-bool ReadsBackAsWritten(const interface::Configuration& configuration, const std::string& path) {
-    interface::Configuration probe(configuration.processor, configuration.os.name,
-                                   configuration.os.version.text());
-    if (probe.Load(path) < 0) return false;
-    if (probe.installed.size() != configuration.installed.size()) return false;
-    for (std::size_t i = 0; i < probe.installed.size(); ++i) {
-        const model::Identity& read = probe.installed[i]->identity;
-        const model::Identity& held = configuration.installed[i]->identity;
+bool ReadsBackAsWritten(const target::Configuration& configuration, const std::string& path) {
+    target::Configuration probe(configuration.Processor(), configuration.Os().name,
+                                configuration.Os().version.text());
+    if (probe.Load(path) != ResultCode::Success) return false;
+    if (probe.Installed().size() != configuration.Installed().size()) return false;
+    for (std::size_t i = 0; i < probe.Installed().size(); ++i) {
+        const model::Identity& read = probe.Installed()[i]->identity;
+        const model::Identity& held = configuration.Installed()[i]->identity;
         if (read.name != held.name || read.version.text() != held.version.text()) return false;
     }
     const model::SoftwareStack* readStack = probe.CurrentStack();
     const model::SoftwareStack* heldStack = configuration.CurrentStack();
     if ((readStack == nullptr) != (heldStack == nullptr)) return false;
     if (readStack != nullptr && readStack->name != heldStack->name) return false;
-    return probe.sections.size() == configuration.sections.size();
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ToLowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
-    return text;
+    return probe.Sections().size() == configuration.Sections().size();
 }
 
 }  // namespace
@@ -109,12 +108,11 @@ std::optional<std::string> MakeTempFileName(std::string_view prefix) {
     return platform::Host().MakeTempFile(prefix);
 }
 
-ResultCode CollectIniOutputs(const interface::Configuration& configuration,
-                             IniOutputList& outputs) {
+ResultCode CollectIniOutputs(const target::Configuration& configuration, IniOutputList& outputs) {
     outputs.clear();
     TempFiles made;
     IniOutputList collected;
-    for (const formats::IniEntry& entry : configuration.iniFiles) {
+    for (const model::IniEntry& entry : configuration.IniFiles()) {
         if (!entry.changed) continue;
         if (entry.content.Empty()) {
             collected.push_back(IniOutput{std::string(), entry.name});
@@ -132,19 +130,19 @@ ResultCode CollectIniOutputs(const interface::Configuration& configuration,
     return ResultCode::Success;
 }
 
-ResultCode WriteTargetOutput(interface::Configuration& configuration, std::string& scriptPath) {
+ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& scriptPath) {
     // Everything that can refuse the output is decided before a file is made or
     // an action is added; the fixed actions are then assembled on a copy of the
     // queue, so a failure at any step leaves the queue exactly as planning left it.
-    for (const auto& action : configuration.pendingActions) {
+    for (const auto& action : configuration.PendingActions()) {
         if (!IsSafeLine(*action)) return ResultCode::FileIoError;
     }
-    for (const formats::IniEntry& entry : configuration.iniFiles) {
+    for (const model::IniEntry& entry : configuration.IniFiles()) {
         if (entry.changed && HoldsLineBreakOrTab(entry.name)) return ResultCode::FileIoError;
     }
     // A configuration file the reader would refuse (too large) is not written:
     // the target would be left with a file that can never be loaded again.
-    std::string cdfText = formats::CdfFileText(configuration);
+    std::string cdfText = target::CdfFileText(configuration);
     if (!formats::FitsReadLimit(cdfText)) return ResultCode::FileIoError;
 
     TempFiles made;
@@ -161,7 +159,7 @@ ResultCode WriteTargetOutput(interface::Configuration& configuration, std::strin
         if (!output.hostFile.empty()) made.Add(output.hostFile);
     }
 
-    ActionList script = configuration.pendingActions.Copy();
+    ActionList script = configuration.PendingActions().Copy();
     script.Prepend(std::make_unique<SendFile>(*cfgFile, kTargetConfigPath));
     script.Prepend(std::make_unique<RenameFile>(kTargetConfigPath, kTargetConfigBackupPath));
     for (const IniOutput& output : outputs) {
@@ -184,7 +182,7 @@ ResultCode WriteTargetOutput(interface::Configuration& configuration, std::strin
         return ResultCode::FileIoError;
 
     made.Keep();
-    configuration.pendingActions.Clear();
+    configuration.ClearPendingActions();
     scriptPath = std::move(*scriptFile);
     return ResultCode::Success;
 }
@@ -195,31 +193,14 @@ std::vector<std::string> IniFileNames(const std::vector<const model::ComponentBa
         if (item == nullptr) continue;
         if (const auto* package = dynamic_cast<const model::Package*>(item)) {
             for (const model::MergeIniFile& file : package->mergeIniFiles)
-                names.push_back(ToLowerAscii(file.target));
+                names.push_back(model::ToLowerAscii(file.target));
         }
-        for (const formats::IniEntry& entry : item->mergedIni)
-            names.push_back(ToLowerAscii(entry.name));
+        for (const model::IniEntry& entry : item->mergedIni)
+            names.push_back(model::ToLowerAscii(entry.name));
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
-}
-
-ResultCode WriteIniFileNames(const std::vector<std::string>& names, char* buffer, int32_t size) {
-    interface::LineWriter writer(buffer, size);
-    for (const std::string& name : names) {
-        if (!writer.Append(name)) return ResultCode::BufferOverflow;
-    }
-    return ResultCode::Success;
-}
-
-int32_t ListIniFiles(const model::ComponentBase* const* components, int32_t count, char* buffer,
-                     int32_t size) {
-    if (count == 0 || buffer == nullptr) return model::ToInt(ResultCode::Success);
-    if (components == nullptr) return model::ToInt(ResultCode::InvalidArguments);
-    // A negative count reads no entry.
-    std::vector<const model::ComponentBase*> items(components, components + std::max(count, 0));
-    return model::ToInt(WriteIniFileNames(IniFileNames(items), buffer, size));
 }
 
 }  // namespace rtplan::change

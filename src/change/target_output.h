@@ -11,7 +11,7 @@
 
 #include "model/result_code.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -49,7 +49,7 @@ std::optional<std::string> MakeTempFileName(std::string_view prefix);
 // document with sections is written to a new "rtini" file, an empty one gets
 // an empty host file. Success, or FileIoError when a file cannot be created or
 // written; then the files this call made are removed again and outputs is empty.
-model::ResultCode CollectIniOutputs(const interface::Configuration& configuration,
+model::ResultCode CollectIniOutputs(const target::Configuration& configuration,
                                     IniOutputList& outputs);
 
 // Writes the configuration file, the changed INI documents and the action
@@ -69,27 +69,12 @@ model::ResultCode CollectIniOutputs(const interface::Configuration& configuratio
 // unchanged and the files this call made are removed again. The configuration's
 // components, files and INI documents (their changed marks included) are never
 // changed here.
-model::ResultCode WriteTargetOutput(interface::Configuration& configuration,
-                                    std::string& scriptPath);
+model::ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& scriptPath);
 
 // The lower-cased target paths of the INI documents that the given packages or
 // components merge data into (file-naming MERGEINI entries of packages, and
 // the merged INI data of both), sorted by bytes, each once. Null entries are skipped.
 std::vector<std::string> IniFileNames(const std::vector<const model::ComponentBase*>& items);
-
-// Writes the names one a line into buffer: a name is copied only when it fits
-// with a byte to spare (used + length < size), otherwise BufferOverflow with
-// the earlier names kept; after each name, a byte that is not NUL becomes a
-// line feed, a NUL byte is left for the next name. No terminator is written.
-model::ResultCode WriteIniFileNames(const std::vector<std::string>& names, char* buffer,
-                                    int32_t size);
-
-// The whole ListINIFiles rule on a caller's array: 0 at once for a count of 0
-// or a null buffer; InvalidArguments for a null array; otherwise the names of
-// the first count entries (none for a negative count; null entries skipped) as WriteIniFileNames
-// writes them. Entries must be live packages or components.
-int32_t ListIniFiles(const model::ComponentBase* const* components, int32_t count, char* buffer,
-                     int32_t size);
 
 }  // namespace rtplan::change
 

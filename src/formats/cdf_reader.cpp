@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/cdf_words.h"
 #include "formats/ini_data.h"
 #include "formats/ini_entry.h"
 #include "formats/markup.h"
@@ -18,6 +19,7 @@
 #include "model/result_code.h"
 #include "platform/host_paths.h"
 #include "platform/host_services.h"
+#include "platform/line_ends.h"
 
 namespace rtplan::formats {
 
@@ -25,6 +27,7 @@ namespace {
 
 using model::Identity;
 using model::Version;
+using platform::HoldsLineBreakOrTab;
 using std::string_view;
 
 constexpr string_view kDefaultIniTarget = "/vtx-rt.ini";
@@ -111,11 +114,6 @@ string_view FirstAttributes(string_view text, string_view name) {
     return attributes;
 }
 
-// A value that would break the line format of an action script.
-bool HoldsLineBreakOrTab(string_view value) {
-    return value.find_first_of("\t\r\n") != string_view::npos;
-}
-
 // One OS element: name = VALUE, version = VALUE of its first OSVERSION.
 Identity ReadOsEntry(string_view attributes, string_view content) {
     Identity entry;
@@ -178,11 +176,8 @@ NestedPackage ReadNestedPackage(string_view text) {
 }
 
 model::FeatureSelect ReadSelect(string_view attributes) {
-    std::string select = AttributeOrEmpty(attributes, "SELECT");
-    if (select == "NO") return model::FeatureSelect::No;
-    if (select == "TARGET") return model::FeatureSelect::Target;
-    if (select == "YESDEPS") return model::FeatureSelect::YesDeps;
-    return model::FeatureSelect::Yes;
+    return ValueOfWord(kFeatureSelectWords, AttributeOrEmpty(attributes, "SELECT"))
+        .value_or(model::FeatureSelect::Yes);
 }
 
 // The FEATURE elements of an IMPLEMENTATION or SECTION content. An empty FEATURE
@@ -236,47 +231,35 @@ void ReadStackContent(model::SoftwareStack& stack, string_view content) {
             item.identity.title = Flattened(*itemTitle);
         }
         item.oldestCompatible = Version(Attribute(a, "OLDESTCOMPATIBLEVERSION").value_or("0"));
-        std::string type = AttributeOrEmpty(a, "TYPE");
-        if (type == "ADDON") {
-            item.kind = model::StackItemKind::Addon;
-        } else if (type == "ADDONDEP") {
-            item.kind = model::StackItemKind::AddonDep;
-        } else {
-            item.kind = model::StackItemKind::Required;
-        }
+        item.kind = ValueOfWord(kStackItemKindWords, AttributeOrEmpty(a, "TYPE"))
+                        .value_or(model::StackItemKind::Required);
         stack.items.push_back(std::move(item));
         return true;
     });
 }
 
 void ReadStacks(string_view text, std::vector<model::SoftwareStack>& stacks) {
-    ForEachElement(text, "STACK", LastElement::IfAttributesOrContent,
-                   [&](string_view a, string_view c) {
-                       stacks.emplace_back(model::NullGuid);
-                       model::SoftwareStack& stack = stacks.back();
-                       if (std::optional<std::string> name = Attribute(a, "NAME")) {
-                           ApplyBraceRule(*name);
-                           stack.name = std::move(*name);
-                       }
-                       if (std::optional<std::string> type = Attribute(a, "TYPE")) {
-                           if (*type == "GOLD") {
-                               stack.type = model::StackType::Gold;
-                           } else if (*type == "PREDEFINED") {
-                               stack.type = model::StackType::Predefined;
-                           } else if (*type == "USERDEFINED") {
-                               stack.type = model::StackType::UserDefined;
-                           } else {
-                               // An unknown type keeps only the name; the pass goes on.
-                               return true;
-                           }
-                       }
-                       if (std::optional<std::string> group = Attribute(a, "GROUP")) {
-                           ApplyBraceRule(*group);
-                           stack.group = std::move(*group);
-                       }
-                       ReadStackContent(stack, c);
-                       return true;
-                   });
+    ForEachElement(
+        text, "STACK", LastElement::IfAttributesOrContent, [&](string_view a, string_view c) {
+            stacks.emplace_back(model::NullGuid);
+            model::SoftwareStack& stack = stacks.back();
+            if (std::optional<std::string> name = Attribute(a, "NAME")) {
+                ApplyBraceRule(*name);
+                stack.name = std::move(*name);
+            }
+            if (std::optional<std::string> type = Attribute(a, "TYPE")) {
+                std::optional<model::StackType> known = ValueOfWord(kStackTypeWords, *type);
+                // An unknown type keeps only the name; the pass goes on.
+                if (!known) return true;
+                stack.type = *known;
+            }
+            if (std::optional<std::string> group = Attribute(a, "GROUP")) {
+                ApplyBraceRule(*group);
+                stack.group = std::move(*group);
+            }
+            ReadStackContent(stack, c);
+            return true;
+        });
 }
 
 // ---- package pass -----------------------------------------------------------------------
@@ -309,14 +292,8 @@ void ReadImplementation(model::Package& package, string_view content, bool& unsa
         codebase.target = target ? std::move(*target) : fileName;
         codebase.fileName = model::ToHostPath(fileName);
         codebase.version = Version(AttributeOrEmpty(a, "VERSION"));
-        std::string type = AttributeOrEmpty(a, "TYPE");
-        if (type == "OPTIONAL") {
-            codebase.kind = model::CodebaseKind::Optional;
-        } else if (type == "SYSTEM") {
-            codebase.kind = model::CodebaseKind::System;
-        } else {
-            codebase.kind = model::CodebaseKind::Normal;
-        }
+        codebase.kind = ValueOfWord(kCodebaseKindWords, AttributeOrEmpty(a, "TYPE"))
+                            .value_or(model::CodebaseKind::Normal);
         package.codebases.push_back(std::move(codebase));
         return true;
     });
@@ -384,15 +361,9 @@ bool ReadPackageHead(string_view attributes, string_view content, PackageHead& h
     ApplyBraceRule(head.name);
 
     if (std::optional<std::string> type = Attribute(attributes, "TYPE")) {
-        if (*type == "HIDDEN") {
-            head.visibility = model::Visibility::Hidden;
-        } else if (*type == "VISIBLE") {
-            head.visibility = model::Visibility::Visible;
-        } else if (*type == "SYSTEM") {
-            head.visibility = model::Visibility::System;
-        } else {
-            return false;
-        }
+        std::optional<model::Visibility> known = ValueOfWord(kVisibilityWords, *type);
+        if (!known) return false;
+        head.visibility = *known;
     }
     if (std::optional<std::string> hide = Attribute(attributes, "HIDEVERSION")) {
         if (*hide == "YES") {
@@ -437,17 +408,13 @@ model::Package MakePackage(const PackageHead& head, string_view implementation, 
 }
 
 // Appends the packages of one SOFTPKG element (one per IMPLEMENTATION). False
-// when it names a stack image that is gone: the CDF file has then been deleted.
+// when it names a stack image that is gone, which ends the read.
 bool ReadSoftpkg(string_view attributes, string_view content, const std::string& path,
                  std::vector<model::Package>& packages) {
     if (!Attribute(attributes, "NAME") || !Attribute(attributes, "VERSION")) return true;
     PackageHead head;
     head.rts = AttributeOrEmpty(attributes, "RTS");
-    if (StackImageMissing(head.rts, path)) {
-        // A description converted from a stack image that is gone is removed.
-        platform::Host().RemoveFile(path);
-        return false;
-    }
+    if (StackImageMissing(head.rts, path)) return false;
     if (!ReadPackageHead(attributes, content, head)) return true;
 
     std::vector<model::Package> made;
@@ -494,23 +461,25 @@ void ReadSections(string_view text, std::vector<model::Section>& sections) {
 
 }  // namespace
 
-int ReadCdfFile(const std::string& path, std::vector<model::Package>& packages,
-                std::vector<model::SoftwareStack>& stacks, std::vector<model::Section>& sections) {
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content) {
     std::optional<std::string> loaded = ReadTextFile(path);
-    if (!loaded) return model::ToInt(model::ResultCode::FileIoError);
+    if (!loaded) return model::ResultCode::FileIoError;
     const string_view text = *loaded;
 
     // Only files of a format version below 4.0 are understood; a file without a
     // version line has the empty version and is read.
     string_view versionLine = FirstAttributes(text, "?CDF");
     if (!model::Lower(Version(AttributeOrEmpty(versionLine, "VERSION")), Version("4.0"))) {
-        return model::ToInt(model::ResultCode::UnsupportedFormatVersion);
+        return model::ResultCode::UnsupportedFormatVersion;
     }
 
-    ReadStacks(text, stacks);
-    if (!ReadPackages(text, path, packages)) return 1;
-    ReadSections(text, sections);
-    return (packages.empty() && stacks.empty() && sections.empty()) ? 1 : 0;
+    ReadStacks(text, content.stacks);
+    if (!ReadPackages(text, path, content.packages)) {
+        content.missingStackImage = true;
+        return model::ResultCode::Success;
+    }
+    ReadSections(text, content.sections);
+    return model::ResultCode::Success;
 }
 
 }  // namespace rtplan::formats

@@ -7,35 +7,48 @@
 #include <vector>
 
 #include "model/package.h"
+#include "model/result_code.h"
 #include "model/section.h"
 #include "model/software_stack.h"
 
 namespace rtplan::formats {
 
-// Loads the CDF file at `path` (a host path) and appends, in document order,
-// every package, stack and section it describes to the three lists; nothing is
-// removed from them first. Returns:
-//    0   the file was read and at least one of the three lists is non-empty;
-//    1   the file was read and all three lists are empty afterwards, or a
-//        SOFTPKG names a stack image (RTS) that no longer exists on the host, in
-//        which case the CDF file itself has been deleted and the lists may hold
-//        what was read before that SOFTPKG (callers discard them);
-//   -8   (model::ResultCode::FileIoError) the file cannot be loaded: missing,
-//        unreadable, larger than 1,048,576 bytes, or out of memory;
-//   -11  (model::ResultCode::UnsupportedFormatVersion) its "?CDF" VERSION is not
-//        lower than 4.0.
-// On -8 and -11 the lists are untouched. Malformed markup is never an error:
+// What one CDF file describes, in document order.
+struct CdfContent {
+    std::vector<model::Package> packages;
+    std::vector<model::SoftwareStack> stacks;
+    std::vector<model::Section> sections;
+    // A SOFTPKG names a stack image (RTS, a host path taken relative to the CDF
+    // file's folder) that no longer exists on the host. The read stopped there;
+    // the lists hold what came before that SOFTPKG and are not to be taken. The
+    // reader leaves the file alone: deleting such a stale description is the
+    // caller's decision.
+    bool missingStackImage = false;
+
+    // Whether there is nothing to take: a missing stack image, or all three
+    // lists empty.
+    bool NothingToTake() const {
+        return missingStackImage || (packages.empty() && stacks.empty() && sections.empty());
+    }
+};
+
+// Loads the CDF file at `path` (a host path) and appends every package, stack
+// and section it describes to content's lists; nothing is removed from them
+// first. Returns Success when the file was read (content.NothingToTake() tells
+// whether it held anything); FileIoError when it cannot be loaded (missing,
+// unreadable, larger than 1,048,576 bytes, or out of memory); or
+// UnsupportedFormatVersion when its "?CDF" VERSION is not lower than 4.0. On
+// the two failures content is untouched. Malformed markup is never an error:
 // elements that cannot be used are passed over. A SOFTPKG whose CODEBASE or
 // MERGEINI FILENAME or TARGET holds a TAB, CR or LF is passed over too (such a
 // value would add lines of its own to an action script).
-// The path is a C++ string, so the "null path" case of the C interface (-1,
-// model::ResultCode::InvalidArguments) is decided by the callers; an empty path
-// cannot be loaded and gives -8.
-// Callers give fresh empty lists and take them only on 0 (a file is taken
-// entirely or not at all). Any exception other than std::bad_alloc is not
-// expected; std::bad_alloc propagates to the caller's exception barrier.
-int ReadCdfFile(const std::string& path, std::vector<model::Package>& packages,
-                std::vector<model::SoftwareStack>& stacks, std::vector<model::Section>& sections);
+// The path is a C++ string, so the "null path" case of the C interface is
+// decided by the callers; an empty path cannot be loaded and gives FileIoError.
+// Callers give a fresh content and take it only when there is something to take
+// (a file is taken entirely or not at all). Any exception other than
+// std::bad_alloc is not expected; std::bad_alloc propagates to the caller's
+// exception barrier.
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content);
 
 }  // namespace rtplan::formats
 

@@ -1,57 +1,32 @@
-// The CDF keyword words written for stack types, stack item kinds, feature SELECT
-// values and package visibility.
+// The CDF keyword words as the writers use them, with their fallbacks for values outside
+// the tables.
 #include "formats/cdf_words.h"
 
 namespace rtplan::formats {
 
-const char* StackTypeWord(model::StackType type) {
-    switch (type) {
-        case model::StackType::Predefined:
-            return "PREDEFINED";
-        case model::StackType::UserDefined:
-            return "USERDEFINED";
-        case model::StackType::Gold:
-            break;
-    }
-    return "GOLD";
+namespace {
+
+// The word of value, or fallback when the table has none.
+template <typename Value, std::size_t N>
+const char* WordOr(const CdfWord<Value> (&table)[N], Value value, const char* fallback) {
+    const char* word = WordOf(table, value);
+    return word != nullptr ? word : fallback;
 }
 
+}  // namespace
+
+const char* StackTypeWord(model::StackType type) { return WordOr(kStackTypeWords, type, "GOLD"); }
+
 const char* StackItemKindWord(model::StackItemKind kind) {
-    switch (kind) {
-        case model::StackItemKind::Addon:
-            return "ADDON";
-        case model::StackItemKind::AddonDep:
-            return "ADDONDEP";
-        case model::StackItemKind::Required:
-            break;
-    }
-    return "REQUIRED";
+    return WordOr(kStackItemKindWords, kind, "REQUIRED");
 }
 
 const char* FeatureSelectWord(model::FeatureSelect select) {
-    switch (select) {
-        case model::FeatureSelect::Yes:
-            return "YES";
-        case model::FeatureSelect::No:
-            return "NO";
-        case model::FeatureSelect::Target:
-            return "TARGET";
-        case model::FeatureSelect::YesDeps:
-            return "YESDEPS";
-    }
-    return nullptr;
+    return WordOf(kFeatureSelectWords, select);
 }
 
 const char* VisibilityWord(model::Visibility visibility) {
-    switch (visibility) {
-        case model::Visibility::Visible:
-            return "VISIBLE";
-        case model::Visibility::Hidden:
-            return "HIDDEN";
-        case model::Visibility::System:
-            return "SYSTEM";
-    }
-    return "";
+    return WordOr(kVisibilityWords, visibility, "");
 }
 
 }  // namespace rtplan::formats

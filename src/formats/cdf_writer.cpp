@@ -1,5 +1,5 @@
-// Writes a target configuration file: the CDF description of a whole
-// configuration, in the fixed layout the target keeps and the reader expects.
+// The CDF element writers of a target configuration file, in the fixed layout the
+// target keeps and the reader expects.
 #include "formats/cdf_writer.h"
 
 #include <algorithm>
@@ -8,9 +8,10 @@
 
 #include "formats/cdf_words.h"
 #include "formats/ini_data.h"
-#include "interface/configuration.h"
+#include "formats/ini_entry.h"
 #include "model/component.h"
 #include "model/dependency.h"
+#include "model/file_record.h"
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
@@ -34,29 +35,7 @@ void CloseNestedSoftpkg(std::string& out, const std::string& title) {
     }
 }
 
-// Whether the configuration loader resolves this dependency when it reads the
-// file back: an installed component of its name (the last one added, ignoring
-// case) that satisfies it.
-bool ResolvesOnLoad(const interface::Configuration& configuration,
-                    const model::BaseDependency& dependency) {
-    const model::Component* found = configuration.FindInstalled(dependency.name());
-    return found != nullptr && dependency.IsSatisfiedBy(*found);
-}
-
 }  // namespace
-
-std::string ChooseCdfVersion(const interface::Configuration& configuration) {
-    std::string version = "1.4";
-    for (const auto& component : configuration.installed) {
-        if (!component->oldestCompatibleVersion.text().empty()) {
-            version = "2.0";
-            break;
-        }
-    }
-    const model::SoftwareStack* stack = configuration.CurrentStack();
-    if (stack != nullptr && !stack->validAddons.empty()) version = "3.0";
-    return version;
-}
 
 void WriteStack(std::string& out, const model::SoftwareStack* stack) {
     if (stack == nullptr) return;
@@ -136,11 +115,8 @@ void WriteSoftpkg(std::string& out, const model::Package& package) {
         if (!codebase.version.text().empty())
             Put(out, {" VERSION=\"", codebase.version.text(), "\""});
         if (!codebase.target.empty()) Put(out, {" TARGET=\"", codebase.target, "\""});
-        if (codebase.kind == model::CodebaseKind::Optional) {
-            out += " TYPE=\"OPTIONAL\"";
-        } else if (codebase.kind == model::CodebaseKind::System) {
-            out += " TYPE=\"SYSTEM\"";
-        }
+        if (const char* word = WordOf(kCodebaseKindWords, codebase.kind))
+            Put(out, {" TYPE=\"", word, "\""});
         out += "/>\n";
     }
     for (const model::Feature& feature : package.features) {
@@ -191,7 +167,7 @@ model::Package PackageFromComponent(const model::Component& component) {
     for (const model::DependencyLink& link : component.links) {
         if (link.dependency) package.dependencies.push_back(link.dependency->Clone());
     }
-    for (const interface::FileRecord* record : component.fileRecords) {
+    for (const model::FileRecord* record : component.fileRecords) {
         if (record == nullptr) continue;
         model::Codebase codebase;
         codebase.fileName = record->targetPath;
@@ -202,47 +178,10 @@ model::Package PackageFromComponent(const model::Component& component) {
     return package;
 }
 
-std::string CdfFileText(const interface::Configuration& configuration) {
-    std::string out;
-    Put(out,
-        {"<?xml version=\"1.0\"?>\n<?CDF VERSION=\"", ChooseCdfVersion(configuration), "\"?>\n"});
-    out += "<INSTALLATION>\n";
-    WriteStack(out, configuration.CurrentStack());
-    for (const model::Section& section : configuration.sections) WriteSection(out, section);
-    for (const auto& component : configuration.installed) {
-        model::Package package = PackageFromComponent(*component);
-        // A dependency that no installed component satisfies (one met by a
-        // System package, which never becomes an installed component) is left
-        // out: the loader would refuse the whole file as corrupt for it, and
-        // the target could never be loaded again. In memory such a link is
-        // unresolved anyway, so nothing that planning uses is lost.
-        auto& dependencies = package.dependencies;
-        dependencies.erase(
-            std::remove_if(dependencies.begin(), dependencies.end(),
-                           [&configuration](const std::unique_ptr<model::BaseDependency>& d) {
-                               return !d || !ResolvesOnLoad(configuration, *d);
-                           }),
-            dependencies.end());
-        WriteSoftpkg(out, package);
-    }
-    out += "</INSTALLATION>\n";
-    return out;
-}
-
 bool FitsReadLimit(std::string_view text) {
     // Every "\n" is stored as two bytes.
     auto lineEnds = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
     return static_cast<std::uint64_t>(text.size()) + lineEnds <= platform::kMaxTextFileSize;
-}
-
-model::ResultCode WriteCdfFile(const interface::Configuration& configuration,
-                               const std::string& path) {
-    std::string text = CdfFileText(configuration);
-    if (!FitsReadLimit(text)) return model::ResultCode::FileIoError;
-    // A failed write is reported too: a configuration file cut short would not
-    // describe the target.
-    if (!platform::Host().WriteTextFile(path, text)) return model::ResultCode::FileIoError;
-    return model::ResultCode::Success;
 }
 
 }  // namespace rtplan::formats

@@ -7,35 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ini_document.h"
 #include "model/result_code.h"
 
 namespace rtplan::formats {
 
-// One key line. The name is kept as written and compared ignoring case. A
-// closed key (its text after "=" did not end with ";" and was not empty) has its
-// values replaced by a merge; an open key has merged values appended and is
-// written with a final ";".
-struct IniKey {
-    std::string name;
-    std::vector<std::string> values;
-    bool closed = false;
-};
-
-// One section: its name (upper-cased when parsed, compared exactly) and its keys
-// in order. Duplicate key names may occur; operations use the first match.
-struct IniSection {
-    std::string name;
-    std::vector<IniKey> keys;
-};
-
-// An INI document: sections in order (duplicate names may occur; operations use
-// the first match). Plain value data: copies are deep, assignment copies.
-struct IniData {
-    std::vector<IniSection> sections;
-
-    void Clear() { sections.clear(); }
-    bool Empty() const { return sections.empty(); }
-};
+using model::IniData;
+using model::IniKey;
+using model::IniSection;
 
 // Replaces the content of `data` by the sections parsed from `text`. There is no
 // comment syntax and malformed text is never an error: text before the first

@@ -1,7 +1,13 @@
-// Lists of named INI documents: lookup, recording, merging, removal, closing.
+// Lists of named INI documents: lookup, recording, merging, removal, closing; and
+// the INI files a package names merged into its installed component.
 #include "formats/ini_entry.h"
 
+#include "formats/ini_data.h"
 #include "model/compare_no_case.h"
+#include "model/component.h"
+#include "model/package.h"
+#include "model/path_rules.h"
+#include "platform/host_paths.h"
 
 namespace rtplan::formats {
 
@@ -68,6 +74,26 @@ std::string NormalizeTargetPath(std::string_view path) {
     if (result.size() >= 2 && result[0] == 'c' && result[1] == ':') result.erase(0, 2);
     if (result.empty() || result[0] != '/') result.insert(result.begin(), '/');
     return result;
+}
+
+std::unique_ptr<model::Component> ComponentWithIniFiles(const model::Package& package) {
+    auto component = std::make_unique<model::Component>(package);
+    for (const model::MergeIniFile& file : package.mergeIniFiles) {
+        std::string fileName = model::ToHostPath(file.fileName);
+        std::string source = model::IsAbsolutePath(fileName)
+                                 ? fileName
+                                 : package.folder + platform::kPathSeparator + fileName;
+        // A file that cannot be read leaves the content empty; the component is
+        // built all the same.
+        IniData content;
+        (void)LoadIniFile(content, source);
+        // Each file gets a list of its own, so two files aimed at the same
+        // target are both merged rather than the second replacing the first.
+        IniEntryList recorded;
+        RecordIni(recorded, file.target, content);
+        MergeIniLists(component->mergedIni, recorded);
+    }
+    return component;
 }
 
 }  // namespace rtplan::formats

@@ -3,26 +3,23 @@
 #ifndef RTPLAN_FORMATS_INI_ENTRY_H
 #define RTPLAN_FORMATS_INI_ENTRY_H
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/ini_data.h"
+#include "model/ini_document.h"
+
+namespace rtplan::model {
+struct Component;
+struct Package;
+}  // namespace rtplan::model
 
 namespace rtplan::formats {
 
-// One named INI document. `name` is a target path in the form NormalizeTargetPath
-// gives; `changed` tells the target output which documents to write. It is set
-// by MergeIniLists, RemoveIniLists and CloseAllKeys and cleared only by RecordIni.
-struct IniEntry {
-    std::string name;
-    IniData content;
-    bool changed = false;
-};
-
-// Entries in insertion order. A pointer from FindIniEntry is valid until the
-// list next grows.
-using IniEntryList = std::vector<IniEntry>;
+using model::IniEntry;
+using model::IniEntryList;
 
 // The first entry whose name equals `name` ignoring case, or null.
 IniEntry* FindIniEntry(IniEntryList& list, std::string_view name);
@@ -50,6 +47,14 @@ void CloseAllKeys(IniEntryList& list);
 // only) is dropped, and a "/" is put in front unless the path begins with one
 // ("c:\vtx-rt.ini" and "vtx-rt.ini" give "/vtx-rt.ini"; "" gives "/").
 std::string NormalizeTargetPath(std::string_view path);
+
+// The installed component for package: model::Component(package) with the INI
+// files named by the package's file-naming MERGEINI entries merged into its
+// mergedIni, each file under its own target. A file is read from fileName when it
+// is an absolute path, else from folder + "/" + fileName ("\\" taken as "/"); a
+// file that cannot be read contributes empty INI content, the component is built
+// all the same.
+std::unique_ptr<model::Component> ComponentWithIniFiles(const model::Package& package);
 
 }  // namespace rtplan::formats
 

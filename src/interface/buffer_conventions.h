@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "interface/result_codes.h"
 #include "model/conflict_set.h"
 #include "model/identity.h"
 #include "model/result_code.h"
@@ -18,9 +19,13 @@ class SoftwareStack;
 struct Section;
 }  // namespace rtplan::model
 
+namespace rtplan::target {
+class Configuration;
+}
+
 namespace rtplan::interface {
 
-class Configuration;
+using target::Configuration;
 
 // ---- padded text ----------------------------------------------------------------------
 // The caller's buffer holds size + 1 bytes (size > 0).
@@ -117,7 +122,7 @@ template <typename Range, typename Handle>
 int32_t WriteHandlesOverflow(const Range& items, Handle** array, int32_t count) {
     HandleArrayWriter<Handle> writer(array, count);
     for (const auto* item : items) {
-        if (!writer.Store(ToHandle(item))) return model::ToInt(model::ResultCode::BufferOverflow);
+        if (!writer.Store(ToHandle(item))) return ToInt(model::ResultCode::BufferOverflow);
     }
     return writer.written();
 }

@@ -6,6 +6,7 @@
 #include "interface/buffer_conventions.h"
 #include "interface/error_lookup.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "interface/startup.h"
 #include "model/component.h"
 #include "model/component_base.h"
@@ -14,12 +15,12 @@
 #include "model/result_code.h"
 #include "model/section.h"
 #include "model/software_stack.h"
+#include "platform/line_ends.h"
 #include "rtplan.h"
 
 namespace {
 
 using rtplan::interface::ComponentList;
-using rtplan::interface::Configuration;
 using rtplan::interface::ItemList;
 using rtplan::interface::PackageList;
 using rtplan::model::ComponentBase;
@@ -27,6 +28,7 @@ using rtplan::model::FindHandle;
 using rtplan::model::HandleEntry;
 using rtplan::model::HandleKind;
 using rtplan::model::ResultCode;
+using rtplan::target::Configuration;
 
 constexpr int32_t kRejected = static_cast<int32_t>(ResultCode::InvalidArguments);
 constexpr int32_t kInternalError = static_cast<int32_t>(ResultCode::InternalError);
@@ -34,7 +36,7 @@ constexpr int32_t kInternalError = static_cast<int32_t>(ResultCode::InternalErro
 // ---- the one place where internal results become C results --------------------------
 
 int32_t ToResult(int32_t value) { return value; }
-[[maybe_unused]] int32_t ToResult(ResultCode code) { return rtplan::model::ToInt(code); }
+[[maybe_unused]] int32_t ToResult(ResultCode code) { return rtplan::interface::ToInt(code); }
 
 // Runs the body of an export. Nothing thrown inside (memory exhaustion included) crosses
 // the interface: it becomes InternalError. The start-up conversion of stack images runs
@@ -206,21 +208,16 @@ bool ResultArrayOk(Handle** array, int32_t count) {
     return array != nullptr && count > 0;
 }
 
-// An INI target name becomes part of script lines; TAB, CR and LF would split them.
-bool HasLineBreakOrTab(std::string_view text) {
-    return text.find_first_of("\t\r\n") != std::string_view::npos;
-}
-
 }  // namespace
 
 // ==== Catalogue ===========================================================================
 
 int32_t AddPackages(const char* path) {
-    return Guarded([&]() -> int32_t { return rtplan::catalogue::AddPackagesExport(path); });
+    return Guarded([&]() -> int32_t { return rtplan::interface::AddPackagesExport(path); });
 }
 
 int32_t FindPackages(const char* folder) {
-    return Guarded([&]() -> int32_t { return rtplan::catalogue::FindPackagesExport(folder); });
+    return Guarded([&]() -> int32_t { return rtplan::interface::FindPackagesExport(folder); });
 }
 
 int32_t ListPackagesWGroup(const char* processor, const char* deviceClass, const char* os,
@@ -228,7 +225,7 @@ int32_t ListPackagesWGroup(const char* processor, const char* deviceClass, const
     return Guarded([&]() -> int32_t {
         if (!ResultArrayOk(results, count)) return kRejected;
         if (processor == nullptr || deviceClass == nullptr || os == nullptr) return kRejected;
-        return rtplan::catalogue::ListPackagesWGroupExport(processor, deviceClass, os, results,
+        return rtplan::interface::ListPackagesWGroupExport(processor, deviceClass, os, results,
                                                            count);
     });
 }
@@ -237,23 +234,23 @@ int32_t ListPackages(const char* processor, const char* os, RtComponent** result
     return Guarded([&]() -> int32_t {
         if (!ResultArrayOk(results, count)) return kRejected;
         if (processor == nullptr || os == nullptr) return kRejected;
-        return rtplan::catalogue::ListPackagesWGroupExport(processor, "", os, results, count);
+        return rtplan::interface::ListPackagesWGroupExport(processor, "", os, results, count);
     });
 }
 
 int32_t GetComponentInfo(RtComponent* component, char* buffer, int32_t size) {
     return PaddedTextExport(component, buffer, size, AsAnyComponent,
-                            rtplan::catalogue::GetComponentInfoExport);
+                            rtplan::interface::GetComponentInfoExport);
 }
 
 int32_t ListDependencies(RtComponent* package, char* buffer, int32_t size) {
     return PaddedTextExport(package, buffer, size, AsPackage,
-                            rtplan::catalogue::ListDependenciesExport);
+                            rtplan::interface::ListDependenciesExport);
 }
 
 int32_t GetFeatures(RtComponent* component, char* buffer, int32_t size) {
     return PaddedTextExport(component, buffer, size, AsAnyComponent,
-                            rtplan::catalogue::GetFeaturesExport);
+                            rtplan::interface::GetFeaturesExport);
 }
 
 int32_t GetSections(RtConfiguration* configuration, RtSection** results, int32_t count) {
@@ -264,13 +261,13 @@ int32_t GetSections(RtConfiguration* configuration, RtSection** results, int32_t
             config = AsConfiguration(configuration);
             if (config == nullptr) return kRejected;
         }
-        return rtplan::catalogue::GetSectionsExport(config, results, count);
+        return rtplan::interface::GetSectionsExport(config, results, count);
     });
 }
 
 int32_t GetSectionInfo(RtSection* section, char* buffer, int32_t size) {
     return PaddedTextExport(section, buffer, size, AsSection,
-                            rtplan::catalogue::GetSectionInfoExport);
+                            rtplan::interface::GetSectionInfoExport);
 }
 
 int32_t GetLinkedComponents(RtComponent* component, int32_t direction, const char* processor,
@@ -279,7 +276,7 @@ int32_t GetLinkedComponents(RtComponent* component, int32_t direction, const cha
         if (component == nullptr || !ResultArrayOk(results, count)) return kRejected;
         const ComponentBase* item = AsAnyComponent(component);
         if (item == nullptr) return kRejected;
-        return rtplan::catalogue::GetLinkedComponentsExport(
+        return rtplan::interface::GetLinkedComponentsExport(
             item, direction, processor == nullptr ? "" : processor, results, count);
     });
 }
@@ -302,7 +299,7 @@ int32_t FindLinkedComponents(RtComponent* component, RtConfiguration* configurat
             components, componentCount,
             [config](RtComponent* h) { return AsComponentOf(h, config) != nullptr; });
         if (!packagesOk || !componentsOk) return kRejected;
-        return rtplan::catalogue::FindLinkedComponentsExport(
+        return rtplan::interface::FindLinkedComponentsExport(
             item, config, flags, packages, packageCount, components, componentCount);
     });
 }
@@ -347,7 +344,8 @@ int32_t LoadINIData(RtConfiguration* configuration, const char* name, const char
     return Guarded([&]() -> int32_t {
         if (configuration == nullptr || name == nullptr || name[0] == '\0') return kRejected;
         if (text == nullptr || text[0] == '\0') return kRejected;
-        if (HasLineBreakOrTab(name)) return kRejected;
+        // An INI target name becomes part of script lines; TAB, CR and LF would split them.
+        if (rtplan::platform::HoldsLineBreakOrTab(name)) return kRejected;
         Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
         return rtplan::interface::LoadINIDataExport(config, name, text);
@@ -384,7 +382,7 @@ int32_t ValidateInstall(RtConfiguration* configuration, RtComponent** packages, 
         PackageList list;
         if (!ReadPackages(packages, count, list)) return kRejected;
         NormalizeText(problems, problemsSize);
-        return rtplan::resolve::ValidateInstallExport(config, list, problems, problemsSize);
+        return rtplan::interface::ValidateInstallExport(config, list, problems, problemsSize);
     });
 }
 
@@ -398,7 +396,7 @@ int32_t ValidateUnInstall(RtConfiguration* configuration, RtComponent** componen
         ComponentList list;
         if (!ReadComponents(components, count, config, list)) return kRejected;
         NormalizeArray(blockers, blockerCount);
-        return rtplan::resolve::ValidateUnInstallExport(config, list, blockers, blockerCount);
+        return rtplan::interface::ValidateUnInstallExport(config, list, blockers, blockerCount);
     });
 }
 
@@ -419,9 +417,9 @@ int32_t ValidateChange(RtConfiguration* configuration, RtComponent** uninstall,
         if (!ReadPackages(install, installCount, installs)) return kRejected;
         NormalizeArray(blockers, blockerCount);
         NormalizeText(problems, problemsSize);
-        return rtplan::resolve::ValidateChangeExport(config, removals, installs, installCount,
-                                                     blockers, blockerCount, problems,
-                                                     problemsSize);
+        return rtplan::interface::ValidateChangeExport(config, removals, installs, installCount,
+                                                       blockers, blockerCount, problems,
+                                                       problemsSize);
     });
 }
 
@@ -438,8 +436,8 @@ int32_t Install(RtConfiguration* configuration, RtComponent** packages, int32_t 
         PackageList list;
         if (!ReadPackages(packages, count, list)) return kRejected;
         NormalizeText(problems, problemsSize);
-        return rtplan::change::InstallExport(config, list, script, scriptSize, problems,
-                                             problemsSize);
+        return rtplan::interface::InstallExport(config, list, script, scriptSize, problems,
+                                                problemsSize);
     });
 }
 
@@ -454,8 +452,8 @@ int32_t Uninstall(RtConfiguration* configuration, RtComponent** components, int3
         ComponentList list;
         if (!ReadComponents(components, count, config, list)) return kRejected;
         NormalizeArray(blockers, blockerCount);
-        return rtplan::change::UninstallExport(config, list, script, scriptSize, blockers,
-                                               blockerCount);
+        return rtplan::interface::UninstallExport(config, list, script, scriptSize, blockers,
+                                                  blockerCount);
     });
 }
 
@@ -477,9 +475,9 @@ int32_t Change(RtConfiguration* configuration, RtComponent** uninstall, int32_t 
         if (!ReadPackages(install, installCount, installs)) return kRejected;
         NormalizeArray(blockers, blockerCount);
         NormalizeText(problems, problemsSize);
-        return rtplan::change::ChangeExport(config, removals, installs, installCount, blockers,
-                                            blockerCount, problems, problemsSize, script,
-                                            scriptSize);
+        return rtplan::interface::ChangeExport(config, removals, installs, installCount, blockers,
+                                               blockerCount, problems, problemsSize, script,
+                                               scriptSize);
     });
 }
 
@@ -489,7 +487,7 @@ int32_t UninstallAll(RtConfiguration* configuration, char* script, int32_t scrip
         if (!ScriptBufferOk(script, scriptSize)) return kRejected;
         Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
-        return rtplan::change::UninstallAllExport(config, script, scriptSize);
+        return rtplan::interface::UninstallAllExport(config, script, scriptSize);
     });
 }
 
@@ -501,7 +499,7 @@ int32_t ListINIFiles(RtComponent** components, int32_t count, char* buffer, int3
         if (components == nullptr || size < 0) return kRejected;
         ItemList items;
         if (!ReadItems(components, count, items)) return kRejected;
-        return rtplan::change::ListINIFilesExport(items, buffer, size);
+        return rtplan::interface::ListINIFilesExport(items, buffer, size);
     });
 }
 
@@ -517,13 +515,14 @@ int32_t ListSoftwareStacks(RtConfiguration* configuration, RtStack** current, Rt
         }
         Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
-        return rtplan::stacks::ListSoftwareStacksExport(config, current, results, count, all != 0);
+        return rtplan::interface::ListSoftwareStacksExport(config, current, results, count,
+                                                           all != 0);
     });
 }
 
 int32_t GetSoftwareStackInfo(RtStack* stack, char* buffer, int32_t size) {
     return PaddedTextExport(stack, buffer, size, AsAnyStack,
-                            rtplan::stacks::GetSoftwareStackInfoExport);
+                            rtplan::interface::GetSoftwareStackInfoExport);
 }
 
 int32_t GetAddonInformation(RtConfiguration* configuration, RtStack* stack, RtComponent** addons,
@@ -538,8 +537,8 @@ int32_t GetAddonInformation(RtConfiguration* configuration, RtStack* stack, RtCo
         NormalizeArray(addons, addonCount);
         NormalizeText(text1, size1);
         NormalizeText(text2, size2);
-        return rtplan::stacks::GetAddonInformationExport(config, item, addons, addonCount, text1,
-                                                         size1, text2, size2);
+        return rtplan::interface::GetAddonInformationExport(config, item, addons, addonCount, text1,
+                                                            size1, text2, size2);
     });
 }
 
@@ -558,9 +557,9 @@ int32_t VerifySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* s
         NormalizeArray(first, firstCount);
         NormalizeArray(second, secondCount);
         NormalizeText(problems, problemsSize);
-        return rtplan::stacks::VerifySoftwareStackExport(config, item, first, firstCount, second,
-                                                         secondCount, requested, problems,
-                                                         problemsSize);
+        return rtplan::interface::VerifySoftwareStackExport(config, item, first, firstCount, second,
+                                                            secondCount, requested, problems,
+                                                            problemsSize);
     });
 }
 
@@ -585,8 +584,8 @@ int32_t ApplySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* st
         PackageList requested;
         if (!ReadPackages(addons, addonCount, requested)) return kRejected;
         NormalizeText(problems, problemsSize);
-        return rtplan::stacks::ApplySoftwareStackExport(config, item, requested, problems,
-                                                        problemsSize, script, scriptSize);
+        return rtplan::interface::ApplySoftwareStackExport(config, item, requested, problems,
+                                                           problemsSize, script, scriptSize);
     });
 }
 

@@ -1,6 +1,7 @@
 // The internal bodies of the 33 exports, one function per export (two exports share one
 // where one is the other with fixed arguments). The C wrapper (c_api.cpp) calls them after
-// all argument and handle checks; each subsystem implements its own in its own folder.
+// all argument and handle checks; exports/ holds them, one file per subsystem, each turning
+// the C++ results of its subsystem into caller buffers and result codes.
 #ifndef RTPLAN_INTERFACE_OPERATIONS_H
 #define RTPLAN_INTERFACE_OPERATIONS_H
 
@@ -8,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/component.h"
+#include "model/package.h"
 #include "rtplan.h"
 
 // What the wrapper guarantees to every function below:
@@ -26,24 +29,24 @@
 // reports InternalError). Handles are written into caller arrays with the helpers of
 // buffer_conventions.h, which also turn object pointers into handles.
 
+namespace rtplan::target {
+class Configuration;
+}
+
 namespace rtplan::model {
-struct ComponentBase;
-struct Component;
-struct Package;
 class SoftwareStack;
 struct Section;
 }  // namespace rtplan::model
 
 namespace rtplan::interface {
 
-class Configuration;
-
 // Validated input handle arrays.
-using PackageList = std::vector<const model::Package*>;     // catalogue packages
-using ComponentList = std::vector<model::Component*>;       // components of the configuration
-using ItemList = std::vector<const model::ComponentBase*>;  // packages or components
+using model::ComponentList;  // components of the configuration
+using model::ItemList;       // packages or components
+using model::PackageList;    // catalogue packages
+using target::Configuration;
 
-// ---- src/interface/configuration_operations.cpp ---------------------------------------
+// ---- exports/configuration_exports.cpp --------------------------------------
 
 // A new empty configuration owned by the caller (released by DestroyConfigurationExport);
 // null when memory is exhausted.
@@ -69,11 +72,7 @@ int32_t DestroyConfigurationExport(Configuration* configuration);
 int32_t ListComponentsExport(const Configuration* configuration, RtComponent** results,
                              int32_t count);
 
-}  // namespace rtplan::interface
-
-namespace rtplan::catalogue {
-
-// ---- src/catalogue/catalogue_operations.cpp -------------------------------------------
+// ---- exports/catalogue_exports.cpp ------------------------------------------
 
 // folder and path may be null (nothing is added).
 int32_t FindPackagesExport(const char* folder);
@@ -88,11 +87,11 @@ int32_t ListDependenciesExport(const model::Package* package, char* buffer, int3
 int32_t GetFeaturesExport(const model::ComponentBase* component, char* buffer, int32_t size);
 
 // configuration may be null (catalogue sections only). Overflow variant into results.
-int32_t GetSectionsExport(const interface::Configuration* configuration, RtSection** results,
+int32_t GetSectionsExport(const target::Configuration* configuration, RtSection** results,
                           int32_t count);
 int32_t GetSectionInfoExport(const model::Section* section, char* buffer, int32_t size);
 
-// ---- src/catalogue/linked_operations.cpp ----------------------------------------------
+// ---- exports/linked_exports.cpp ---------------------------------------------
 
 // component is a catalogue package or a component of any configuration.
 int32_t GetLinkedComponentsExport(const model::ComponentBase* component, int32_t direction,
@@ -103,73 +102,56 @@ int32_t GetLinkedComponentsExport(const model::ComponentBase* component, int32_t
 // one (within the count) is a live catalogue package (packages) or a component of
 // configuration (components). The function reads and clears them (consumed variant).
 int32_t FindLinkedComponentsExport(const model::ComponentBase* component,
-                                   interface::Configuration* configuration, unsigned int flags,
+                                   target::Configuration* configuration, unsigned int flags,
                                    RtComponent** packages, int32_t packageCount,
                                    RtComponent** components, int32_t componentCount);
 
-}  // namespace rtplan::catalogue
-
-namespace rtplan::resolve {
-
-// ---- src/resolve/validation_operations.cpp --------------------------------------------
+// ---- exports/validation_exports.cpp -----------------------------------------
 
 // Called only when the caller's count is not 0. problems: optional pair-list output.
-int32_t ValidateInstallExport(interface::Configuration* configuration,
-                              const interface::PackageList& packages, char* problems,
-                              int32_t problemsSize);
+int32_t ValidateInstallExport(target::Configuration* configuration, const PackageList& packages,
+                              char* problems, int32_t problemsSize);
 
 // Called only when the caller's count is not 0. blockers: optional output array.
-int32_t ValidateUnInstallExport(interface::Configuration* configuration,
-                                const interface::ComponentList& components, RtComponent** blockers,
+int32_t ValidateUnInstallExport(target::Configuration* configuration,
+                                const ComponentList& components, RtComponent** blockers,
                                 int32_t blockerCount);
 
 // Called only when not both caller counts are 0. installCount is the count the caller
 // passed (null entries included, possibly negative): blockers are stored from that element.
-int32_t ValidateChangeExport(interface::Configuration* configuration,
-                             const interface::ComponentList& uninstall,
-                             const interface::PackageList& install, int32_t installCount,
+int32_t ValidateChangeExport(target::Configuration* configuration, const ComponentList& uninstall,
+                             const PackageList& install, int32_t installCount,
                              RtComponent** blockers, int32_t blockerCount, char* problems,
                              int32_t problemsSize);
 
-}  // namespace rtplan::resolve
-
-namespace rtplan::change {
-
-// ---- src/change/change_operations.cpp -------------------------------------------------
+// ---- exports/change_exports.cpp ---------------------------------------------
 
 // Called only when the caller's count is not 0. script: raw text output of the script path.
-int32_t InstallExport(interface::Configuration* configuration,
-                      const interface::PackageList& packages, char* script, int32_t scriptSize,
-                      char* problems, int32_t problemsSize);
+int32_t InstallExport(target::Configuration* configuration, const PackageList& packages,
+                      char* script, int32_t scriptSize, char* problems, int32_t problemsSize);
 
 // Called only when the caller's count is not 0.
-int32_t UninstallExport(interface::Configuration* configuration,
-                        const interface::ComponentList& components, char* script,
-                        int32_t scriptSize, RtComponent** blockers, int32_t blockerCount);
+int32_t UninstallExport(target::Configuration* configuration, const ComponentList& components,
+                        char* script, int32_t scriptSize, RtComponent** blockers,
+                        int32_t blockerCount);
 
 // Called only when not both caller counts are 0; installCount as for ValidateChangeExport.
-int32_t ChangeExport(interface::Configuration* configuration,
-                     const interface::ComponentList& uninstall,
-                     const interface::PackageList& install, int32_t installCount,
-                     RtComponent** blockers, int32_t blockerCount, char* problems,
-                     int32_t problemsSize, char* script, int32_t scriptSize);
+int32_t ChangeExport(target::Configuration* configuration, const ComponentList& uninstall,
+                     const PackageList& install, int32_t installCount, RtComponent** blockers,
+                     int32_t blockerCount, char* problems, int32_t problemsSize, char* script,
+                     int32_t scriptSize);
 
-int32_t UninstallAllExport(interface::Configuration* configuration, char* script,
-                           int32_t scriptSize);
+int32_t UninstallAllExport(target::Configuration* configuration, char* script, int32_t scriptSize);
 
 // Called only with count > 0, buffer not null and size >= 0; components holds the non-null
 // entries of the caller's first count elements (packages or components of any configuration).
-int32_t ListINIFilesExport(const interface::ItemList& components, char* buffer, int32_t size);
+int32_t ListINIFilesExport(const ItemList& components, char* buffer, int32_t size);
 
-}  // namespace rtplan::change
-
-namespace rtplan::stacks {
-
-// ---- src/stacks/stack_operations.cpp --------------------------------------------------
+// ---- exports/stack_exports.cpp ----------------------------------------------
 
 // current (not null) receives the configuration's current stack or null; truncate variant
 // into results.
-int32_t ListSoftwareStacksExport(interface::Configuration* configuration, RtStack** current,
+int32_t ListSoftwareStacksExport(target::Configuration* configuration, RtStack** current,
                                  RtStack** results, int32_t count, bool all);
 
 // stack is a catalogue stack or the current stack of some configuration.
@@ -177,25 +159,24 @@ int32_t GetSoftwareStackInfoExport(const model::SoftwareStack* stack, char* buff
 
 // stack is a catalogue stack or the current stack of configuration. addons: optional
 // output array (truncate); text1 and text2: optional pair-list outputs.
-int32_t GetAddonInformationExport(const interface::Configuration* configuration,
+int32_t GetAddonInformationExport(const target::Configuration* configuration,
                                   const model::SoftwareStack* stack, RtComponent** addons,
                                   int32_t addonCount, char* text1, int32_t size1, char* text2,
                                   int32_t size2);
 
 // VerifySoftwareStack is this with no add-ons. first and second: optional output arrays
 // (truncate); addons: the requested catalogue packages.
-int32_t VerifySoftwareStackExport(interface::Configuration* configuration,
+int32_t VerifySoftwareStackExport(target::Configuration* configuration,
                                   const model::SoftwareStack* stack, RtComponent** first,
                                   int32_t firstCount, RtComponent** second, int32_t secondCount,
-                                  const interface::PackageList& addons, char* problems,
-                                  int32_t problemsSize);
+                                  const PackageList& addons, char* problems, int32_t problemsSize);
 
 // ApplySoftwareStack is this with no add-ons.
-int32_t ApplySoftwareStackExport(interface::Configuration* configuration,
-                                 const model::SoftwareStack* stack,
-                                 const interface::PackageList& addons, char* problems,
-                                 int32_t problemsSize, char* script, int32_t scriptSize);
+int32_t ApplySoftwareStackExport(target::Configuration* configuration,
+                                 const model::SoftwareStack* stack, const PackageList& addons,
+                                 char* problems, int32_t problemsSize, char* script,
+                                 int32_t scriptSize);
 
-}  // namespace rtplan::stacks
+}  // namespace rtplan::interface
 
 #endif  // RTPLAN_INTERFACE_OPERATIONS_H

@@ -11,6 +11,14 @@ std::string ToUpperAscii(std::string_view text) {
     return result;
 }
 
+std::string ToLowerAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
 int CompareNoCase(std::string_view a, std::string_view b) {
     std::size_t common = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < common; ++i) {

@@ -16,6 +16,10 @@ inline char ToUpperAscii(char c) {
 // A copy of text with 'a' to 'z' upper-cased; every other byte unchanged.
 std::string ToUpperAscii(std::string_view text);
 
+// A copy of text with 'A' to 'Z' lower-cased, as the "C" locale does; every other
+// byte unchanged.
+std::string ToLowerAscii(std::string_view text);
+
 // Compares byte by byte after ASCII upper-casing, bytes taken as signed 8-bit
 // values (so 0x80..0xFF sort before 0x00..0x7F). Returns -1, 0 or 1; a string
 // that ends first is the smaller.

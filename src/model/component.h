@@ -11,12 +11,9 @@
 #include "model/handle_registry.h"
 #include "model/identity.h"
 
-namespace rtplan::interface {
-struct FileRecord;
-}
-
 namespace rtplan::model {
 
+struct FileRecord;
 struct Component;
 struct Package;
 
@@ -31,11 +28,10 @@ struct DependencyLink {
 // The C handle of a component is its ComponentBase address (single,
 // non-virtual inheritance: the same address as the Component).
 struct Component : ComponentBase {
-    // Copies the ComponentBase fields, clones each dependency into a link and
-    // merges the INI files named by the package's MERGEINI entries into
-    // mergedIni. A file is read from fileName when it is an absolute path, else
-    // from folder + "/" + fileName ("\" taken as "/"); a file that cannot be read
-    // contributes empty INI content, the component is built all the same.
+    // Copies the ComponentBase fields (the inline merged INI data included) and
+    // clones each dependency into a link. The INI files that the package's
+    // file-naming MERGEINI entries name are not read here:
+    // formats::ComponentWithIniFiles builds the component with them.
     explicit Component(const Package& package);
     // A bare component: name, a version from identity's version text, empty
     // title, Visible, hideVersion 0, all lists empty.
@@ -49,10 +45,13 @@ struct Component : ComponentBase {
 
     std::vector<DependencyLink> links;   // one per package dependency, same order
     std::vector<Component*> dependents;  // not owned: installed components whose links resolve here
-    std::vector<interface::FileRecord*> fileRecords;  // not owned: the configuration's file table
+    std::vector<model::FileRecord*> fileRecords;  // not owned: the configuration's file table
 
     HandleTag handleTag{HandleKind::Component, static_cast<const ComponentBase*>(this)};
 };
+
+// Installed components of one configuration, borrowed.
+using ComponentList = std::vector<Component*>;
 
 }  // namespace rtplan::model
 

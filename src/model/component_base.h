@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/ini_entry.h"
 #include "model/feature.h"
 #include "model/identity.h"
+#include "model/ini_document.h"
 #include "model/version.h"
 
 namespace rtplan::model {
@@ -49,11 +49,14 @@ struct ComponentBase {
     Version oldestCompatibleVersion;  // empty text when the attribute is absent
     Version compatibility;            // the reader sets it to VERSION when absent
     // INI content to merge into target INI files, by normalised target path.
-    formats::IniEntryList mergedIni;
+    IniEntryList mergedIni;
     std::vector<Identity> osEntries;         // name = OS VALUE, version = OSVERSION VALUE
     std::string processors;                  // PROCESSOR VALUEs upper-cased, joined by ","
     std::vector<std::string> deviceClasses;  // DEVICECLASS VALUEs upper-cased
 };
+
+// Packages or installed components, borrowed.
+using ItemList = std::vector<const ComponentBase*>;
 
 }  // namespace rtplan::model
 

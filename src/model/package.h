@@ -56,6 +56,9 @@ struct Package : ComponentBase {
     HandleTag handleTag{HandleKind::Package, static_cast<const ComponentBase*>(this)};
 };
 
+// Catalogue packages, borrowed (a request, a selection, a result).
+using PackageList = std::vector<const Package*>;
+
 }  // namespace rtplan::model
 
 #endif  // RTPLAN_MODEL_PACKAGE_H

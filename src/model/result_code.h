@@ -1,4 +1,5 @@
-// Result codes used inside the library; the C interface sees them as int32_t.
+// Result codes used inside the library; the C interface sees them as int32_t
+// (interface/result_codes.h converts them).
 // Zero is success, listings return counts, failures are the negative values below.
 #ifndef RTPLAN_MODEL_RESULT_CODE_H
 #define RTPLAN_MODEL_RESULT_CODE_H
@@ -28,9 +29,6 @@ enum class ResultCode : int32_t {
     // Memory exhausted or another failure inside the library that has no code of its own.
     InternalError = -17,
 };
-
-// The single place where a code becomes the integer the C interface returns.
-inline int32_t ToInt(ResultCode code) { return static_cast<int32_t>(code); }
 
 }  // namespace rtplan::model
 

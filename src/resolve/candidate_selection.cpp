@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "catalogue/catalogue.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
@@ -25,7 +25,7 @@ namespace {
 
 // How many of the package's dependencies the installed components leave
 // unmet: no installed component of the name, or one the dependency rejects.
-int UnmetDependencies(const interface::Configuration& configuration, const Package& package) {
+int UnmetDependencies(const target::Configuration& configuration, const Package& package) {
     int unmet = 0;
     for (const std::unique_ptr<model::BaseDependency>& dependency : package.dependencies) {
         const model::Component* installed = configuration.FindInstalled(dependency->name());
@@ -36,7 +36,7 @@ int UnmetDependencies(const interface::Configuration& configuration, const Packa
 
 }  // namespace
 
-bool IsBetterCandidate(const interface::Configuration& configuration, const Package& challenger,
+bool IsBetterCandidate(const target::Configuration& configuration, const Package& challenger,
                        const Package& incumbent) {
     const Version& a = challenger.identity.version;
     const Version& b = incumbent.identity.version;
@@ -69,8 +69,7 @@ namespace {
 
 // The candidate search over packages given one by one in catalogue order.
 template <typename ForEachPackage>
-CandidateList SelectCandidates(ForEachPackage&& forEachPackage,
-                               const interface::Configuration& target,
+CandidateList SelectCandidates(ForEachPackage&& forEachPackage, const target::Configuration& target,
                                const model::BaseDependency& dependency,
                                const Version& requiredOldestCompatible) {
     const bool oldestFilterOff = requiredOldestCompatible.text() == "0";
@@ -80,8 +79,8 @@ CandidateList SelectCandidates(ForEachPackage&& forEachPackage,
     std::deque<const Package*> ordered;
     const Package* best = nullptr;
     forEachPackage([&](const Package& package) {
-        if (!package.MatchesOsName(target.os.name)) return;
-        if (!package.MatchesHardware(target.processor, target.deviceGroup)) return;
+        if (!package.MatchesOsName(target.Os().name)) return;
+        if (!package.MatchesHardware(target.Processor(), target.DeviceGroup())) return;
         if (!oldestFilterOff &&
             !model::Equal(package.oldestCompatibleVersion, requiredOldestCompatible)) {
             return;
@@ -104,7 +103,7 @@ CandidateList SelectCandidates(ForEachPackage&& forEachPackage,
     for (const Package* package : ordered) {
         bool keep = package->osEntries.empty();
         for (const model::Identity& entry : package->osEntries) {
-            if (OsEntryMet(entry, target.os.name, target.os.version)) {
+            if (OsEntryMet(entry, target.Os().name, target.Os().version)) {
                 keep = true;
                 break;
             }
@@ -114,79 +113,15 @@ CandidateList SelectCandidates(ForEachPackage&& forEachPackage,
     return candidates;
 }
 
-// Positions of the catalogue's packages by upper-cased name, in catalogue
-// order. Every dependency test compares the names first (ignoring case), so
-// only packages of the dependency's name can be candidates, and visiting just
-// those, in catalogue order, gives the same list as visiting all of them; this
-// keeps a lookup independent of the catalogue's size. The catalogue only grows
-// at its end, so the index is brought up to date by indexing what was added
-// since the last lookup. It holds positions rather than pointers, and checks
-// the names it returns, so that even a catalogue changed against its rules can
-// only cost a rebuild, never a pointer to a package that is gone.
-class CatalogueNameIndex {
-public:
-    template <typename Visit>
-    void ForEachNamed(const std::deque<Package>& packages, std::string_view name, Visit&& visit) {
-        Update(packages);
-        std::string key = model::ToUpperAscii(name);
-        auto found = byName_.find(key);
-        if (found == byName_.end()) return;
-        for (std::size_t position : found->second) {
-            if (model::ToUpperAscii(packages[position].identity.name) != key) {
-                Rebuild(packages);
-                ForEachNamed(packages, name, visit);
-                return;
-            }
-        }
-        for (std::size_t position : found->second) visit(packages[position]);
-    }
-
-private:
-    void Update(const std::deque<Package>& packages) {
-        if (&packages != source_ || packages.size() < indexed_) Rebuild(packages);
-        for (; indexed_ < packages.size(); ++indexed_) {
-            byName_[model::ToUpperAscii(packages[indexed_].identity.name)].push_back(indexed_);
-        }
-    }
-    void Rebuild(const std::deque<Package>& packages) {
-        source_ = &packages;
-        indexed_ = 0;
-        byName_.clear();
-        for (; indexed_ < packages.size(); ++indexed_) {
-            byName_[model::ToUpperAscii(packages[indexed_].identity.name)].push_back(indexed_);
-        }
-    }
-
-    const std::deque<Package>* source_ = nullptr;
-    std::size_t indexed_ = 0;
-    std::unordered_map<std::string, std::vector<std::size_t>> byName_;
-};
-
-CatalogueNameIndex& TheNameIndex() {
-    static CatalogueNameIndex* index = new CatalogueNameIndex();
-    return *index;
-}
-
 }  // namespace
 
-CandidateList FindCandidatesIn(const std::deque<Package>& packages,
-                               const interface::Configuration& target,
-                               const model::BaseDependency& dependency,
-                               const Version& requiredOldestCompatible) {
-    return SelectCandidates(
-        [&packages](auto&& visit) {
-            for (const Package& package : packages) visit(package);
-        },
-        target, dependency, requiredOldestCompatible);
-}
-
-CandidateList FindCandidates(const interface::Configuration& target,
+CandidateList FindCandidates(const catalogue::Catalogue& catalogue,
+                             const target::Configuration& target,
                              const model::BaseDependency& dependency,
                              const Version& requiredOldestCompatible) {
-    const std::deque<Package>& packages = catalogue::TheCatalogue().packages;
     return SelectCandidates(
-        [&](auto&& visit) { TheNameIndex().ForEachNamed(packages, dependency.name(), visit); },
-        target, dependency, requiredOldestCompatible);
+        [&](auto&& visit) { catalogue.ForEachPackageNamed(dependency.name(), visit); }, target,
+        dependency, requiredOldestCompatible);
 }
 
 }  // namespace rtplan::resolve

@@ -12,7 +12,11 @@
 #include "model/package.h"
 #include "model/version.h"
 
-namespace rtplan::interface {
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -35,8 +39,8 @@ bool OsEntryMet(const model::Identity& entry, std::string_view osName,
 // even, the score over same-named (case-sensitive) dependency pairs, where a
 // challenger dependency lower than the incumbent's counts +1 and any other
 // pair -1, negative meaning better. With no shared name the incumbent stays.
-bool IsBetterCandidate(const interface::Configuration& configuration,
-                       const model::Package& challenger, const model::Package& incumbent);
+bool IsBetterCandidate(const target::Configuration& configuration, const model::Package& challenger,
+                       const model::Package& incumbent);
 
 // The catalogue packages that satisfy dependency on target, best first.
 //
@@ -57,18 +61,14 @@ bool IsBetterCandidate(const interface::Configuration& configuration,
 // the target's OS name and version is removed; the order of the rest stays.
 // An empty target OS name therefore removes every candidate with OS entries.
 //
-// Only packages whose name equals the dependency's ignoring case can satisfy
-// it, so the catalogue is read through an index by name that is kept up to date
-// as the catalogue grows; the result is the same as a scan of every package.
-CandidateList FindCandidates(const interface::Configuration& target,
+// The candidates come from catalogue: the one the exports use, or one a test
+// builds. Only packages whose name equals the dependency's ignoring case can
+// satisfy it, so the catalogue is read through its index by name; the result is
+// the same as a scan of every package.
+CandidateList FindCandidates(const catalogue::Catalogue& catalogue,
+                             const target::Configuration& target,
                              const model::BaseDependency& dependency,
                              const model::Version& requiredOldestCompatible);
-
-// The same over an explicit package list (the catalogue's, or a test's).
-CandidateList FindCandidatesIn(const std::deque<model::Package>& packages,
-                               const interface::Configuration& target,
-                               const model::BaseDependency& dependency,
-                               const model::Version& requiredOldestCompatible);
 
 }  // namespace rtplan::resolve
 

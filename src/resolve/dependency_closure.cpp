@@ -10,19 +10,19 @@
 #include <unordered_set>
 #include <utility>
 
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/dependency.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/dependent_paths.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
-using interface::Configuration;
 using model::Component;
 using model::ConflictSet;
 using model::Package;
 using model::Visibility;
+using target::Configuration;
 
 namespace {
 
@@ -160,10 +160,11 @@ struct ResolutionLevel {
 
 class PackageResolver {
 public:
-    PackageResolver(const Configuration& configuration, PackageList& workingList,
-                    PackageList& pathList, const Configuration& target, bool reinstall,
-                    bool autoSelectVisible)
-        : configuration_(configuration),
+    PackageResolver(const catalogue::Catalogue& catalogue, const Configuration& configuration,
+                    PackageList& workingList, PackageList& pathList, const Configuration& target,
+                    bool reinstall, bool autoSelectVisible)
+        : catalogue_(catalogue),
+          configuration_(configuration),
           workingList_(workingList),
           pathList_(pathList),
           target_(target),
@@ -279,7 +280,7 @@ private:
         level.choosingCandidate = true;
         level.installed = installed;
         level.installedMayStay = mayStay;
-        level.candidates = FindCandidates(target_, dependency, CandidateVersionZero());
+        level.candidates = FindCandidates(catalogue_, target_, dependency, CandidateVersionZero());
         level.nextCandidate = 0;
         level.candidateTried = false;
         level.failureRemembered = false;
@@ -346,6 +347,7 @@ private:
         ++level.nextCandidate;
     }
 
+    const catalogue::Catalogue& catalogue_;
     const Configuration& configuration_;
     PackageList& workingList_;
     PackageList& pathList_;
@@ -360,10 +362,11 @@ private:
 
 }  // namespace
 
-bool ResolvePackage(const Configuration& configuration, const Package& package,
-                    PackageList& workingList, PackageList& pathList, const Configuration& target,
-                    bool reinstall, bool autoSelectVisible, ConflictSet& conflicts) {
-    PackageResolver resolver(configuration, workingList, pathList, target, reinstall,
+bool ResolvePackage(const catalogue::Catalogue& catalogue, const Configuration& configuration,
+                    const Package& package, PackageList& workingList, PackageList& pathList,
+                    const Configuration& target, bool reinstall, bool autoSelectVisible,
+                    ConflictSet& conflicts) {
+    PackageResolver resolver(catalogue, configuration, workingList, pathList, target, reinstall,
                              autoSelectVisible);
     return resolver.Resolve(package, conflicts);
 }
@@ -372,13 +375,13 @@ namespace {
 
 // The upgrade that one step of a chain of dependents proposes: appended to the
 // request list when it has a first candidate whose name the list lacks.
-bool ProposeUpgrade(const Configuration& target, PackageList& requests, const Component* previous,
-                    const Component& element) {
+bool ProposeUpgrade(const catalogue::Catalogue& catalogue, const Configuration& target,
+                    PackageList& requests, const Component* previous, const Component& element) {
     CandidateList candidates;
     if (previous == nullptr) {
         model::StrictDependency sameVersion(
             model::Identity{element.identity.name, element.identity.version, std::string()});
-        candidates = FindCandidates(target, sameVersion, CandidateVersionZero());
+        candidates = FindCandidates(catalogue, target, sameVersion, CandidateVersionZero());
     } else {
         const model::BaseDependency* needed = nullptr;
         for (const model::DependencyLink& link : previous->links) {
@@ -389,7 +392,7 @@ bool ProposeUpgrade(const Configuration& target, PackageList& requests, const Co
         }
         // Without such a dependency the element is passed over.
         if (needed == nullptr) return false;
-        candidates = FindCandidates(target, *needed, CandidateVersionZero());
+        candidates = FindCandidates(catalogue, target, *needed, CandidateVersionZero());
     }
     if (candidates.empty()) return false;
     if (FindPackageByName(requests, candidates.front()->identity.name) != nullptr) return false;
@@ -399,7 +402,8 @@ bool ProposeUpgrade(const Configuration& target, PackageList& requests, const Co
 
 }  // namespace
 
-model::ResultCode ResolveInstallRequest(const Configuration& configuration, PackageList& requests,
+model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
+                                        const Configuration& configuration, PackageList& requests,
                                         const Configuration& target, bool reinstall,
                                         ConflictSet& conflicts) {
     conflicts.clear();
@@ -409,8 +413,8 @@ model::ResultCode ResolveInstallRequest(const Configuration& configuration, Pack
     for (const Package* package : requests) {
         PackageList path;
         ConflictSet packageConflicts;
-        if (!ResolvePackage(configuration, *package, working, path, target, reinstall, false,
-                            packageConflicts)) {
+        if (!ResolvePackage(catalogue, configuration, *package, working, path, target, reinstall,
+                            false, packageConflicts)) {
             InsertAll(conflicts, packageConflicts);
             result = model::ResultCode::MissingRequired;
         }
@@ -420,7 +424,7 @@ model::ResultCode ResolveInstallRequest(const Configuration& configuration, Pack
         // Replacements that break installed dependents: offer an upgrade of a
         // dependent, or of a component between it and the replaced one.
         DependentPathWalk walk([&](const Component* previous, const Component& element) {
-            return ProposeUpgrade(target, requests, previous, element);
+            return ProposeUpgrade(catalogue, target, requests, previous, element);
         });
         for (const model::ConflictEntry& entry : conflicts) {
             const Component* installed = configuration.FindInstalled(entry.identity.name);
@@ -434,8 +438,8 @@ model::ResultCode ResolveInstallRequest(const Configuration& configuration, Pack
         for (std::size_t i = 0; i < requests.size(); ++i) {
             PackageList path;
             ConflictSet discarded;
-            if (!ResolvePackage(configuration, *requests[i], working, path, target, reinstall,
-                                false, discarded)) {
+            if (!ResolvePackage(catalogue, configuration, *requests[i], working, path, target,
+                                reinstall, false, discarded)) {
                 result = model::ResultCode::MissingRequired;
                 break;
             }
@@ -443,20 +447,20 @@ model::ResultCode ResolveInstallRequest(const Configuration& configuration, Pack
     }
 
     if (result == model::ResultCode::Success) {
-        model::Version required = target.os.version;
+        model::Version required = target.Os().version;
         const Package* culprit = nullptr;
         for (const Package* package : working) {
             for (const model::Identity& entry : package->osEntries) {
-                if (!model::EqualNoCase(entry.name, target.os.name)) continue;
-                if (OsEntryMet(entry, target.os.name, required)) continue;
+                if (!model::EqualNoCase(entry.name, target.Os().name)) continue;
+                if (OsEntryMet(entry, target.Os().name, required)) continue;
                 required = entry.version;
                 culprit = package;
                 result = model::ResultCode::OsUpdateRequired;
                 break;
             }
         }
-        if (!model::Equal(required, target.os.version) && culprit != nullptr) {
-            conflicts.Insert(culprit, model::Identity{target.os.name, required, std::string()});
+        if (!model::Equal(required, target.Os().version) && culprit != nullptr) {
+            conflicts.Insert(culprit, model::Identity{target.Os().name, required, std::string()});
         }
     }
 

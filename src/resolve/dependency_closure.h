@@ -11,7 +11,11 @@
 #include "model/package.h"
 #include "model/result_code.h"
 
-namespace rtplan::interface {
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -20,7 +24,7 @@ namespace rtplan::resolve {
 // Catalogue packages (not owned), in request order. Packages in such a list are
 // identified by name: a lookup finds the first one whose name equals the name
 // ignoring case.
-using PackageList = std::vector<const model::Package*>;
+using model::PackageList;
 // Installed components (not owned).
 using ConstComponentList = std::vector<const model::Component*>;
 
@@ -28,11 +32,13 @@ using ConstComponentList = std::vector<const model::Component*>;
 // installed components are consulted, and `target`, whose OS identity,
 // processor and device group choose candidates (and whose OS version is
 // checked at the end). Every caller except the stack listing passes the same
-// object for both. Nothing here changes either of them or the catalogue.
+// object for both. The candidates come from `catalogue`, which every resolution
+// and planning call takes first (the exports pass the process-wide one). Nothing
+// here changes either configuration or the catalogue.
 
 // True when some requested package is installed already: an installed
 // component of its name (ignoring case) has an equal VERSION.
-bool IsReinstall(const interface::Configuration& configuration, const PackageList& requests);
+bool IsReinstall(const target::Configuration& configuration, const PackageList& requests);
 
 // Closes requests over their dependencies. Clears conflicts, then:
 // 1. Resolves every request in order (ResolvePackage, fresh path list, against
@@ -58,10 +64,10 @@ bool IsReinstall(const interface::Configuration& configuration, const PackageLis
 // 4. requests is replaced by the working list: the requests followed by the
 //    packages brought along, each after its own dependencies.
 // Returns Success, MissingRequired or OsUpdateRequired.
-model::ResultCode ResolveInstallRequest(const interface::Configuration& configuration,
-                                        PackageList& requests,
-                                        const interface::Configuration& target, bool reinstall,
-                                        model::ConflictSet& conflicts);
+model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
+                                        const target::Configuration& configuration,
+                                        PackageList& requests, const target::Configuration& target,
+                                        bool reinstall, model::ConflictSet& conflicts);
 
 // Resolves one package against the working list (extended in place by what it
 // brings along) and the path list (the packages being resolved above it; left
@@ -98,9 +104,10 @@ model::ResultCode ResolveInstallRequest(const interface::Configuration& configur
 // exactly the order of the recursive description, so a chain of any depth is
 // safe. A failed candidate is undone by cutting the working list back to its
 // length before the attempt (resolution only ever appends to it).
-bool ResolvePackage(const interface::Configuration& configuration, const model::Package& package,
+bool ResolvePackage(const catalogue::Catalogue& catalogue,
+                    const target::Configuration& configuration, const model::Package& package,
                     PackageList& workingList, PackageList& pathList,
-                    const interface::Configuration& target, bool reinstall, bool autoSelectVisible,
+                    const target::Configuration& target, bool reinstall, bool autoSelectVisible,
                     model::ConflictSet& conflicts);
 
 // Whether the installed component keeps its links valid against the working
@@ -110,7 +117,7 @@ bool ResolvePackage(const interface::Configuration& configuration, const model::
 // possible after a letter-case difference between a dependency and the name of
 // what satisfied it) has nothing below it to check: only the working-list test
 // applies to it. Runs without recursion, same order.
-bool InstalledStaysConsistent(const interface::Configuration& configuration,
+bool InstalledStaysConsistent(const target::Configuration& configuration,
                               const model::Component& installed, const PackageList& workingList,
                               ConstComponentList& visited);
 
@@ -121,7 +128,7 @@ bool InstalledStaysConsistent(const interface::Configuration& configuration,
 // in visited (each appended to visited and examined, every one of them even
 // after a false). A Hidden or System dependent without dependents gives true.
 // Runs without recursion, same order.
-bool CollectAffectedDependents(const interface::Configuration& configuration,
+bool CollectAffectedDependents(const target::Configuration& configuration,
                                const model::Component& dependent, const PackageList& workingList,
                                ConstComponentList& affected, ConstComponentList& visited);
 

@@ -11,9 +11,8 @@ namespace rtplan::resolve {
 
 using model::Component;
 
-std::vector<ComponentChain> FindDependentPaths(const interface::Configuration&,
-                                               const Component& top, const Component& bottom,
-                                               ComponentChain chain) {
+std::vector<ComponentChain> FindDependentPaths(const target::Configuration&, const Component& top,
+                                               const Component& bottom, ComponentChain chain) {
     std::vector<ComponentChain> chains;
     // The chain grows at its front; held reversed, it grows at the back.
     std::vector<const Component*> reversed(chain.rbegin(), chain.rend());

@@ -10,7 +10,7 @@
 
 #include "model/component.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -32,7 +32,7 @@ using ComponentChain = std::vector<const model::Component*>;
 // so depth does not matter; only its output size does. The install request's
 // upgrade retry does not call it; it uses DependentPathWalk, which gives the
 // same result without listing the chains.
-std::vector<ComponentChain> FindDependentPaths(const interface::Configuration& configuration,
+std::vector<ComponentChain> FindDependentPaths(const target::Configuration& configuration,
                                                const model::Component& top,
                                                const model::Component& bottom,
                                                ComponentChain chain = {});

@@ -11,21 +11,21 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/section_recompute.h"
 #include "formats/ini_entry.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/path_rules.h"
 #include "platform/host_paths.h"
+#include "resolve/section_recompute.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
-using interface::Configuration;
 using model::Component;
 using model::ConflictSet;
 using model::Package;
 using model::ResultCode;
 using model::Visibility;
+using target::Configuration;
 
 namespace {
 
@@ -49,7 +49,7 @@ void DropPointersTo(Component& live, const ComponentSet& gone) {
 // further live components given.
 void DropPointersEverywhere(Configuration& configuration, const ComponentSet& gone,
                             const std::vector<Component*>& alsoLive) {
-    for (const std::unique_ptr<Component>& installed : configuration.installed) {
+    for (const std::unique_ptr<Component>& installed : configuration.Installed()) {
         if (gone.count(installed.get()) == 0) DropPointersTo(*installed, gone);
     }
     for (Component* live : alsoLive) {
@@ -61,8 +61,8 @@ void DropPointersEverywhere(Configuration& configuration, const ComponentSet& go
 // alive outside `installed` (the System components it still holds) are cleaned
 // of pointers too, and beforeDestroy sees each removed component first.
 //
-// Nothing reads `installed` or `files` while the removal runs, so the entries
-// of removed components and freed records are taken out in one pass at the
+// Nothing reads the installed components or the file table while the removal runs, so
+// removed components and freed records are taken out in one pass each at the
 // end, which keeps the order of what stays and makes the removal of many
 // components linear.
 void RemoveComponentsWithin(Configuration& configuration, ComponentList components,
@@ -72,12 +72,12 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
     std::unordered_map<const Component*, int> pendingCount;
     for (const Component* component : pending) ++pendingCount[component];
     std::unordered_map<const Component*, std::size_t> installedAt;
-    for (std::size_t i = 0; i < configuration.installed.size(); ++i) {
-        installedAt[configuration.installed[i].get()] = i;
+    for (std::size_t i = 0; i < configuration.Installed().size(); ++i) {
+        installedAt[configuration.Installed()[i].get()] = i;
     }
-    std::vector<std::unique_ptr<Component>> removed;
+    std::vector<const Component*> removedOrder;
     ComponentSet removedSet;
-    std::unordered_set<const interface::FileRecord*> freedRecords;
+    std::unordered_set<const model::FileRecord*> freedRecords;
 
     while (!pending.empty()) {
         Component* component = pending.front();
@@ -108,27 +108,21 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
             }
         }
 
-        for (interface::FileRecord* record : component->fileRecords) {
+        for (model::FileRecord* record : component->fileRecords) {
             if (--record->owners != 0) continue;
             target.AddDelete(record->targetPath);
             freedRecords.insert(record);
         }
         component->fileRecords.clear();
 
-        removed.push_back(std::move(configuration.installed[at->second]));
+        removedOrder.push_back(component);
         installedAt.erase(at);
 
-        formats::RemoveIniLists(target.iniFiles, component->mergedIni);
+        target.RemoveIni(component->mergedIni);
     }
 
-    auto& installed = configuration.installed;
-    installed.erase(std::remove(installed.begin(), installed.end(), nullptr), installed.end());
-    auto& files = configuration.files;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&freedRecords](const std::unique_ptr<interface::FileRecord>& f) {
-                                   return freedRecords.count(f.get()) != 0;
-                               }),
-                files.end());
+    Configuration::ComponentTable removed = configuration.ReleaseComponents(removedOrder);
+    configuration.DropFileRecords(freedRecords);
 
     DropPointersEverywhere(configuration, removedSet, alsoLive);
     for (std::unique_ptr<Component>& component : removed) {
@@ -137,9 +131,9 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
     }
 }
 
-void RecomputeConfigurationSections(Configuration& configuration) {
-    configuration.SetSections(
-        catalogue::RecomputeSections(configuration, catalogue::TheCatalogue().sections));
+void RecomputeConfigurationSections(const catalogue::Catalogue& catalogue,
+                                    Configuration& configuration) {
+    configuration.SetSections(resolve::RecomputeSections(configuration, catalogue.sections));
 }
 
 }  // namespace
@@ -255,7 +249,7 @@ private:
 class InstalledByName {
 public:
     explicit InstalledByName(const Configuration& configuration) {
-        for (const std::unique_ptr<Component>& component : configuration.installed) {
+        for (const std::unique_ptr<Component>& component : configuration.Installed()) {
             Added(component.get());
         }
     }
@@ -288,15 +282,15 @@ Component* InstallFromRemaining(Configuration& configuration, const Package& pac
     // the component it replaces.
     auto begin = [&](const Package& next) {
         Component* old = installed.Find(next.identity.name);
-        auto built = std::make_unique<Component>(next);
+        std::unique_ptr<Component> built = formats::ComponentWithIniFiles(next);
         Component* created = built.get();
         if (next.visibility != Visibility::System) {
             configuration.AddComponent(std::move(built));
             installed.Added(created);
             newComponents.AddInstalled(created);
         } else {
-            if (model::EqualNoCase(next.identity.name, target.os.name)) {
-                target.os = next.identity;
+            if (model::EqualNoCase(next.identity.name, target.Os().name)) {
+                target.SetOs(next.identity);
             }
             newComponents.AddSystem(std::move(built));
         }
@@ -315,7 +309,7 @@ Component* InstallFromRemaining(Configuration& configuration, const Package& pac
             target.AddComment("Installing\t" + done.identity.title);
         }
         for (const model::Codebase& codebase : done.codebases) {
-            interface::RecordedFile recorded = configuration.RecordFile(codebase);
+            target::RecordedFile recorded = configuration.RecordFile(codebase);
             if (codebase.kind != model::CodebaseKind::System) {
                 level.created->fileRecords.push_back(recorded.record);
             }
@@ -373,12 +367,13 @@ void RemoveComponents(Configuration& configuration, ComponentList components,
 
 // ---- the planning calls -------------------------------------------------------------
 
-ResultCode PlanInstall(Configuration& configuration, const PackageList& requests,
-                       Configuration& target, ConflictSet& conflicts) {
+ResultCode PlanInstall(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                       const PackageList& requests, Configuration& target, ConflictSet& conflicts) {
     const bool reinstall = IsReinstall(configuration, requests);
     PackageList working = requests;
     ConflictSet found;
-    ResultCode result = ResolveInstallRequest(configuration, working, target, reinstall, found);
+    ResultCode result =
+        ResolveInstallRequest(catalogue, configuration, working, target, reinstall, found);
     if (result != ResultCode::Success) {
         for (const model::ConflictEntry& entry : found) conflicts.Insert(entry);
         return result;
@@ -398,40 +393,41 @@ ResultCode PlanInstall(Configuration& configuration, const PackageList& requests
                            created.HeldSystemComponents(),
                            [&created](const Component* component) { created.Forget(component); });
 
-    formats::IniEntryList merged;
+    model::IniEntryList merged;
     for (std::size_t i = 0; i < created.size(); ++i) {
         const Component* component = created.at(i);
         if (component == nullptr) continue;
         formats::MergeIniLists(merged, component->mergedIni);
         created.Release(i);
     }
-    formats::MergeIniLists(target.iniFiles, merged);
+    target.MergeIni(merged);
 
-    RecomputeConfigurationSections(configuration);
+    RecomputeConfigurationSections(catalogue, configuration);
     return ResultCode::Success;
 }
 
-ResultCode PlanUninstall(Configuration& configuration, const ComponentList& components,
-                         Configuration& target, ConflictSet& conflicts) {
+ResultCode PlanUninstall(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                         const ComponentList& components, Configuration& target,
+                         ConflictSet& conflicts) {
     if (!ValidateUninstall(configuration, components, conflicts)) {
         return ResultCode::HasDependents;
     }
     RemoveComponents(configuration, components, target);
 
-    formats::IniEntryList rebuilt;
-    for (const std::unique_ptr<Component>& component : configuration.installed) {
-        formats::RemoveIniLists(target.iniFiles, component->mergedIni);
+    model::IniEntryList rebuilt;
+    for (const std::unique_ptr<Component>& component : configuration.Installed()) {
+        target.RemoveIni(component->mergedIni);
         formats::MergeIniLists(rebuilt, component->mergedIni);
     }
-    formats::MergeIniLists(rebuilt, target.iniFiles);
-    target.iniFiles = std::move(rebuilt);
+    formats::MergeIniLists(rebuilt, target.IniFiles());
+    target.ReplaceIniFiles(std::move(rebuilt));
 
-    RecomputeConfigurationSections(configuration);
+    RecomputeConfigurationSections(catalogue, configuration);
     return ResultCode::Success;
 }
 
-ResultCode InstallPackages(Configuration& configuration, const PackageList& install,
-                           ConflictSet& installConflicts) {
+ResultCode InstallPackages(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                           const PackageList& install, ConflictSet& installConflicts) {
     for (std::size_t i = 0; i < install.size(); ++i) {
         for (std::size_t j = i + 1; j < install.size(); ++j) {
             if (model::EqualNoCase(install[i]->identity.name, install[j]->identity.name)) {
@@ -440,17 +436,17 @@ ResultCode InstallPackages(Configuration& configuration, const PackageList& inst
         }
     }
     for (const Package* package : install) {
-        if (!package->MatchesHardware(configuration.processor, configuration.deviceGroup)) {
+        if (!package->MatchesHardware(configuration.Processor(), configuration.DeviceGroup())) {
             return ResultCode::WrongDevice;
         }
-        if (!package->MatchesOsName(configuration.os.name)) return ResultCode::WrongOs;
+        if (!package->MatchesOsName(configuration.Os().name)) return ResultCode::WrongOs;
     }
-    return PlanInstall(configuration, install, configuration, installConflicts);
+    return PlanInstall(catalogue, configuration, install, configuration, installConflicts);
 }
 
-ResultCode UninstallComponents(Configuration& configuration, const ComponentList& uninstall,
-                               ConflictSet& uninstallConflicts) {
-    return PlanUninstall(configuration, uninstall, configuration, uninstallConflicts);
+ResultCode UninstallComponents(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                               const ComponentList& uninstall, ConflictSet& uninstallConflicts) {
+    return PlanUninstall(catalogue, configuration, uninstall, configuration, uninstallConflicts);
 }
 
 }  // namespace rtplan::resolve

@@ -16,7 +16,11 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/removal_check.h"
 
-namespace rtplan::interface {
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -40,12 +44,14 @@ namespace rtplan::resolve {
 // processor and device group (WrongDevice) or its OS name (WrongOs), the
 // hardware test first; these leave the configuration and conflicts untouched.
 // Then PlanInstall(configuration, install, configuration, installConflicts).
-model::ResultCode InstallPackages(interface::Configuration& configuration,
-                                  const PackageList& install, model::ConflictSet& installConflicts);
+model::ResultCode InstallPackages(const catalogue::Catalogue& catalogue,
+                                  target::Configuration& configuration, const PackageList& install,
+                                  model::ConflictSet& installConflicts);
 
 // The request routine for removals: PlanUninstall(configuration, copy of
 // uninstall, configuration, uninstallConflicts). Success or HasDependents.
-model::ResultCode UninstallComponents(interface::Configuration& configuration,
+model::ResultCode UninstallComponents(const catalogue::Catalogue& catalogue,
+                                      target::Configuration& configuration,
                                       const ComponentList& uninstall,
                                       model::ConflictSet& uninstallConflicts);
 
@@ -58,8 +64,9 @@ model::ResultCode UninstallComponents(interface::Configuration& configuration,
 // creation order, into a scratch list that is then merged into the target's
 // INI documents, and the configuration's sections are recomputed from the
 // catalogue's. Returns Success.
-model::ResultCode PlanInstall(interface::Configuration& configuration, const PackageList& requests,
-                              interface::Configuration& target, model::ConflictSet& conflicts);
+model::ResultCode PlanInstall(const catalogue::Catalogue& catalogue,
+                              target::Configuration& configuration, const PackageList& requests,
+                              target::Configuration& target, model::ConflictSet& conflicts);
 
 // Every component one install call created, in creation order. The installed
 // ones belong to the configuration; the System ones never enter `installed` and
@@ -68,8 +75,7 @@ model::ResultCode PlanInstall(interface::Configuration& configuration, const Pac
 // taken out of every dependents list, so nothing is left pointing at it.
 class NewComponents {
 public:
-    explicit NewComponents(interface::Configuration& configuration)
-        : configuration_(configuration) {}
+    explicit NewComponents(target::Configuration& configuration) : configuration_(configuration) {}
     NewComponents(const NewComponents&) = delete;
     NewComponents& operator=(const NewComponents&) = delete;
     ~NewComponents();  // releases the System components still held
@@ -95,7 +101,7 @@ private:
         model::Component* component;
         std::unique_ptr<model::Component> owned;  // System components only
     };
-    interface::Configuration& configuration_;
+    target::Configuration& configuration_;
     std::vector<Entry> entries_;
 };
 
@@ -112,10 +118,10 @@ private:
 // as "/", unless FILENAME is absolute) to the TARGET path is queued on target.
 // old goes to `replaced`. Returns the new component, or null for a System
 // package. Runs without recursion, in the same order.
-model::Component* InstallSinglePackage(interface::Configuration& configuration,
+model::Component* InstallSinglePackage(target::Configuration& configuration,
                                        const model::Package& package, PackageList& remaining,
-                                       interface::Configuration& target,
-                                       NewComponents& newComponents, ComponentList& replaced);
+                                       target::Configuration& target, NewComponents& newComponents,
+                                       ComponentList& replaced);
 
 // Links the first of component's links whose dependency name equals name (with
 // case significant) to satisfier and enters component in satisfier's
@@ -153,8 +159,8 @@ bool LinkDependency(model::Component& component, std::string_view name,
 // pointers to it it still holds (a link that a letter-case difference or a
 // repeated dependency name kept from being re-pointed becomes unresolved), so
 // that no pointer is left dangling.
-void RemoveComponents(interface::Configuration& configuration, ComponentList components,
-                      interface::Configuration& target);
+void RemoveComponents(target::Configuration& configuration, ComponentList components,
+                      target::Configuration& target);
 
 // Removes components when nothing blocks them: ValidateUninstall first (false:
 // HasDependents, nothing changed, conflicts filled); then RemoveComponents; then
@@ -162,8 +168,9 @@ void RemoveComponents(interface::Configuration& configuration, ComponentList com
 // installed order, taken out and merged into a scratch list, then what remains
 // of the target's documents merged after it); then the sections are
 // recomputed. Returns Success or HasDependents.
-model::ResultCode PlanUninstall(interface::Configuration& configuration,
-                                const ComponentList& components, interface::Configuration& target,
+model::ResultCode PlanUninstall(const catalogue::Catalogue& catalogue,
+                                target::Configuration& configuration,
+                                const ComponentList& components, target::Configuration& target,
                                 model::ConflictSet& conflicts);
 
 }  // namespace rtplan::resolve

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <unordered_set>
 
-#include "interface/configuration.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
@@ -52,14 +52,14 @@ bool CollectBlockers(const Component& component, const ExcludedSet& excluded,
 
 }  // namespace
 
-bool FindBlockingDependents(const interface::Configuration&, const Component& component,
+bool FindBlockingDependents(const target::Configuration&, const Component& component,
                             const ComponentList& excluded, ConflictSet& blockers) {
     ExcludedSet excludedSet(excluded.begin(), excluded.end());
     return CollectBlockers(component, excludedSet, blockers);
 }
 
-bool ValidateUninstall(const interface::Configuration& configuration,
-                       const ComponentList& uninstall, ConflictSet& conflicts) {
+bool ValidateUninstall(const target::Configuration& configuration, const ComponentList& uninstall,
+                       ConflictSet& conflicts) {
     conflicts.clear();
     bool ok = true;
     ExcludedSet excluded(uninstall.begin(), uninstall.end());
@@ -75,7 +75,7 @@ bool ValidateUninstall(const interface::Configuration& configuration,
     return ok;
 }
 
-void SplitRemovable(const interface::Configuration&, const ComponentList& uninstall,
+void SplitRemovable(const target::Configuration&, const ComponentList& uninstall,
                     ComponentList& removable, ComponentList& blocked) {
     removable = uninstall;
     blocked.clear();

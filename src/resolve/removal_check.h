@@ -8,22 +8,22 @@
 #include "model/component.h"
 #include "model/conflict_set.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 class Configuration;
 }
 
 namespace rtplan::resolve {
 
 // Installed components of one configuration (not owned), in request order.
-using ComponentList = std::vector<model::Component*>;
+using model::ComponentList;
 
 // True when nothing blocks the removal of the listed components together.
 // Clears conflicts; for each component X that FindBlockingDependents (with the
 // whole list excluded) finds blocked, every blocker (Y, T) whose T names an
 // installed component F adds (F, X's identity). Every component is examined.
 // A blocker whose name is no longer installed adds nothing but still blocks.
-bool ValidateUninstall(const interface::Configuration& configuration,
-                       const ComponentList& uninstall, model::ConflictSet& conflicts);
+bool ValidateUninstall(const target::Configuration& configuration, const ComponentList& uninstall,
+                       model::ConflictSet& conflicts);
 
 // True when nothing outside `excluded` (compared by pointer) blocks removing
 // component. Clears blockers and fills them with (C, E's identity) for each
@@ -38,7 +38,7 @@ bool ValidateUninstall(const interface::Configuration& configuration,
 // it again could only add pairs the first entry added, so the result equals
 // the plain recursive walk wherever that one ends. Runs without recursion, in
 // the same order.
-bool FindBlockingDependents(const interface::Configuration& configuration,
+bool FindBlockingDependents(const target::Configuration& configuration,
                             const model::Component& component, const ComponentList& excluded,
                             model::ConflictSet& blockers);
 
@@ -48,7 +48,7 @@ bool FindBlockingDependents(const interface::Configuration& configuration,
 // is moved to the end of blocked and the walk starts again from the first
 // component, until a whole walk moves nothing. removable and blocked are
 // replaced.
-void SplitRemovable(const interface::Configuration& configuration, const ComponentList& uninstall,
+void SplitRemovable(const target::Configuration& configuration, const ComponentList& uninstall,
                     ComponentList& removable, ComponentList& blocked);
 
 }  // namespace rtplan::resolve

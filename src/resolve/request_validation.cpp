@@ -7,27 +7,25 @@
 #include <unordered_map>
 #include <vector>
 
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/dependency.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/install_planning.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 
-using interface::Configuration;
 using model::Component;
 using model::ConflictSet;
 using model::ResultCode;
+using target::Configuration;
 
 ResultCode CopyConfiguration(const Configuration& source, Configuration& copy,
                              const ComponentList& uninstall, ComponentList& mapped) {
-    copy.os = source.os;
-    copy.processor = source.processor;
-    copy.deviceGroup = source.deviceGroup;
+    copy.TakeTargetOf(source);
 
     std::unordered_map<const Component*, Component*> copies;
-    for (const std::unique_ptr<Component>& original : source.installed) {
+    for (const std::unique_ptr<Component>& original : source.Installed()) {
         Component* made = copy.AddComponent(
             std::make_unique<Component>(static_cast<const model::ComponentBase&>(*original)));
         copies[original.get()] = made;
@@ -36,7 +34,7 @@ ResultCode CopyConfiguration(const Configuration& source, Configuration& copy,
         auto found = copies.find(original);
         return found == copies.end() ? nullptr : found->second;
     };
-    for (const std::unique_ptr<Component>& original : source.installed) {
+    for (const std::unique_ptr<Component>& original : source.Installed()) {
         Component* made = copyOf(original.get());
         for (const model::DependencyLink& link : original->links) {
             made->links.push_back(
@@ -64,11 +62,11 @@ const model::Version& VersionZero() {
     return zero;
 }
 
-ResultCode ValidateChange(const Configuration& configuration, const ComponentList& uninstall,
-                          const PackageList& install, ConflictSet& uninstallConflicts,
-                          ConflictSet& installConflicts) {
-    Configuration working(configuration.processor, configuration.os.name,
-                          configuration.os.version.text());
+ResultCode ValidateChange(const catalogue::Catalogue& catalogue, const Configuration& configuration,
+                          const ComponentList& uninstall, const PackageList& install,
+                          ConflictSet& uninstallConflicts, ConflictSet& installConflicts) {
+    Configuration working(configuration.Processor(), configuration.Os().name,
+                          configuration.Os().version.text());
     ComponentList mapped;
     ResultCode copied = CopyConfiguration(configuration, working, uninstall, mapped);
     if (copied != ResultCode::Success) return copied;
@@ -82,10 +80,10 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
     std::vector<std::string> blockedNames;
     for (const Component* component : blocked) blockedNames.push_back(component->identity.name);
     ConflictSet scratch;
-    (void)UninstallComponents(working, removable, scratch);
+    (void)UninstallComponents(catalogue, working, removable, scratch);
 
     ConflictSet installFound;
-    ResultCode installed = InstallPackages(working, install, installFound);
+    ResultCode installed = InstallPackages(catalogue, working, install, installFound);
     if (installed != ResultCode::Success) {
         for (const model::ConflictEntry& entry : installFound) {
             const model::Identity& subject = entry.item->identity;
@@ -96,7 +94,8 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
             }
             model::StrictDependency sameVersion(
                 model::Identity{subject.name, subject.version, std::string()});
-            CandidateList candidates = FindCandidates(configuration, sameVersion, VersionZero());
+            CandidateList candidates =
+                FindCandidates(catalogue, configuration, sameVersion, VersionZero());
             if (!candidates.empty()) {
                 installConflicts.Insert(candidates.front(), entry.identity);
             } else if (mine != nullptr) {
@@ -112,7 +111,7 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
         if (found != nullptr) stillBlocked.push_back(found);
     }
     ConflictSet blockers;
-    ResultCode removed = UninstallComponents(working, stillBlocked, blockers);
+    ResultCode removed = UninstallComponents(catalogue, working, stillBlocked, blockers);
     for (const model::ConflictEntry& entry : blockers) {
         const model::Package* requested = FindPackageByName(install, entry.identity.name);
         if (requested != nullptr) {
@@ -130,7 +129,8 @@ ResultCode ValidateChange(const Configuration& configuration, const ComponentLis
 
 }  // namespace
 
-ResultCode ValidateRequest(const Configuration& configuration, const ComponentList& uninstall,
+ResultCode ValidateRequest(const catalogue::Catalogue& catalogue,
+                           const Configuration& configuration, const ComponentList& uninstall,
                            const PackageList& install, ConflictSet& uninstallConflicts,
                            ConflictSet& installConflicts) {
     if (install.empty()) {
@@ -141,10 +141,11 @@ ResultCode ValidateRequest(const Configuration& configuration, const ComponentLi
     if (uninstall.empty()) {
         const bool reinstall = IsReinstall(configuration, install);
         PackageList requests = install;
-        return ResolveInstallRequest(configuration, requests, configuration, reinstall,
+        return ResolveInstallRequest(catalogue, configuration, requests, configuration, reinstall,
                                      installConflicts);
     }
-    return ValidateChange(configuration, uninstall, install, uninstallConflicts, installConflicts);
+    return ValidateChange(catalogue, configuration, uninstall, install, uninstallConflicts,
+                          installConflicts);
 }
 
 }  // namespace rtplan::resolve

@@ -9,7 +9,11 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/removal_check.h"
 
-namespace rtplan::interface {
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -39,7 +43,8 @@ namespace rtplan::resolve {
 //    the result is that uninstall's (Success or HasDependents).
 // Every subject written into the conflict sets is one of the caller's installed
 // components or a catalogue package, never one of the working copy's.
-model::ResultCode ValidateRequest(const interface::Configuration& configuration,
+model::ResultCode ValidateRequest(const catalogue::Catalogue& catalogue,
+                                  const target::Configuration& configuration,
                                   const ComponentList& uninstall, const PackageList& install,
                                   model::ConflictSet& uninstallConflicts,
                                   model::ConflictSet& installConflicts);
@@ -56,8 +61,8 @@ model::ResultCode ValidateRequest(const interface::Configuration& configuration,
 // is a new object, so what is done to the copy cannot reach the caller's
 // configuration (the price is one copy of the installed list per change
 // validated).
-model::ResultCode CopyConfiguration(const interface::Configuration& source,
-                                    interface::Configuration& copy, const ComponentList& uninstall,
+model::ResultCode CopyConfiguration(const target::Configuration& source,
+                                    target::Configuration& copy, const ComponentList& uninstall,
                                     ComponentList& mapped);
 
 }  // namespace rtplan::resolve

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/component.h"
 #include "model/component_base.h"
@@ -22,14 +21,15 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/install_planning.h"
 #include "resolve/removal_check.h"
+#include "target/configuration.h"
 
 namespace rtplan::stacks {
 
 namespace {
 
-using interface::Configuration;
+using model::PackageList;
 using model::SoftwareStack;
-using resolve::PackageList;
+using target::Configuration;
 
 void ClearFindings(SoftwareStack& stack) {
     stack.required.clear();
@@ -49,23 +49,24 @@ bool EqualsOneOf(const std::string& value, const std::vector<std::string>& list)
 // The configuration the trial installs of one stack change, and their target: a
 // copy of the listed configuration's target description, nothing installed.
 std::unique_ptr<Configuration> MakeScratch(const Configuration& listed) {
-    auto scratch = std::make_unique<Configuration>(listed.processor, "", "");
-    scratch->os = listed.os;
-    scratch->deviceGroup = listed.deviceGroup;
+    auto scratch = std::make_unique<Configuration>(listed.Processor(), "", "");
+    scratch->TakeTargetOf(listed);
     return scratch;
 }
 
 // Tries the stack's required packages and add-on dependencies together with
 // the add-ons, dropping the add-ons the install refuses until it succeeds or
 // drops nothing; returns the add-ons left. The refusals go to invalidAddons.
-PackageList SortAddons(SoftwareStack& stack, Configuration& scratch, PackageList addons) {
+PackageList SortAddons(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+                       Configuration& scratch, PackageList addons) {
     for (;;) {
         PackageList request = stack.required;
         request.insert(request.end(), stack.addonDeps.begin(), stack.addonDeps.end());
         request.insert(request.end(), addons.begin(), addons.end());
         scratch.ClearInstalled();
         model::ConflictSet refusals;
-        const model::ResultCode r = resolve::PlanInstall(scratch, request, scratch, refusals);
+        const model::ResultCode r =
+            resolve::PlanInstall(catalogue, scratch, request, scratch, refusals);
         const std::size_t before = addons.size();
         for (const model::ConflictEntry& entry : refusals) {
             // The scratch configuration holds no component while the request is
@@ -88,7 +89,7 @@ PackageList SortAddons(SoftwareStack& stack, Configuration& scratch, PackageList
 // Pairs each valid add-on with the installed dependents that keep it from being
 // removed, on the scratch configuration as the last add-on trial left it.
 void CollectAddonNeeds(SoftwareStack& stack, const Configuration& scratch) {
-    const resolve::ComponentList nothingExcluded;
+    const model::ComponentList nothingExcluded;
     for (const model::Package* addon : stack.validAddons) {
         const model::Component* installed = scratch.FindInstalled(addon->identity.name);
         if (installed == nullptr) continue;
@@ -107,7 +108,8 @@ void CollectAddonNeeds(SoftwareStack& stack, const Configuration& scratch) {
 
 // The trial installs of a stack whose Required items all have a package.
 // Returns false when the stack's group package is not among its required ones.
-bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const PackageList& addons,
+bool EvaluateComplete(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+                      const Configuration& listed, const PackageList& addons,
                       const PackageList& addonDeps) {
     stack.addonDeps = addonDeps;
 
@@ -116,7 +118,8 @@ bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const P
     // they bring along and leave behind is what the stack is judged by.
     PackageList closure = stack.required;
     model::ConflictSet ignored;
-    (void)resolve::ResolveInstallRequest(*scratch, closure, *scratch, /*reinstall=*/true, ignored);
+    (void)resolve::ResolveInstallRequest(catalogue, *scratch, closure, *scratch, /*reinstall=*/true,
+                                         ignored);
     // The closure starts with the required packages and appends what they bring along.
     if (closure.size() > stack.required.size()) {
         stack.extraPackages.assign(
@@ -124,8 +127,8 @@ bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const P
     }
 
     ignored.clear();
-    (void)resolve::PlanInstall(*scratch, closure, *scratch, ignored);
-    for (const std::unique_ptr<model::Component>& component : scratch->installed) {
+    (void)resolve::PlanInstall(catalogue, *scratch, closure, *scratch, ignored);
+    for (const std::unique_ptr<model::Component>& component : scratch->Installed()) {
         if (component->visibility == model::Visibility::Hidden && component->dependents.empty()) {
             stack.unneededHidden.push_back(component->identity);
         }
@@ -141,13 +144,14 @@ bool EvaluateComplete(SoftwareStack& stack, const Configuration& listed, const P
                               });
     }
 
-    stack.validAddons = SortAddons(stack, *scratch, addons);
+    stack.validAddons = SortAddons(catalogue, stack, *scratch, addons);
     CollectAddonNeeds(stack, *scratch);
     return offered;
 }
 
 // Evaluates one stack for the listed configuration; true when it is offered.
-bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
+bool EvaluateStack(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+                   const Configuration& listed) {
     ClearFindings(stack);
     if (stack.name == model::EmptyStackGuid) return true;
     if (stack.name == model::NullGuid || stack.title.empty() || stack.items.empty() ||
@@ -162,7 +166,7 @@ bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
     for (const model::StackItem& item : stack.items) {
         const model::ExactVersionDependency dependency(item.identity);
         const resolve::CandidateList candidates =
-            resolve::FindCandidates(listed, dependency, item.oldestCompatible);
+            resolve::FindCandidates(catalogue, listed, dependency, item.oldestCompatible);
         if (!candidates.empty()) {
             switch (item.kind) {
                 case model::StackItemKind::Addon:
@@ -192,7 +196,7 @@ bool EvaluateStack(SoftwareStack& stack, const Configuration& listed) {
 
     stack.required = required;
     if (!complete) return true;  // offered; verification reports the missing items
-    return EvaluateComplete(stack, listed, addons, addonDeps);
+    return EvaluateComplete(catalogue, stack, listed, addons, addonDeps);
 }
 
 }  // namespace
@@ -207,25 +211,24 @@ bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& en
 }
 
 bool StackMatchesTarget(const SoftwareStack& stack, const Configuration& configuration) {
-    if (!stack.osEntries.empty() && !OsMatches(configuration.os, stack.osEntries)) return false;
+    if (!stack.osEntries.empty() && !OsMatches(configuration.Os(), stack.osEntries)) return false;
     if (stack.processors.empty() && stack.deviceClasses.empty()) return true;
-    if (configuration.processor.empty() && configuration.deviceGroup.empty()) return true;
-    const std::string processor = model::ToUpperAscii(configuration.processor);
+    if (configuration.Processor().empty() && configuration.DeviceGroup().empty()) return true;
+    const std::string processor = model::ToUpperAscii(configuration.Processor());
     if (!processor.empty() && EqualsOneOf(processor, stack.processors)) return true;
-    const std::string deviceGroup = model::ToUpperAscii(configuration.deviceGroup);
+    const std::string deviceGroup = model::ToUpperAscii(configuration.DeviceGroup());
     return !deviceGroup.empty() && EqualsOneOf(deviceGroup, stack.deviceClasses);
 }
 
-void ComputeStackListing(Configuration& configuration) {
-    if (!configuration.listedStacks.empty()) return;
+void ComputeStackListing(catalogue::Catalogue& catalogue, Configuration& configuration) {
+    if (!configuration.ListedStacks().empty()) return;
     // Collected apart and stored at the end, so that a listing cut short (memory
     // exhausted) leaves the list empty and runs again at the next call.
     std::vector<SoftwareStack*> offered;
-    for (SoftwareStack& stack : catalogue::TheCatalogue().stacks) {
-        if (EvaluateStack(stack, configuration)) offered.push_back(&stack);
+    for (SoftwareStack& stack : catalogue.stacks) {
+        if (EvaluateStack(catalogue, stack, configuration)) offered.push_back(&stack);
     }
-    configuration.listedStacks = std::move(offered);
-    configuration.stacksListed = true;
+    configuration.SetListedStacks(std::move(offered));
 }
 
 }  // namespace rtplan::stacks

@@ -8,7 +8,11 @@
 #include "model/identity.h"
 #include "model/software_stack.h"
 
-namespace rtplan::interface {
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -27,7 +31,7 @@ bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& en
 // equals one of its processors (whole strings, unlike a package's processor
 // text), or when the upper-cased device group equals one of its device classes.
 bool StackMatchesTarget(const model::SoftwareStack& stack,
-                        const interface::Configuration& configuration);
+                        const target::Configuration& configuration);
 
 // Evaluates every catalogue stack for configuration and records the stacks
 // offered for it in its `listedStacks`, in catalogue order. Runs only while
@@ -68,7 +72,7 @@ bool StackMatchesTarget(const model::SoftwareStack& stack,
 // trial queues, merges or raises (an OS version brought by a System package)
 // reaches the listed configuration, and one stack's trials do not influence
 // the next stack's. The listed configuration changes only in `listedStacks`.
-void ComputeStackListing(interface::Configuration& configuration);
+void ComputeStackListing(catalogue::Catalogue& catalogue, target::Configuration& configuration);
 
 }  // namespace rtplan::stacks
 

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "change/change_driver.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/component_base.h"
 #include "model/constants.h"
@@ -15,14 +14,15 @@
 #include "model/package.h"
 #include "resolve/install_planning.h"
 #include "resolve/request_validation.h"
+#include "target/configuration.h"
 
 namespace rtplan::stacks {
 
 namespace {
 
-using interface::Configuration;
 using model::ResultCode;
 using model::SoftwareStack;
+using target::Configuration;
 
 constexpr std::string_view kExemptStackNames[] = {
     "{EBDAF6CD-6808-415A-87AA-C2A6C1765B5C}",
@@ -32,8 +32,8 @@ constexpr std::string_view kExemptStackNames[] = {
 };
 
 bool IsListedFor(const Configuration& configuration, const SoftwareStack* stack) {
-    return std::find(configuration.listedStacks.begin(), configuration.listedStacks.end(), stack) !=
-           configuration.listedStacks.end();
+    return std::find(configuration.ListedStacks().begin(), configuration.ListedStacks().end(),
+                     stack) != configuration.ListedStacks().end();
 }
 
 bool IsEmptyStack(const SoftwareStack& stack) { return stack.name == model::EmptyStackGuid; }
@@ -54,7 +54,7 @@ void AddProblems(model::ConflictSet& problems, const model::ConflictSet& from,
     }
 }
 
-bool HoldsPackageNamed(const resolve::PackageList& list, const std::string& name) {
+bool HoldsPackageNamed(const model::PackageList& list, const std::string& name) {
     return std::any_of(list.begin(), list.end(), [&name](const model::Package* package) {
         return package->identity.name == name;
     });
@@ -67,9 +67,10 @@ bool IsExemptStackName(std::string_view name) {
            std::end(kExemptStackNames);
 }
 
-ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* stack,
-                       resolve::ComponentList& removals, resolve::PackageList& required,
-                       const resolve::PackageList& addons, model::ConflictSet& problems) {
+ResultCode VerifyStack(const catalogue::Catalogue& catalogue, const Configuration& configuration,
+                       const SoftwareStack* stack, model::ComponentList& removals,
+                       model::PackageList& required, const model::PackageList& addons,
+                       model::ConflictSet& problems) {
     if (stack == nullptr) return ResultCode::InvalidArguments;
     if (stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidStack;
@@ -104,22 +105,21 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
     if (!stack->valid) return ResultCode::CorruptConfiguration;
 
     // The whole stack on an empty target of the same kind.
-    resolve::PackageList request = required;
+    model::PackageList request = required;
     request.insert(request.end(), addons.begin(), addons.end());
     request.insert(request.end(), stack->addonDeps.begin(), stack->addonDeps.end());
     {
-        Configuration trial(configuration.processor, "", "");
-        trial.os = configuration.os;
-        trial.deviceGroup = configuration.deviceGroup;
+        Configuration trial(configuration.Processor(), "", "");
+        trial.TakeTargetOf(configuration);
         model::ConflictSet conflicts;
-        const ResultCode r = resolve::InstallPackages(trial, request, conflicts);
+        const ResultCode r = resolve::InstallPackages(catalogue, trial, request, conflicts);
         if (r != ResultCode::Success) {
             AddProblems(problems, conflicts, &trial);
             return r;
         }
         // What never became an installed component (System packages) is not
         // kept against the installed software.
-        if (request.size() > trial.installed.size()) {
+        if (request.size() > trial.Installed().size()) {
             request.erase(std::remove_if(request.begin(), request.end(),
                                          [&trial](const model::Package* package) {
                                              return trial.FindInstalled(package->identity.name) ==
@@ -130,7 +130,7 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
     }
 
     const bool emptyStack = IsEmptyStack(*stack);
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         if (emptyStack || !HoldsPackageNamed(request, component->identity.name)) {
             removals.push_back(component.get());
         }
@@ -138,22 +138,23 @@ ResultCode VerifyStack(const Configuration& configuration, const SoftwareStack* 
 
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    const ResultCode r = resolve::ValidateRequest(configuration, removals, request,
+    const ResultCode r = resolve::ValidateRequest(catalogue, configuration, removals, request,
                                                   uninstallConflicts, installConflicts);
     AddProblems(problems, uninstallConflicts);
     AddProblems(problems, installConflicts);
     return r;
 }
 
-ResultCode ApplyStack(Configuration& configuration, const SoftwareStack* stack,
-                      const resolve::PackageList& addons, model::ConflictSet& problems,
-                      std::string& scriptPath) {
+ResultCode ApplyStack(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                      const SoftwareStack* stack, const model::PackageList& addons,
+                      model::ConflictSet& problems, std::string& scriptPath) {
     if (stack == nullptr || stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidArguments;
     }
-    resolve::ComponentList removals;
-    resolve::PackageList required;
-    ResultCode r = VerifyStack(configuration, stack, removals, required, addons, problems);
+    model::ComponentList removals;
+    model::PackageList required;
+    ResultCode r =
+        VerifyStack(catalogue, configuration, stack, removals, required, addons, problems);
     if (r != ResultCode::Success) return r;
 
     // The stack applied is a catalogue stack (listed), never the configuration's
@@ -161,12 +162,12 @@ ResultCode ApplyStack(Configuration& configuration, const SoftwareStack* stack,
     std::unique_ptr<SoftwareStack> newStack;
     if (!IsEmptyStack(*stack)) newStack = std::make_unique<SoftwareStack>(*stack);
 
-    resolve::PackageList install = stack->required;
+    model::PackageList install = stack->required;
     install.insert(install.end(), addons.begin(), addons.end());
 
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    r = change::ChangeConfiguration(configuration, removals, install, uninstallConflicts,
+    r = change::ChangeConfiguration(catalogue, configuration, removals, install, uninstallConflicts,
                                     installConflicts, &scriptPath, std::move(newStack));
     AddProblems(problems, uninstallConflicts);
     AddProblems(problems, installConflicts);

@@ -13,7 +13,11 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/removal_check.h"
 
-namespace rtplan::interface {
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::target {
 class Configuration;
 }
 
@@ -53,9 +57,10 @@ bool IsExemptStackName(std::string_view name);
 // 12. The change (removals, the list) is validated (ValidateRequest); its
 //     uninstall conflicts, then its install conflicts, go to problems and its
 //     code is returned.
-model::ResultCode VerifyStack(const interface::Configuration& configuration,
-                              const model::SoftwareStack* stack, resolve::ComponentList& removals,
-                              resolve::PackageList& required, const resolve::PackageList& addons,
+model::ResultCode VerifyStack(const catalogue::Catalogue& catalogue,
+                              const target::Configuration& configuration,
+                              const model::SoftwareStack* stack, model::ComponentList& removals,
+                              model::PackageList& required, const model::PackageList& addons,
                               model::ConflictSet& problems);
 
 // Makes configuration's software the stack's packages plus the requested
@@ -69,8 +74,9 @@ model::ResultCode VerifyStack(const interface::Configuration& configuration,
 // add-ons (what they need comes along through the dependency resolution). The
 // change's uninstall conflicts, then its install conflicts, go to problems;
 // its code is returned.
-model::ResultCode ApplyStack(interface::Configuration& configuration,
-                             const model::SoftwareStack* stack, const resolve::PackageList& addons,
+model::ResultCode ApplyStack(const catalogue::Catalogue& catalogue,
+                             target::Configuration& configuration,
+                             const model::SoftwareStack* stack, const model::PackageList& addons,
                              model::ConflictSet& problems, std::string& scriptPath);
 
 }  // namespace rtplan::stacks

@@ -101,18 +101,21 @@ TEST(CatalogueTest, AFileIsTakenEntirelyOrNotAtAll) {
         const char* label;
         std::string rel;
         std::string text;
-        int result;
+        model::ResultCode result;
         bool fileKept;
     };
+    using model::ResultCode;
     const Case cases[] = {
-        {"refused version", "v4.cdf", Doc(Softpkg("A") + extras, "4.0"), -11, true},
+        {"refused version", "v4.cdf", Doc(Softpkg("A") + extras, "4.0"),
+         ResultCode::UnsupportedFormatVersion, true},
         {"missing stack image", "rts.cdf",
-         Doc(Softpkg("B") + extras + Softpkg("C", "", " RTS=\"" + folder.path() + "/gone\"")), 1,
-         false},
-        {"nothing in it", "empty.cdf", Doc(""), 1, true},
-        {"folder holding a TAB", "a\tb/t.cdf", Doc(Softpkg("D") + extras), -8, true},
+         Doc(Softpkg("B") + extras + Softpkg("C", "", " RTS=\"" + folder.path() + "/gone\"")),
+         ResultCode::Success, false},
+        {"nothing in it", "empty.cdf", Doc(""), ResultCode::Success, true},
+        {"folder holding a TAB", "a\tb/t.cdf", Doc(Softpkg("D") + extras), ResultCode::FileIoError,
+         true},
         {"folder holding a LF, missing image not deleted", "a\nb/t.cdf",
-         Doc(Softpkg("E", "", " RTS=\"gone\"")), -8, true},
+         Doc(Softpkg("E", "", " RTS=\"gone\"")), ResultCode::FileIoError, true},
     };
     for (const Case& c : cases) {
         Catalogue catalogue;

@@ -15,11 +15,11 @@
 #include "catalogue/feature_queries.h"
 #include "catalogue/package_queries.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
 #include "model/dependency.h"
 #include "model/package.h"
 #include "model/section.h"
+#include "target/configuration.h"
 
 namespace rtplan::catalogue {
 namespace {
@@ -97,7 +97,7 @@ TEST(ComponentInfoTest, TenLines) {
     const int32_t length = static_cast<int32_t>(text.size());
     for (int32_t size : {length + 1, length, 1, 200}) {
         Buffer b(size);
-        int32_t r = GetComponentInfoExport(&example, b.data(), size);
+        int32_t r = interface::GetComponentInfoExport(&example, b.data(), size);
         EXPECT_EQ(r, size > length ? 0 : -10) << size;
         EXPECT_EQ(std::string(b.data(), static_cast<std::size_t>(size)), Padded(text, size))
             << size;
@@ -135,7 +135,7 @@ TEST(DependencyListingTest, PairLinesOrderedByDependency) {
     };
     for (const Case& c : cases) {
         Buffer b(c.size);
-        EXPECT_EQ(ListDependenciesExport(&p, b.data(), c.size), c.result) << c.size;
+        EXPECT_EQ(interface::ListDependenciesExport(&p, b.data(), c.size), c.result) << c.size;
         std::string got(b.data(), static_cast<std::size_t>(c.size));
         EXPECT_EQ(got, Padded(c.text, c.size + 1).substr(0, static_cast<std::size_t>(c.size)))
             << c.size;
@@ -144,7 +144,7 @@ TEST(DependencyListingTest, PairLinesOrderedByDependency) {
 
     model::Package none = MakePackage("Q", "1");
     Buffer b(10);
-    EXPECT_EQ(ListDependenciesExport(&none, b.data(), 10), 0);
+    EXPECT_EQ(interface::ListDependenciesExport(&none, b.data(), 10), 0);
     EXPECT_EQ(b.Text(), std::string(10, ' '));
 }
 
@@ -163,15 +163,15 @@ TEST(FeatureQueriesTest, FeatureAndSectionTexts) {
     EXPECT_EQ(FeatureText({}), "");
 
     Buffer fits(200);
-    EXPECT_EQ(GetFeaturesExport(&p, fits.data(), 200), 5);
+    EXPECT_EQ(interface::GetFeaturesExport(&p, fits.data(), 200), 5);
     EXPECT_EQ(fits.Text(), Padded(featureText, 200));
     const int32_t exact = static_cast<int32_t>(featureText.size());
     Buffer tight(exact);
-    EXPECT_EQ(GetFeaturesExport(&p, tight.data(), exact), -10);
+    EXPECT_EQ(interface::GetFeaturesExport(&p, tight.data(), exact), -10);
     EXPECT_EQ(tight.Text(), Padded(featureText, exact));
     model::Package bare = MakePackage("B", "1");
     Buffer empty(6);
-    EXPECT_EQ(GetFeaturesExport(&bare, empty.data(), 6), 0);
+    EXPECT_EQ(interface::GetFeaturesExport(&bare, empty.data(), 6), 0);
     EXPECT_EQ(empty.Text(), "      ");
 
     model::Section s;
@@ -181,11 +181,11 @@ TEST(FeatureQueriesTest, FeatureAndSectionTexts) {
     const std::string sectionText = "S1\t1.0\tT\tA\nF\t2.0\tNO\n";
     EXPECT_EQ(SectionInfoText(s), sectionText);
     Buffer sb(100);
-    EXPECT_EQ(GetSectionInfoExport(&s, sb.data(), 100), 1);
+    EXPECT_EQ(interface::GetSectionInfoExport(&s, sb.data(), 100), 1);
     EXPECT_EQ(sb.Text(), Padded(sectionText, 100));
     const int32_t sectionExact = static_cast<int32_t>(sectionText.size());
     Buffer st(sectionExact);
-    EXPECT_EQ(GetSectionInfoExport(&s, st.data(), sectionExact), -10);
+    EXPECT_EQ(interface::GetSectionInfoExport(&s, st.data(), sectionExact), -10);
 
     model::Section plain;
     plain.identity = Id("S2", "");
@@ -210,15 +210,15 @@ protected:
         std::string path = folder + "/f" + std::to_string(++files) + ".cdf";
         std::ofstream(path) << "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>"
                             << body << "</INSTALLATION>\n";
-        return AddPackagesExport(path.c_str());
+        return interface::AddPackagesExport(path.c_str());
     }
     std::string folder;
     int files = 0;
 };
 
 TEST_F(CatalogueListings, PackagesOverflowOnlyWithOneMatchMore) {
-    EXPECT_EQ(AddPackagesExport(nullptr), 0);
-    EXPECT_EQ(FindPackagesExport(nullptr), 0);
+    EXPECT_EQ(interface::AddPackagesExport(nullptr), 0);
+    EXPECT_EQ(interface::FindPackagesExport(nullptr), 0);
     const std::size_t before = TheCatalogue().PackageCount();
     // The processor is unique to this test, so the matches are exactly these.
     ASSERT_EQ(Add("<SOFTPKG NAME=\"L1\" VERSION=\"1\"><IMPLEMENTATION><PROCESSOR "
@@ -232,7 +232,7 @@ TEST_F(CatalogueListings, PackagesOverflowOnlyWithOneMatchMore) {
     const model::Package* l2 = &TheCatalogue().packages[before + 1];
 
     RtComponent* results[3] = {nullptr, nullptr, nullptr};
-    EXPECT_EQ(ListPackagesWGroupExport("ZQ9", "", "", results, 2), 2);
+    EXPECT_EQ(interface::ListPackagesWGroupExport("ZQ9", "", "", results, 2), 2);
     EXPECT_EQ(results[0], interface::ToHandle(l1));
     EXPECT_EQ(results[1], interface::ToHandle(l2));
 
@@ -241,15 +241,16 @@ TEST_F(CatalogueListings, PackagesOverflowOnlyWithOneMatchMore) {
                   "</SOFTPKG>"),
               1);
     RtComponent* again[3] = {nullptr, nullptr, nullptr};
-    EXPECT_EQ(ListPackagesWGroupExport("zq9", "", "", again, 2), -10);
+    EXPECT_EQ(interface::ListPackagesWGroupExport("zq9", "", "", again, 2), -10);
     EXPECT_EQ(again[0], interface::ToHandle(l1));
     EXPECT_EQ(again[1], interface::ToHandle(l2));
     EXPECT_EQ(again[2], nullptr);
-    EXPECT_EQ(ListPackagesWGroupExport("zq9", "", "", again, 3), 3);
+    EXPECT_EQ(interface::ListPackagesWGroupExport("zq9", "", "", again, 3), 3);
 
     // Every package of the catalogue is listed without hardware or OS to test.
     std::vector<RtComponent*> all(TheCatalogue().PackageCount() + 1);
-    EXPECT_EQ(ListPackagesWGroupExport("", "", "", all.data(), static_cast<int32_t>(all.size())),
+    EXPECT_EQ(interface::ListPackagesWGroupExport("", "", "", all.data(),
+                                                  static_cast<int32_t>(all.size())),
               static_cast<int32_t>(TheCatalogue().PackageCount()));
 }
 
@@ -259,22 +260,22 @@ TEST_F(CatalogueListings, SectionsOfTheCatalogueThenOfTheConfiguration) {
     const int32_t known = static_cast<int32_t>(catalogue.sections.size());
     ASSERT_GE(known, 2);
 
-    interface::Configuration configuration("", "", "");
+    target::Configuration configuration("", "", "");
     std::vector<model::Section> own(1);
     own[0].identity = Id("Own", "1");
     configuration.SetSections(std::move(own));
 
     std::vector<RtSection*> results(static_cast<std::size_t>(known) + 2, nullptr);
-    EXPECT_EQ(GetSectionsExport(nullptr, results.data(), known), known);
+    EXPECT_EQ(interface::GetSectionsExport(nullptr, results.data(), known), known);
     EXPECT_EQ(results[0], interface::ToHandle(&catalogue.sections.front()));
-    EXPECT_EQ(GetSectionsExport(&configuration, results.data(), known + 1), known + 1);
+    EXPECT_EQ(interface::GetSectionsExport(&configuration, results.data(), known + 1), known + 1);
     EXPECT_EQ(results[static_cast<std::size_t>(known)],
-              interface::ToHandle(&configuration.sections[0]));
+              interface::ToHandle(&configuration.Sections()[0]));
     std::fill(results.begin(), results.end(), nullptr);
-    EXPECT_EQ(GetSectionsExport(&configuration, results.data(), known), -10);
+    EXPECT_EQ(interface::GetSectionsExport(&configuration, results.data(), known), -10);
     EXPECT_NE(results[static_cast<std::size_t>(known) - 1], nullptr);
     EXPECT_EQ(results[static_cast<std::size_t>(known)], nullptr);
-    EXPECT_EQ(GetSectionsExport(nullptr, results.data(), known - 1), -10);
+    EXPECT_EQ(interface::GetSectionsExport(nullptr, results.data(), known - 1), -10);
 }
 
 }  // namespace

@@ -22,16 +22,18 @@
 #include "change/target_output.h"
 #include "formats/cdf_writer.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
+#include "target/configuration.h"
+#include "target/configuration_file.h"
 
 namespace rtplan::change {
 namespace {
 
+using interface::ToInt;
 using model::ResultCode;
-using model::ToInt;
 using Lines = std::vector<std::string>;
 
 // ---- CDF fixtures ----------------------------------------------------------------------
@@ -114,11 +116,11 @@ public:
         return found;
     }
 
-    std::unique_ptr<interface::Configuration> LoadConfig(const std::string& body) {
+    std::unique_ptr<target::Configuration> LoadConfig(const std::string& body) {
         const std::string path = root_ + "/config.cdf";
         std::ofstream(path, std::ios::binary) << Cdf(body);
-        auto config = std::make_unique<interface::Configuration>("", "", "");
-        EXPECT_EQ(config->Load(path), 0);
+        auto config = std::make_unique<target::Configuration>("", "", "");
+        EXPECT_EQ(config->Load(path), model::ResultCode::Success);
         return config;
     }
 
@@ -163,22 +165,22 @@ public:
     }
 
     // Install through the export body; returns the result and the script path.
-    int32_t Install(interface::Configuration& config, const interface::PackageList& packages,
+    int32_t Install(target::Configuration& config, const model::PackageList& packages,
                     std::string& path, std::string* problems = nullptr) {
         char script[4096] = {};
         char text[4096] = {};
-        const int32_t r =
-            InstallExport(&config, packages, script, sizeof script - 1, text, sizeof text - 1);
+        const int32_t r = interface::InstallExport(&config, packages, script, sizeof script - 1,
+                                                   text, sizeof text - 1);
         path = script;
         if (problems != nullptr) *problems = text;
         return r;
     }
 
-    int32_t Uninstall(interface::Configuration& config, const interface::ComponentList& components,
+    int32_t Uninstall(target::Configuration& config, const model::ComponentList& components,
                       std::string& path) {
         char script[4096] = {};
         const int32_t r =
-            UninstallExport(&config, components, script, sizeof script - 1, nullptr, 0);
+            interface::UninstallExport(&config, components, script, sizeof script - 1, nullptr, 0);
         path = script;
         return r;
     }
@@ -242,7 +244,7 @@ public:
 std::string ScriptsTest::suiteSrc_;
 
 TEST_F(ScriptsTest, InstallWithAHiddenDependency) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("App", "1.0")}, path), 0);
     EXPECT_EQ(Script(path), (Lines{
@@ -285,19 +287,19 @@ TEST_F(ScriptsTest, InstallWithAHiddenDependency) {
         "</SOFTPKG>\n" +
         kCfgTail;
     EXPECT_EQ(ReadBytes(cfgFile_), WithCrLf(expected));
-    EXPECT_TRUE(config.pendingActions.empty());
+    EXPECT_TRUE(config.PendingActions().empty());
 
     // Installed before the component that needs it (the dependency is taken first).
     // The written file loads back into the same target, and writes the same text.
-    interface::Configuration loaded("", "", "");
-    ASSERT_EQ(loaded.Load(cfgFile_), 0);
-    EXPECT_EQ(formats::CdfFileText(loaded), expected);
-    ASSERT_EQ(loaded.installed.size(), 2u);
-    EXPECT_EQ(loaded.installed[1]->links[0].satisfiedBy, loaded.installed[0].get());
+    target::Configuration loaded("", "", "");
+    ASSERT_EQ(loaded.Load(cfgFile_), model::ResultCode::Success);
+    EXPECT_EQ(target::CdfFileText(loaded), expected);
+    ASSERT_EQ(loaded.Installed().size(), 2u);
+    EXPECT_EQ(loaded.Installed()[1]->links[0].satisfiedBy, loaded.Installed()[0].get());
 }
 
 TEST_F(ScriptsTest, UpgradeReplacesTheOldVersion) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("App", "1.0")}, path), 0);
     ASSERT_EQ(Install(config, {Package("App", "2.0")}, path), 0);
@@ -327,7 +329,7 @@ TEST_F(ScriptsTest, UpgradeReplacesTheOldVersion) {
 }
 
 TEST_F(ScriptsTest, RemovalWithAHiddenCascade) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("App", "1.0")}, path), 0);
     ASSERT_EQ(Uninstall(config, {config.FindInstalled("App")}, path), 0);
@@ -350,13 +352,13 @@ TEST_F(ScriptsTest, RemovalWithAHiddenCascade) {
                                 "ldel\t<SCRIPT>",
                             }));
     EXPECT_EQ(ReadBytes(cfgFile_), WithCrLf(std::string(kCfgHead) + kCfgTail));
-    EXPECT_TRUE(config.installed.empty());
+    EXPECT_TRUE(config.Installed().empty());
 }
 
 TEST_F(ScriptsTest, IniDocumentEmptiedByARemoval) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     config.RecordIni("/vtx-rt.ini", [] {
-        formats::IniData data;
+        model::IniData data;
         formats::ParseIni(data, "[net]\nk=1;\n");
         return data;
     }());
@@ -415,11 +417,11 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
                 "<CODEBASE FILENAME=\"/u/a1.bin\"/><CODEBASE FILENAME=\"/u/a2.bin\"/>" +
                     MergeIni("/vtx-rt.ini", "[S]\nk=1;\n")) +
         Softpkg("UbPkg", "1.0", "<CODEBASE FILENAME=\"/u/b.bin\"/>"));
-    formats::IniData loaded;
+    model::IniData loaded;
     formats::ParseIni(loaded, "[S]\nk=0;1;\n");
     config->RecordIni("/vtx-rt.ini", loaded);
     char script[4096] = {};
-    ASSERT_EQ(UninstallAllExport(config.get(), script, sizeof script - 1), 0);
+    ASSERT_EQ(interface::UninstallAllExport(config.get(), script, sizeof script - 1), 0);
     EXPECT_EQ(Script(script), (Lines{
                                   "mkdir\t/vtx-rt",
                                   "mkdir\t/vtx-rt/system",
@@ -448,12 +450,12 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
                  " TITLE=\"Ua\"/>\n"
                  "</STACK>\n" +
                  kCfgTail));
-    EXPECT_TRUE(config->installed.empty());
-    EXPECT_TRUE(config->files.empty());
+    EXPECT_TRUE(config->Installed().empty());
+    EXPECT_TRUE(config->Files().empty());
     EXPECT_NE(config->CurrentStack(), nullptr);
 
     // Nothing is left to delete the second time.
-    ASSERT_EQ(UninstallAllExport(config.get(), script, sizeof script - 1), 0);
+    ASSERT_EQ(interface::UninstallAllExport(config.get(), script, sizeof script - 1), 0);
     Lines again = Script(script);
     EXPECT_EQ(std::count_if(again.begin(), again.end(),
                             [](const std::string& l) { return l.rfind("del\t/u/", 0) == 0; }),
@@ -461,7 +463,7 @@ TEST_F(ChangeDriverTest, UninstallAllDeletesEverythingAndKeepsTheStack) {
 }
 
 TEST_F(ChangeDriverTest, EmptyChangeWritesTheFixedFrame) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {}, path), 0);  // an install whose entries were all null
     EXPECT_EQ(Script(path), kEmptyScript);
@@ -477,24 +479,24 @@ TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
                     Softpkg("StNew", "1.0", "<CODEBASE FILENAME=\"n\" TARGET=\"/s/n\"/>"));
     struct Case {
         const char* label;
-        int32_t (*run)(ChangeDriverTest&, interface::Configuration&);
+        int32_t (*run)(ChangeDriverTest&, target::Configuration&);
         int32_t result;
     };
     const Case cases[] = {
         {"Install",
-         [](ChangeDriverTest& t, interface::Configuration& c) {
+         [](ChangeDriverTest& t, target::Configuration& c) {
              std::string path;
              return t.Install(c, {t.Package("StNew", "1.0")}, path);
          },
          0},
         {"Install refused as duplicate",
-         [](ChangeDriverTest& t, interface::Configuration& c) {
+         [](ChangeDriverTest& t, target::Configuration& c) {
              std::string path;
              return t.Install(c, {t.Package("StDup", "1.0"), t.Package("STDUP", "2.0")}, path);
          },
          ToInt(ResultCode::DuplicateComponent)},
         {"Uninstall of nothing",
-         [](ChangeDriverTest& t, interface::Configuration& c) {
+         [](ChangeDriverTest& t, target::Configuration& c) {
              std::string path;
              return t.Uninstall(c, {}, path);
          },
@@ -502,12 +504,12 @@ TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        interface::Configuration config("", "", "");
+        target::Configuration config("", "", "");
         config.SetCurrentStack(std::make_unique<model::SoftwareStack>("S"));
         EXPECT_EQ(c.run(*this, config), c.result);
         EXPECT_EQ(config.CurrentStack(), nullptr);
     }
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     config.SetCurrentStack(std::make_unique<model::SoftwareStack>("S"));
     std::string path;
     ASSERT_EQ(UninstallEverything(config, &path), ResultCode::Success);
@@ -518,8 +520,8 @@ TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
     // The driver records the stack it is given (a stack apply) and writes it.
     model::ConflictSet u;
     model::ConflictSet i;
-    ASSERT_EQ(ChangeConfiguration(config, {}, {Package("StNew", "1.0")}, u, i, &path,
-                                  std::make_unique<model::SoftwareStack>("Applied")),
+    ASSERT_EQ(ChangeConfiguration(catalogue::TheCatalogue(), config, {}, {Package("StNew", "1.0")},
+                                  u, i, &path, std::make_unique<model::SoftwareStack>("Applied")),
               ResultCode::Success);
     ASSERT_NE(config.CurrentStack(), nullptr);
     EXPECT_EQ(config.CurrentStack()->name, "Applied");
@@ -530,7 +532,7 @@ TEST_F(ChangeDriverTest, StackDroppedFirstByChangesKeptByUninstallAll) {
     const std::set<std::string> before = TempFiles();
     ASSERT_EQ(UninstallEverything(config, nullptr), ResultCode::Success);
     EXPECT_EQ(TempFiles(), before);
-    EXPECT_EQ(config.pendingActions.Lines(), Lines{"del\t/s/n"});
+    EXPECT_EQ(config.PendingActions().Lines(), Lines{"del\t/s/n"});
 }
 
 // ---- blockers, problems and the script path ---------------------------------------------
@@ -548,9 +550,7 @@ protected:
         before_ = TempFiles();
     }
 
-    interface::Configuration config_ {
-        "", "", ""
-    };
+    target::Configuration config_{"", "", ""};
     std::set<std::string> before_;
 };
 
@@ -568,15 +568,16 @@ TEST_F(RefusalsTest, UninstallStoresTheBlockingComponents) {
     for (const Case& c : cases) {
         RtComponent* blockers[2] = {s0, s1};
         char script[64] = {};
-        EXPECT_EQ(UninstallExport(&config_, {base}, script, 63,
-                                  c.blockerCount > 0 ? blockers : nullptr, c.blockerCount),
-                  ToInt(ResultCode::HasDependents));
+        EXPECT_EQ(
+            interface::UninstallExport(&config_, {base}, script, 63,
+                                       c.blockerCount > 0 ? blockers : nullptr, c.blockerCount),
+            ToInt(ResultCode::HasDependents));
         EXPECT_EQ(std::vector<RtComponent*>(blockers, blockers + 2), c.expected) << c.blockerCount;
         EXPECT_STREQ(script, "");
     }
     EXPECT_EQ(TempFiles(), before_);
-    EXPECT_TRUE(config_.pendingActions.empty());
-    EXPECT_EQ(config_.installed.size(), 2u);
+    EXPECT_TRUE(config_.PendingActions().empty());
+    EXPECT_EQ(config_.Installed().size(), 2u);
 }
 
 TEST_F(RefusalsTest, ChangeStoresBlockersFromTheInstallCount) {
@@ -595,8 +596,8 @@ TEST_F(RefusalsTest, ChangeStoresBlockersFromTheInstallCount) {
         std::string problems(200, ' ');
         problems.push_back('\0');
         char script[64] = {};
-        EXPECT_EQ(ChangeExport(&config_, {base}, {v2}, c.installCount, blockers.data(),
-                               c.blockerCount, problems.data(), 200, script, 63),
+        EXPECT_EQ(interface::ChangeExport(&config_, {base}, {v2}, c.installCount, blockers.data(),
+                                          c.blockerCount, problems.data(), 200, script, 63),
                   ToInt(ResultCode::HasDependents));
         std::vector<RtComponent*> expected(5, sentinel);
         const std::string line = "RfBase\t1.0\tBase title\tRfUser\t2.0\tUser two\n";
@@ -609,7 +610,7 @@ TEST_F(RefusalsTest, ChangeStoresBlockersFromTheInstallCount) {
         EXPECT_EQ(blockers, expected);
     }
     EXPECT_EQ(TempFiles(), before_);
-    EXPECT_EQ(config_.installed.size(), 2u);
+    EXPECT_EQ(config_.Installed().size(), 2u);
 }
 
 TEST_F(RefusalsTest, InstallProblemsAsPairList) {
@@ -629,16 +630,16 @@ TEST_F(RefusalsTest, ScriptPathThatDoesNotFitAfterTheWork) {
     ASSERT_EQ(Install(config_, {}, probe), 0);
     const auto size = static_cast<int32_t>(probe.size());
     std::string script(static_cast<std::size_t>(size) + 1, '\x01');
-    EXPECT_EQ(UninstallExport(&config_, {config_.FindInstalled("RfUser")}, script.data(), size,
-                              nullptr, 0),
+    EXPECT_EQ(interface::UninstallExport(&config_, {config_.FindInstalled("RfUser")}, script.data(),
+                                         size, nullptr, 0),
               ToInt(ResultCode::BufferOverflow));
     EXPECT_EQ(script, std::string(static_cast<std::size_t>(size) + 1, '\x01'));
-    EXPECT_EQ(config_.installed.size(), 1u);
-    EXPECT_TRUE(config_.pendingActions.empty());
+    EXPECT_EQ(config_.Installed().size(), 1u);
+    EXPECT_TRUE(config_.PendingActions().empty());
     // One byte more is enough.
     std::string path;
     char buffer[4096] = {};
-    EXPECT_EQ(UninstallAllExport(&config_, buffer, size + 1), 0);
+    EXPECT_EQ(interface::UninstallAllExport(&config_, buffer, size + 1), 0);
     EXPECT_EQ(std::string(buffer).size(), probe.size());
 }
 
@@ -650,16 +651,17 @@ TEST_F(ChangeDriverTest, ChangeSkipsABlockedComponentTheInstallRemoved) {
         Softpkg("CsHid", "1.0", Codebase("h", "/cs/h.bin"), "", "TYPE=\"HIDDEN\"") +
             Softpkg("CsVis", "1.0", Codebase("v1", "/cv/v1.bin") + Dep("CsHid", "1.0"), "V one") +
             Softpkg("CsVis", "2.0", Codebase("v2", "/cv/v2.bin"), "V two"));
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string path;
     ASSERT_EQ(Install(config, {Package("CsVis", "1.0")}, path), 0);
-    ASSERT_EQ(config.installed.size(), 2u);
+    ASSERT_EQ(config.Installed().size(), 2u);
     char script[4096] = {};
-    ASSERT_EQ(ChangeExport(&config, {config.FindInstalled("CsHid")}, {Package("CsVis", "2.0")}, 1,
-                           nullptr, 0, nullptr, 0, script, 4095),
-              0);
-    ASSERT_EQ(config.installed.size(), 1u);
-    EXPECT_EQ(config.installed[0]->identity.version.text(), "2.0");
+    ASSERT_EQ(
+        interface::ChangeExport(&config, {config.FindInstalled("CsHid")}, {Package("CsVis", "2.0")},
+                                1, nullptr, 0, nullptr, 0, script, 4095),
+        0);
+    ASSERT_EQ(config.Installed().size(), 1u);
+    EXPECT_EQ(config.Installed()[0]->identity.version.text(), "2.0");
     Lines lines = Script(script);
     EXPECT_EQ(lines, (Lines{
                          "mkdir\t/cv",
@@ -699,7 +701,7 @@ TEST_F(ChangeDriverTest, FailedOutputKeepsTheChangeAndItsQueue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        interface::Configuration config("", "", "");
+        target::Configuration config("", "", "");
         std::string path;
         NoScriptHost host;
         std::optional<platform::ScopedHostOverride> override;
@@ -711,8 +713,8 @@ TEST_F(ChangeDriverTest, FailedOutputKeepsTheChangeAndItsQueue) {
         EXPECT_EQ(path, "");
         EXPECT_TRUE(TempFiles().empty());
         // The change is made; its actions wait, exactly as planning queued them.
-        EXPECT_EQ(config.installed.size(), 1u);
-        EXPECT_EQ(config.pendingActions.Lines(),
+        EXPECT_EQ(config.Installed().size(), 1u);
+        EXPECT_EQ(config.PendingActions().Lines(),
                   (Lines{"#Installing\tFo", "send\t" + src_ + "/f\t/fo/f.bin"}));
 
         // The next output carries them once, inside one frame.

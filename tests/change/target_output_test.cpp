@@ -19,13 +19,16 @@
 #include <vector>
 
 #include "../support/file_fixtures.h"
-#include "change/install_action.h"
 #include "formats/cdf_writer.h"
 #include "formats/ini_data.h"
-#include "interface/configuration.h"
+#include "interface/buffer_conventions.h"
 #include "model/component.h"
 #include "model/package.h"
 #include "platform/host_services.h"
+#include "rtplan.h"
+#include "target/configuration.h"
+#include "target/configuration_file.h"
+#include "target/install_action.h"
 
 namespace rtplan::change {
 namespace {
@@ -52,8 +55,8 @@ Lines ReadCrLfLines(const std::string& path) {
     return lines;
 }
 
-formats::IniData Ini(const char* text) {
-    formats::IniData data;
+model::IniData Ini(const char* text) {
+    model::IniData data;
     formats::ParseIni(data, text);
     return data;
 }
@@ -139,14 +142,14 @@ const Lines kEmptyScript = {
 };
 
 TEST_F(TargetOutputTest, EmptyChangeHasTheFixedFrameOnly) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     std::string scriptPath;
     ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
     EXPECT_EQ(Script(scriptPath), kEmptyScript);
     EXPECT_EQ(ReadBytes(cfgFile_),
               "<?xml version=\"1.0\"?>\r\n<?CDF "
               "VERSION=\"1.4\"?>\r\n<INSTALLATION>\r\n</INSTALLATION>\r\n");
-    EXPECT_TRUE(config.pendingActions.empty());
+    EXPECT_TRUE(config.PendingActions().empty());
     // The script and the configuration file are the only files, both private.
     EXPECT_EQ(TempFiles().size(), 2u);
     for (const std::string& path : {scriptPath, cfgFile_}) {
@@ -159,7 +162,7 @@ TEST_F(TargetOutputTest, EmptyChangeHasTheFixedFrameOnly) {
 // Queued deletes, comments and sends, and three INI documents: one changed with
 // content, one emptied, one unchanged.
 TEST_F(TargetOutputTest, QueuedActionsAndIniDocumentsInTheirPlaces) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     config.AddComment("Installing\tBee title");
     config.AddSend("/cdf/b.bin", "/lib/b.bin");
     config.AddComment("Installing\tApp");
@@ -170,8 +173,9 @@ TEST_F(TargetOutputTest, QueuedActionsAndIniDocumentsInTheirPlaces) {
     config.RecordIni("/etc/unchanged.ini", Ini("[s]\nk=1\n"));
     config.RecordIni("/etc/empty.ini", Ini(""));
     config.RecordIni("/cfg/app.ini", Ini("[a]\nx=2\n"));
-    for (formats::IniEntry& entry : config.iniFiles)
-        entry.changed = entry.name != "/etc/unchanged.ini";
+    model::IniEntryList files = config.IniFiles();
+    for (model::IniEntry& entry : files) entry.changed = entry.name != "/etc/unchanged.ini";
+    config.ReplaceIniFiles(std::move(files));
 
     std::string scriptPath;
     ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
@@ -216,7 +220,7 @@ TEST_F(TargetOutputTest, QueuedActionsAndIniDocumentsInTheirPlaces) {
     EXPECT_EQ(ReadBytes(iniFiles[0]), "[NET]\r\nk=1;\r\n\r\n");
     EXPECT_EQ(ReadBytes(iniFiles[1]), "[A]\r\nx=2\r\n\r\n");
     EXPECT_EQ(TempFiles().size(), 4u);
-    EXPECT_TRUE(config.pendingActions.empty());
+    EXPECT_TRUE(config.PendingActions().empty());
 
     // The marks stay: the next output sends the two documents again.
     std::string second;
@@ -255,13 +259,15 @@ TEST_F(TargetOutputTest, FailedOutputLeavesTheQueueAndNoFiles) {
     std::filesystem::create_directory(root_ + "/a\nb");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        interface::Configuration config("", "", "");
+        target::Configuration config("", "", "");
         config.AddDelete("/old/x.bin");
         config.AddComment("Installing\tApp");
         config.AddSend("/cdf/app.bin", "/opt/app.bin");
         config.RecordIni("/vtx-rt.ini", Ini("[net]\nk=1;\n"));
-        config.iniFiles[0].changed = true;
-        const Lines before = config.pendingActions.Lines();
+        model::IniEntryList files = config.IniFiles();
+        files[0].changed = true;
+        config.ReplaceIniFiles(std::move(files));
+        const Lines before = config.PendingActions().Lines();
 
         FailingHost host;
         host.failCreate = c.failCreate;
@@ -274,9 +280,9 @@ TEST_F(TargetOutputTest, FailedOutputLeavesTheQueueAndNoFiles) {
             EXPECT_EQ(scriptPath, "unchanged");
             setenv("TMPDIR", tmp_.c_str(), 1);
         }
-        EXPECT_EQ(config.pendingActions.Lines(), before);
+        EXPECT_EQ(config.PendingActions().Lines(), before);
         EXPECT_TRUE(TempFiles().empty());
-        EXPECT_TRUE(config.iniFiles[0].changed);
+        EXPECT_TRUE(config.IniFiles()[0].changed);
 
         std::string scriptPath;
         ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
@@ -295,12 +301,12 @@ TEST_F(TargetOutputTest, FailedOutputLeavesTheQueueAndNoFiles) {
 }
 
 TEST_F(TargetOutputTest, ConfigurationFileTooLargeToLoadIsNotWritten) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     config.AddComponent(
         std::make_unique<model::Component>(model::Identity{"Big", model::Version("1"), ""}));
-    std::string& abstract = config.installed[0]->abstract;
+    std::string& abstract = config.Installed()[0]->abstract;
     auto storedSize = [&config]() {
-        const std::string text = formats::CdfFileText(config);
+        const std::string text = target::CdfFileText(config);
         return text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     };
     // An abstract that makes the file, with CR LF, one byte larger than the reader loads.
@@ -310,7 +316,7 @@ TEST_F(TargetOutputTest, ConfigurationFileTooLargeToLoadIsNotWritten) {
     config.AddDelete("/x.bin");
     std::string scriptPath;
     EXPECT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::FileIoError);
-    EXPECT_EQ(config.pendingActions.Lines(), Lines{"del\t/x.bin"});
+    EXPECT_EQ(config.PendingActions().Lines(), Lines{"del\t/x.bin"});
     EXPECT_TRUE(TempFiles().empty());
 
     // One byte less fits exactly, is written, and loads again.
@@ -318,41 +324,41 @@ TEST_F(TargetOutputTest, ConfigurationFileTooLargeToLoadIsNotWritten) {
     ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
     Script(scriptPath);
     EXPECT_EQ(std::filesystem::file_size(cfgFile_), platform::kMaxTextFileSize);
-    interface::Configuration loaded("", "", "");
-    EXPECT_EQ(loaded.Load(cfgFile_), 0);
-    EXPECT_EQ(loaded.installed.size(), 1u);
+    target::Configuration loaded("", "", "");
+    EXPECT_EQ(loaded.Load(cfgFile_), model::ResultCode::Success);
+    EXPECT_EQ(loaded.Installed().size(), 1u);
 }
 
 // A field that would split a line is refused before anything is made.
 TEST_F(TargetOutputTest, FieldsThatWouldSplitALineAreRefused) {
     struct Case {
         const char* label;
-        void (*queue)(interface::Configuration&);
+        void (*queue)(target::Configuration&);
     };
     const Case cases[] = {
-        {"TAB in a send target", [](interface::Configuration& c) { c.AddSend("/h/a", "/t/a\tb"); }},
+        {"TAB in a send target", [](target::Configuration& c) { c.AddSend("/h/a", "/t/a\tb"); }},
         {"LF in a send source",
-         [](interface::Configuration& c) { c.AddSend("/h/a\nrmdir\t/", "/t/a"); }},
-        {"CR in a delete", [](interface::Configuration& c) { c.AddDelete("/t/a\r"); }},
+         [](target::Configuration& c) { c.AddSend("/h/a\nrmdir\t/", "/t/a"); }},
+        {"CR in a delete", [](target::Configuration& c) { c.AddDelete("/t/a\r"); }},
         {"LF in a comment",
-         [](interface::Configuration& c) { c.AddComment("Installing\tA\nsend\t/etc\t/x"); }},
+         [](target::Configuration& c) { c.AddComment("Installing\tA\nsend\t/etc\t/x"); }},
         {"TAB in a changed INI name",
-         [](interface::Configuration& c) {
-             c.iniFiles.push_back(formats::IniEntry{"/a\tb.ini", Ini("[s]\nk=1\n"), true});
+         [](target::Configuration& c) {
+             c.MergeIni({model::IniEntry{"/a\tb.ini", Ini("[s]\nk=1\n"), true}});
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        interface::Configuration config("", "", "");
+        target::Configuration config("", "", "");
         c.queue(config);
-        const Lines before = config.pendingActions.Lines();
+        const Lines before = config.PendingActions().Lines();
         std::string scriptPath;
         EXPECT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::FileIoError);
-        EXPECT_EQ(config.pendingActions.Lines(), before);
+        EXPECT_EQ(config.PendingActions().Lines(), before);
         EXPECT_TRUE(TempFiles().empty());
     }
     // A TAB in a comment is free text.
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     config.AddComment("Installing\tA\tB");
     std::string scriptPath;
     ASSERT_EQ(WriteTargetOutput(config, scriptPath), ResultCode::Success);
@@ -360,12 +366,14 @@ TEST_F(TargetOutputTest, FieldsThatWouldSplitALineAreRefused) {
 }
 
 TEST_F(TargetOutputTest, CollectIniOutputsOnlyChangedDocuments) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     config.RecordIni("/a.ini", Ini("[s]\nk=1\n"));
     config.RecordIni("/b.ini", Ini("[s]\nk=1\n"));
     config.RecordIni("/c.ini", Ini(""));
-    config.iniFiles[1].changed = true;
-    config.iniFiles[2].changed = true;
+    model::IniEntryList files = config.IniFiles();
+    files[1].changed = true;
+    files[2].changed = true;
+    config.ReplaceIniFiles(std::move(files));
     IniOutputList outputs{{"stale", "stale"}};
     ASSERT_EQ(CollectIniOutputs(config, outputs), ResultCode::Success);
     ASSERT_EQ(outputs.size(), 2u);
@@ -395,13 +403,17 @@ TEST_F(TargetOutputTest, MakeTempFileNameIsExclusiveAndPrefixed) {
 TEST(ListIniFilesTest, NamesLowerCasedSortedOnce) {
     model::Package package("P", "1", model::Visibility::Visible, "", 0);
     package.mergeIniFiles.push_back(model::MergeIniFile{"x.ini", "/Etc/App.INI"});
-    package.mergedIni.push_back(formats::IniEntry{"/vtx-rt.ini", {}, false});
+    package.mergedIni.push_back(model::IniEntry{"/vtx-rt.ini", {}, false});
     model::Component component(model::Identity{"C", model::Version("1"), ""});
-    component.mergedIni.push_back(formats::IniEntry{"/etc/app.ini", {}, false});
-    component.mergedIni.push_back(formats::IniEntry{"/B.ini", {}, false});
+    component.mergedIni.push_back(model::IniEntry{"/etc/app.ini", {}, false});
+    component.mergedIni.push_back(model::IniEntry{"/B.ini", {}, false});
     const model::ComponentBase* items[] = {&package, nullptr, &component};
     EXPECT_EQ(IniFileNames({items[0], items[1], items[2]}),
               (std::vector<std::string>{"/b.ini", "/etc/app.ini", "/vtx-rt.ini"}));
+
+    // The whole rule as callers meet it, through the export.
+    RtComponent* handles[] = {interface::ToHandle(items[0]), nullptr,
+                              interface::ToHandle(items[2])};
 
     struct Case {
         const char* label;
@@ -429,8 +441,8 @@ TEST(ListIniFilesTest, NamesLowerCasedSortedOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::string buffer(41, c.fill);
-        const int32_t r = ListIniFiles(c.nullArray ? nullptr : items, c.count,
-                                       c.nullBuffer ? nullptr : buffer.data(), c.size);
+        const int32_t r = ::ListINIFiles(c.nullArray ? nullptr : handles, c.count,
+                                         c.nullBuffer ? nullptr : buffer.data(), c.size);
         EXPECT_EQ(r, c.result);
         if (!c.nullBuffer) {
             EXPECT_EQ(buffer.substr(0, c.text.size()), c.text);

@@ -43,16 +43,22 @@ std::string Softpkg(const std::string& name, const std::string& impl = "",
            "</IMPLEMENTATION></SOFTPKG>\n";
 }
 
-struct Read {
+// A read and its outcome as one number: 0 something to take, 1 nothing to take
+// (CdfContent::NothingToTake), or the failure's negative code.
+struct Read : CdfContent {
     int code = 0;
-    std::vector<Package> packages;
-    std::vector<SoftwareStack> stacks;
-    std::vector<Section> sections;
 };
+
+int Outcome(model::ResultCode result, const CdfContent& content) {
+    if (result != model::ResultCode::Success) return static_cast<int>(result);
+    return content.NothingToTake() ? 1 : 0;
+}
+
+void ReadInto(const std::string& path, Read& r) { r.code = Outcome(ReadCdfFile(path, r), r); }
 
 Read ReadPath(const std::string& path) {
     Read r;
-    r.code = ReadCdfFile(path, r.packages, r.stacks, r.sections);
+    ReadInto(path, r);
     return r;
 }
 
@@ -128,7 +134,7 @@ std::string IniText(const Package& p) {
     std::string text;
     for (const model::MergeIniFile& f : p.mergeIniFiles)
         text += "file " + f.fileName + ">" + f.target + ";";
-    for (const IniEntry& e : p.mergedIni) {
+    for (const model::IniEntry& e : p.mergedIni) {
         std::string ini = WriteIni(e.content);
         for (char& c : ini) {
             if (c == '\n') c = '|';
@@ -228,7 +234,7 @@ TEST(CdfReaderTest, ResultCodesAndUntouchedLists) {
         r.packages.emplace_back("old", "1", model::Visibility::Visible, "", 0);
         r.stacks.emplace_back("old");
         r.sections.emplace_back();
-        r.code = ReadCdfFile(c.path, r.packages, r.stacks, r.sections);
+        ReadInto(c.path, r);
         ASSERT_EQ(r.packages.size(), 1 + c.packages) << c.label;
         EXPECT_EQ(r.packages[0].identity.name, "old") << c.label;
         if (c.code < 0) {
@@ -537,12 +543,12 @@ TEST(CdfReaderTest, UnterminatedLastElements) {
 
 // ---- the stack-image rule ----------------------------------------------------------------
 
-TEST(CdfReaderTest, MissingStackImageDeletesTheFile) {
+TEST(CdfReaderTest, MissingStackImageEndsTheRead) {
     struct Case {
         const char* label;
         std::string rts;   // as written in the RTS attribute; "@" stands for the fixture folder
         bool imageExists;  // whether the fixture creates image.rts beside the CDF file
-        bool deleted;
+        bool missing;
     };
     const Case cases[] = {
         {"absolute, present", "@/sub/image.rts", true, false},
@@ -563,8 +569,10 @@ TEST(CdfReaderTest, MissingStackImageDeletesTheFile) {
         std::string path = folder.Write("sub/t.cdf", Doc(body));
         // The test of a relative RTS must not depend on the current directory.
         Read r = ReadPath(path);
-        EXPECT_EQ(access(path.c_str(), F_OK) != 0, c.deleted) << c.label;
-        if (c.deleted) {
+        EXPECT_EQ(r.missingStackImage, c.missing) << c.label;
+        // Deleting the stale file is the callers' decision.
+        EXPECT_EQ(access(path.c_str(), F_OK), 0) << c.label;
+        if (c.missing) {
             EXPECT_EQ(r.code, 1) << c.label;
             EXPECT_EQ(Joined(Names(r.packages)), "A;") << c.label;
         } else {
@@ -579,8 +587,9 @@ TEST(CdfReaderTest, MissingStackImageIsTestedBeforeTheKeywords) {
     TempFolder folder;
     std::string path = folder.Write("t.cdf", Doc("<SOFTPKG NAME=\"A\" VERSION=\"1\" TYPE=\"odd\" "
                                                  "RTS=\"gone.rts\"><IMPLEMENTATION/></SOFTPKG>"));
-    EXPECT_EQ(ReadPath(path).code, 1);
-    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    const Read r = ReadPath(path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.missingStackImage);
 }
 
 // ---- the file-name safety rule -----------------------------------------------------------
@@ -633,10 +642,8 @@ public:
 
 int ReadServed(TextHost& host, const std::string& text) {
     host.text = text;
-    std::vector<Package> packages;
-    std::vector<SoftwareStack> stacks;
-    std::vector<Section> sections;
-    return ReadCdfFile("/nonexistent/t.cdf", packages, stacks, sections);
+    CdfContent content;
+    return Outcome(ReadCdfFile("/nonexistent/t.cdf", content), content);
 }
 
 bool IsReaderResult(int code) { return code == 0 || code == 1 || code == -8 || code == -11; }

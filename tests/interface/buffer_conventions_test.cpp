@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/result_codes.h"
 #include "model/component_base.h"
 #include "model/conflict_set.h"
 #include "model/identity.h"
@@ -229,7 +230,7 @@ TEST_F(HandleArrayTest, OverflowVariantFailsOnlyWhenOneMoreIsNeeded) {
         size_t stored;
     };
     const Case cases[] = {
-        {2, 2, 2, 2}, {3, 2, model::ToInt(ResultCode::BufferOverflow), 2},
+        {2, 2, 2, 2}, {3, 2, interface::ToInt(ResultCode::BufferOverflow), 2},
         {0, 2, 0, 0}, {1, 3, 1, 1},
         {5, 5, 5, 5},
     };

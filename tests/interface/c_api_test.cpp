@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/package.h"
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "rtplan.h"
+#include "target/configuration.h"
 
 // ---- allocation failure on demand -----------------------------------------------------------
 // While gFailAllocations is set every operator new of this test program throws

@@ -79,7 +79,7 @@ void ExpectWellFormedScript(const std::string& scriptPath, const GeneratedCatalo
 
 std::set<std::string> HeldPaths(RtConfiguration* configuration) {
     std::set<std::string> paths;
-    for (const auto& record : ConfigurationOf(configuration).files)
+    for (const auto& record : ConfigurationOf(configuration).Files())
         paths.insert(record->targetPath);
     return paths;
 }

@@ -14,9 +14,9 @@ namespace {
 // The parts of a configuration its file carries, as text: components with their fields,
 // resolved links, files and INI data, sections, and the current stack with its items.
 std::string Described(RtConfiguration* handle) {
-    const interface::Configuration& c = ConfigurationOf(handle);
+    const target::Configuration& c = ConfigurationOf(handle);
     std::string out;
-    for (const auto& component : c.installed) {
+    for (const auto& component : c.Installed()) {
         out += "component " + component->identity.name + " " + component->identity.version.text() +
                " [" + component->identity.title + "] visibility " +
                std::to_string(static_cast<int>(component->visibility)) + " oldest " +
@@ -29,14 +29,14 @@ std::string Described(RtConfiguration* handle) {
             out += "  link " + link.dependency->name() + " " + link.dependency->version().text() +
                    " -> " + link.satisfiedBy->identity.name + "\n";
         }
-        for (const interface::FileRecord* record : component->fileRecords) {
+        for (const model::FileRecord* record : component->fileRecords) {
             out += "  file " + record->targetPath + " " + record->version.text() + "\n";
         }
-        for (const formats::IniEntry& entry : component->mergedIni) {
+        for (const model::IniEntry& entry : component->mergedIni) {
             out += "  ini " + entry.name + "\n" + formats::WriteIni(entry.content);
         }
     }
-    for (const model::Section& section : c.sections) {
+    for (const model::Section& section : c.Sections()) {
         out += "section " + section.identity.name + " " + section.identity.version.text() +
                " features " + std::to_string(section.features.size()) + "\n";
     }
@@ -83,14 +83,14 @@ TEST(ConfigurationRoundTripTest, WrittenConfigurationLoadsBackAndWritesTheSameBy
             const std::string source = ConfigurationSource(ScriptLines(script));
             ASSERT_FALSE(source.empty());
             const std::string written = JoinCrLf(ReadBytes(source));
-            const interface::Configuration& c = ConfigurationOf(configuration);
+            const target::Configuration& c = ConfigurationOf(configuration);
             RtConfiguration* loaded = nullptr;
-            ASSERT_EQ(LoadConfiguration(source.c_str(), c.processor.c_str(), c.os.name.c_str(),
-                                        c.os.version.text().c_str(), 0, &loaded),
+            ASSERT_EQ(LoadConfiguration(source.c_str(), c.Processor().c_str(), c.Os().name.c_str(),
+                                        c.Os().version.text().c_str(), 0, &loaded),
                       RTPLAN_OK)
                 << written;
             EXPECT_EQ(Described(loaded), Described(configuration)) << written;
-            const std::string again = formats::CdfFileText(ConfigurationOf(loaded));
+            const std::string again = target::CdfFileText(ConfigurationOf(loaded));
             const model::SoftwareStack* stack = c.CurrentStack();
             if (stack != nullptr && !stack->validAddons.empty()) {
                 // The "3.0" format version follows the stack's valid add-ons, a finding of the

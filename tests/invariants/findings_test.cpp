@@ -64,7 +64,7 @@ TEST_P(UnwritableConfigurationTest, OutputIsRefusedUntilTheComponentGoes) {
     EXPECT_EQ(Install(configuration, b, 1, script, sizeof(script) - 1, nullptr, 0),
               RTPLAN_FILE_IO_ERROR);
     EXPECT_EQ(Components(configuration).size(), 2u);
-    EXPECT_FALSE(ConfigurationOf(configuration).pendingActions.empty());
+    EXPECT_FALSE(ConfigurationOf(configuration).PendingActions().empty());
     for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
         EXPECT_NE(entry.path().filename().string().rfind("rt", 0), 0u) << entry.path();
     }
@@ -147,7 +147,7 @@ TEST_P(DependencyNamedTwiceTest, RemovalTakesTheHiddenDependencyAlong) {
         ASSERT_EQ(Install(configuration, request, 1, script, sizeof(script) - 1, nullptr, 0),
                   RTPLAN_OK);
     }
-    const auto& installed = ConfigurationOf(configuration).installed;
+    const auto& installed = ConfigurationOf(configuration).Installed();
     ASSERT_EQ(installed.size(), 2u);
     const bool hiddenFirst = installed[0]->visibility == model::Visibility::Hidden;
     const model::Component& hidden = *installed[hiddenFirst ? 0 : 1];

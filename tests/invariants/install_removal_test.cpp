@@ -44,7 +44,7 @@ TEST(InstallRemovalTest, RemovingWhatAnInstallAddedRestoresTheTarget) {
             const auto filesBefore = FileTable(configuration);
             // A Hidden component that nothing depends on (one requested on its own) goes with
             // the last dependent it gains, as the removal rules say: such targets are left out.
-            const auto& installed = ConfigurationOf(configuration).installed;
+            const auto& installed = ConfigurationOf(configuration).Installed();
             if (std::any_of(installed.begin(), installed.end(), [](const auto& c) {
                     return c->visibility == model::Visibility::Hidden && c->dependents.empty();
                 })) {

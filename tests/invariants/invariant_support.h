@@ -24,11 +24,12 @@
 #include "formats/cdf_writer.h"
 #include "formats/ini_entry.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/package.h"
 #include "model/software_stack.h"
 #include "rtplan.h"
+#include "target/configuration.h"
+#include "target/configuration_file.h"
 
 namespace rtplan::invariants {
 
@@ -262,8 +263,8 @@ inline GeneratedCatalogue AddGeneratedCatalogue(std::uint64_t seed, const Output
 
 // ---- looking into a configuration -------------------------------------------------------------
 
-inline interface::Configuration& ConfigurationOf(RtConfiguration* handle) {
-    return *reinterpret_cast<interface::Configuration*>(handle);
+inline target::Configuration& ConfigurationOf(RtConfiguration* handle) {
+    return *reinterpret_cast<target::Configuration*>(handle);
 }
 
 inline std::vector<RtComponent*> Components(RtConfiguration* configuration) {
@@ -281,7 +282,7 @@ inline std::string NameOf(RtComponent* handle) {
 // The file table as (target path, owners) pairs.
 inline std::set<std::pair<std::string, int32_t>> FileTable(RtConfiguration* configuration) {
     std::set<std::pair<std::string, int32_t>> files;
-    for (const auto& record : ConfigurationOf(configuration).files)
+    for (const auto& record : ConfigurationOf(configuration).Files())
         files.emplace(record->targetPath, record->owners);
     return files;
 }
@@ -289,9 +290,9 @@ inline std::set<std::pair<std::string, int32_t>> FileTable(RtConfiguration* conf
 // Everything a refused change must leave as it was: the components (by handle), their
 // links, the file table, the queued actions and the INI documents.
 inline std::string ModelState(RtConfiguration* configuration) {
-    const interface::Configuration& c = ConfigurationOf(configuration);
+    const target::Configuration& c = ConfigurationOf(configuration);
     std::string out;
-    for (const auto& component : c.installed) {
+    for (const auto& component : c.Installed()) {
         out += component->identity.name + " " + component->identity.version.text() + " @" +
                std::to_string(reinterpret_cast<std::uintptr_t>(component.get())) + " links";
         for (const model::DependencyLink& link : component->links) {
@@ -299,10 +300,10 @@ inline std::string ModelState(RtConfiguration* configuration) {
         }
         out += " dependents " + std::to_string(component->dependents.size()) + "\n";
     }
-    for (const auto& record : c.files)
+    for (const auto& record : c.Files())
         out += record->targetPath + " " + std::to_string(record->owners) + "\n";
-    for (const std::string& line : c.pendingActions.Lines()) out += "action " + line + "\n";
-    for (const formats::IniEntry& entry : c.iniFiles)
+    for (const std::string& line : c.PendingActions().Lines()) out += "action " + line + "\n";
+    for (const model::IniEntry& entry : c.IniFiles())
         out += "ini " + entry.name + "\n" + formats::WriteIni(entry.content);
     return out;
 }
@@ -312,12 +313,12 @@ inline std::string ModelState(RtConfiguration* configuration) {
 // mirrored in the dependents of what it points at, and every file record a component holds
 // is in the file table.
 inline void ExpectSoundLinks(RtConfiguration* configuration) {
-    const interface::Configuration& c = ConfigurationOf(configuration);
+    const target::Configuration& c = ConfigurationOf(configuration);
     std::unordered_set<const model::Component*> installed;
-    for (const auto& component : c.installed) installed.insert(component.get());
-    std::unordered_set<const interface::FileRecord*> files;
-    for (const auto& record : c.files) files.insert(record.get());
-    for (const auto& component : c.installed) {
+    for (const auto& component : c.Installed()) installed.insert(component.get());
+    std::unordered_set<const model::FileRecord*> files;
+    for (const auto& record : c.Files()) files.insert(record.get());
+    for (const auto& component : c.Installed()) {
         for (const model::DependencyLink& link : component->links) {
             if (link.satisfiedBy == nullptr) continue;
             EXPECT_TRUE(installed.count(link.satisfiedBy))
@@ -332,7 +333,7 @@ inline void ExpectSoundLinks(RtConfiguration* configuration) {
             EXPECT_TRUE(installed.count(dependent))
                 << component->identity.name << " keeps a removed dependent";
         }
-        for (const interface::FileRecord* record : component->fileRecords) {
+        for (const model::FileRecord* record : component->fileRecords) {
             EXPECT_TRUE(files.count(record))
                 << component->identity.name << " holds a file record that is gone";
         }

@@ -46,8 +46,8 @@ private:
     std::string path_;
 };
 
-std::string IniText(const formats::IniEntryList& list, const std::string& name) {
-    const formats::IniEntry* entry = formats::FindIniEntry(list, name);
+std::string IniText(const model::IniEntryList& list, const std::string& name) {
+    const model::IniEntry* entry = formats::FindIniEntry(list, name);
     return entry != nullptr ? formats::WriteIni(entry->content) : "<missing>";
 }
 
@@ -86,16 +86,17 @@ TEST(ComponentTest, FromPackageMergesTheNamedIniFiles) {
     Package p("{P}", "1", Visibility::Visible, "", 0);
     p.folder = folder.path();
     // Inline MERGEINI data the reader already put into the package.
-    formats::IniData inline_;
+    model::IniData inline_;
     formats::ParseIni(inline_, "[inline]\nx=1\n");
-    p.mergedIni.push_back(formats::IniEntry{"/vtx-rt.ini", inline_, false});
+    p.mergedIni.push_back(model::IniEntry{"/vtx-rt.ini", inline_, false});
     p.mergeIniFiles = {
         {"a.ini", "/vtx-rt.ini"},                    // relative: read from the folder
         {"sub\\b.ini", "c:\\other.ini"},             // backslashes taken as "/", target normalised
         {folder.path() + "/abs.ini", "vtx-rt.ini"},  // absolute: used unchanged
         {"missing.ini", "/missing.ini"},             // unreadable: empty content, still recorded
     };
-    Component c(p);
+    const std::unique_ptr<Component> built = formats::ComponentWithIniFiles(p);
+    const Component& c = *built;
 
     ASSERT_EQ(c.mergedIni.size(), 3u);
     EXPECT_EQ(c.mergedIni[0].name, "/vtx-rt.ini");
@@ -119,7 +120,8 @@ TEST(ComponentTest, RelativeIniFileOfAPackageWithoutFolder) {
     // component is built with an empty document for it.
     Package p("{P}", "1", Visibility::Visible, "", 0);
     p.mergeIniFiles = {{"surely-not-here-4f1c.ini", "/x.ini"}};
-    Component c(p);
+    const std::unique_ptr<Component> built = formats::ComponentWithIniFiles(p);
+    const Component& c = *built;
     ASSERT_EQ(c.mergedIni.size(), 1u);
     EXPECT_EQ(c.mergedIni[0].name, "/x.ini");
     EXPECT_TRUE(c.mergedIni[0].content.Empty());

@@ -20,9 +20,9 @@ Package MakeFullPackage() {
     p.abstract = "What it does";
     p.oldestCompatibleVersion = Version("1.5");
     p.compatibility = Version("2.0");
-    formats::IniData ini;
+    model::IniData ini;
     formats::ParseIni(ini, "[S]\nk=v\n");
-    p.mergedIni.push_back(formats::IniEntry{"/vtx-rt.ini", ini, true});
+    p.mergedIni.push_back(model::IniEntry{"/vtx-rt.ini", ini, true});
     p.osEntries.push_back(Identity{"Nimbus", Version("8.5"), ""});
     p.processors = "NIMBUS86,ARM";
     p.deviceClasses = {"PXI"};

@@ -23,17 +23,17 @@ std::vector<std::string> Titles(const CandidateList& candidates) {
     return titles;
 }
 
-CandidateList Find(const interface::Configuration& target, const std::string& name,
+CandidateList Find(const target::Configuration& target, const std::string& name,
                    const std::string& version = "0", const std::string& oldest = "0") {
     LooseDependency dependency(Identity{name, Version(version), ""});
-    return FindCandidates(target, dependency, Version(oldest));
+    return FindCandidates(catalogue::TheCatalogue(), target, dependency, Version(oldest));
 }
 
 // Through an exact-version dependency, which ignores OLDESTCOMPATIBLEVERSION.
-CandidateList FindExact(const interface::Configuration& target, const std::string& name,
+CandidateList FindExact(const target::Configuration& target, const std::string& name,
                         const std::string& version, const std::string& oldest = "0") {
     model::ExactVersionDependency dependency(Identity{name, Version(version), ""});
-    return FindCandidates(target, dependency, Version(oldest));
+    return FindCandidates(catalogue::TheCatalogue(), target, dependency, Version(oldest));
 }
 
 TEST(OsEntryMetTest, NameIgnoringCaseAndVersionNotLower) {
@@ -190,7 +190,7 @@ TEST(FindCandidatesTest, HardwareFilter) {
     };
     for (const Case& c : cases) {
         auto target = NewConfiguration(c.processor);
-        target->deviceGroup = c.group;
+        target->SetDeviceGroup(c.group);
         EXPECT_EQ(Find(*target, c.name).size(), c.found ? 1u : 0u)
             << c.name << " on " << c.processor << "/" << c.group;
     }

@@ -68,8 +68,9 @@ void Run(const Scenario& s, int row) {
         requests.push_back(found);
     }
     model::ConflictSet conflicts;
-    ResultCode result = ResolveInstallRequest(*configuration, requests, *configuration,
-                                              IsReinstall(*configuration, requests), conflicts);
+    ResultCode result =
+        ResolveInstallRequest(catalogue::TheCatalogue(), *configuration, requests, *configuration,
+                              IsReinstall(*configuration, requests), conflicts);
     EXPECT_EQ(result, s.result) << s.label;
     EXPECT_EQ(Strip(Names(requests), prefix), s.working) << s.label;
     EXPECT_EQ(Strip(Pairs(conflicts), prefix), s.conflicts) << s.label;
@@ -445,7 +446,8 @@ TEST(DeepChainTest, TenThousandLevelsResolve) {
     auto configuration = NewConfiguration();
     PackageList requests{chain[0]};
     model::ConflictSet conflicts;
-    ASSERT_EQ(ResolveInstallRequest(*configuration, requests, *configuration, false, conflicts),
+    ASSERT_EQ(ResolveInstallRequest(catalogue::TheCatalogue(), *configuration, requests,
+                                    *configuration, false, conflicts),
               ResultCode::Success);
     ASSERT_EQ(requests.size(), static_cast<std::size_t>(kLength));
     EXPECT_EQ(requests[0], chain[0]);
@@ -474,8 +476,8 @@ TEST(DeepChainTest, TenThousandLevelsResolve) {
     PackageList working{&replacement};
     PackageList path;
     conflicts.clear();
-    EXPECT_TRUE(ResolvePackage(*installed, replacement, working, path, *installed, false, false,
-                               conflicts) == false);
+    EXPECT_TRUE(ResolvePackage(catalogue::TheCatalogue(), *installed, replacement, working, path,
+                               *installed, false, false, conflicts) == false);
     EXPECT_EQ(Pairs(conflicts),
               std::vector<std::string>{name(0) + " 1.0 / " + name(kLength - 1) + " 1.0"});
     EXPECT_EQ(bottom->dependents.size(), 1u);

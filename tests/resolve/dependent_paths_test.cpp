@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/configuration.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve {
 namespace {
@@ -56,7 +56,7 @@ TEST(FindDependentPathsTest, ListsEverySimpleChainInDependentsOrder) {
     g.Depends(3, 1);
     g.Depends(3, 2);
     g.Depends(0, 3);
-    interface::Configuration configuration("", "", "");
+    target::Configuration configuration("", "", "");
     EXPECT_EQ(ChainNames(FindDependentPaths(configuration, g[3], g[0])),
               (std::vector<std::string>{"n3>n1>n0", "n3>n2>n0"}));
     EXPECT_EQ(ChainNames(FindDependentPaths(configuration, g[0], g[0])),
@@ -99,7 +99,7 @@ private:
 
 // The upgrade retry as written: every listed chain, every step.
 void PlainWalk(const Component& top, const Component& bottom, Proposals& proposals) {
-    interface::Configuration configuration("", "", "");
+    target::Configuration configuration("", "", "");
     for (const ComponentChain& chain : FindDependentPaths(configuration, top, bottom)) {
         const Component* previous = nullptr;
         for (const Component* element : chain) {
@@ -185,7 +185,7 @@ TEST(DependentPathWalkTest, TenThousandLongChain) {
     });
     walk.Walk(g[kLength - 1], g[0]);
     EXPECT_EQ(calls, kLength);
-    interface::Configuration configuration("", "", "");
+    target::Configuration configuration("", "", "");
     std::vector<ComponentChain> chains = FindDependentPaths(configuration, g[kLength - 1], g[0]);
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_EQ(chains[0].size(), static_cast<std::size_t>(kLength));

@@ -22,34 +22,34 @@ using model::CodebaseKind;
 using model::ResultCode;
 using model::Visibility;
 
-std::vector<std::string> Actions(const interface::Configuration& configuration) {
-    return configuration.pendingActions.Lines();
+std::vector<std::string> Actions(const target::Configuration& configuration) {
+    return configuration.PendingActions().Lines();
 }
 
-std::vector<std::string> Files(const interface::Configuration& configuration) {
+std::vector<std::string> Files(const target::Configuration& configuration) {
     std::vector<std::string> files;
-    for (const auto& record : configuration.files) {
+    for (const auto& record : configuration.Files()) {
         files.push_back(record->targetPath + " " + record->version.text() + " x" +
                         std::to_string(record->owners));
     }
     return files;
 }
 
-std::string IniText(const interface::Configuration& configuration, const std::string& name) {
-    const formats::IniEntry* entry = formats::FindIniEntry(configuration.iniFiles, name);
+std::string IniText(const target::Configuration& configuration, const std::string& name) {
+    const model::IniEntry* entry = formats::FindIniEntry(configuration.IniFiles(), name);
     return entry == nullptr ? "<none>" : formats::WriteIni(entry->content);
 }
 
 // Every link points to an installed component that lists the linking one among
 // its dependents, and every dependents entry is matched by a link.
-void ExpectLinksConsistent(const interface::Configuration& configuration) {
+void ExpectLinksConsistent(const target::Configuration& configuration) {
     auto installed = [&](const model::Component* c) {
-        for (const auto& i : configuration.installed) {
+        for (const auto& i : configuration.Installed()) {
             if (i.get() == c) return true;
         }
         return false;
     };
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         for (const model::DependencyLink& link : component->links) {
             if (link.satisfiedBy == nullptr) continue;
             EXPECT_TRUE(installed(link.satisfiedBy)) << component->identity.name;
@@ -69,7 +69,7 @@ void ExpectLinksConsistent(const interface::Configuration& configuration) {
     }
 }
 
-std::string LinkTarget(const interface::Configuration& configuration, const std::string& name,
+std::string LinkTarget(const target::Configuration& configuration, const std::string& name,
                        std::size_t link = 0) {
     const model::Component* component = configuration.FindInstalled(name);
     if (component == nullptr || link >= component->links.size()) return "<no link>";
@@ -92,7 +92,8 @@ TEST(PlanInstallTest, DependenciesAreSentFirstAndInstalledInPlanningOrder) {
     // A alone: B is brought along and comes first everywhere.
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pi1.B 1.0", "pi1.A 1.0"}));
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"#Installing\tBee", "send\t/cat/bin/b.out\t/rt/bin/b.out",
@@ -108,7 +109,8 @@ TEST(PlanInstallTest, DependenciesAreSentFirstAndInstalledInPlanningOrder) {
     // B requested before A: A is taken first from the end of the list, enters
     // `installed` first, and installs B on the way (B's lines still come first).
     auto second = NewConfiguration();
-    ASSERT_EQ(InstallPackages(*second, {pb, pa}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *second, {pb, pa}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(InstalledNames(*second), (std::vector<std::string>{"pi1.A 1.0", "pi1.B 1.0"}));
     EXPECT_EQ(Actions(*second), Actions(*configuration));
     ExpectLinksConsistent(*second);
@@ -129,7 +131,8 @@ TEST(PlanInstallTest, ReplacingAComponentRelinksDependentsAndFreesItsFiles) {
     a2.codebases = {File("shared", "/rt/shared"), File("new", "/rt/new")};
     const model::Package* pa2 = AddToCatalogue(a2);
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa2}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa2}, conflicts),
+              ResultCode::Success);
 
     // The old A and the Hidden H that only it needed are gone; the Visible and
     // System components it needed stay.
@@ -158,8 +161,10 @@ TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
     const model::Package* pb = AddToCatalogue(b);
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
-    ASSERT_EQ(InstallPackages(*configuration, {pb}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa}, conflicts),
+              ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pb}, conflicts),
+              ResultCode::Success);
     // The lower version of /rt/lib is counted but not sent; System files are
     // sent, counted, and not in the component's own file list.
     EXPECT_EQ(Files(*configuration),
@@ -169,16 +174,16 @@ TEST(PlanInstallTest, FileTableOwnersVersionsAndSystemFiles) {
                                         "send\t/cat/boot\t/rt/boot"}));
     EXPECT_EQ(configuration->FindInstalled("pi3.B")->fileRecords.size(), 1u);
 
-    configuration->pendingActions.Clear();
+    configuration->ClearPendingActions();
     ASSERT_EQ(UninstallComponents(
-                  *configuration,
+                  catalogue::TheCatalogue(), *configuration,
                   {configuration->FindInstalled("pi3.A"), configuration->FindInstalled("pi3.B")},
                   conflicts),
               ResultCode::Success);
     // /rt/lib is freed; /rt/boot keeps the owners that System entries brought.
     EXPECT_EQ(Actions(*configuration), (std::vector<std::string>{"del\t/rt/lib"}));
     EXPECT_EQ(Files(*configuration), (std::vector<std::string>{"/rt/boot 1.0 x2"}));
-    EXPECT_TRUE(configuration->installed.empty());
+    EXPECT_TRUE(configuration->Installed().empty());
 }
 
 TEST(PlanInstallTest, SystemPackageNamedLikeTheOsRecordsTheNewOsVersion) {
@@ -188,11 +193,12 @@ TEST(PlanInstallTest, SystemPackageNamedLikeTheOsRecordsTheNewOsVersion) {
     const model::Package* pos = AddToCatalogue(os);
     auto configuration = NewConfiguration("", "PI4.rtos", "11.0");
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pos}, conflicts), ResultCode::Success);
-    EXPECT_TRUE(configuration->installed.empty());
-    EXPECT_EQ(configuration->os.name, "pi4.RTOS");
-    EXPECT_EQ(configuration->os.version.text(), "12.0");
-    EXPECT_EQ(configuration->os.title, "RT OS");
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pos}, conflicts),
+              ResultCode::Success);
+    EXPECT_TRUE(configuration->Installed().empty());
+    EXPECT_EQ(configuration->Os().name, "pi4.RTOS");
+    EXPECT_EQ(configuration->Os().version.text(), "12.0");
+    EXPECT_EQ(configuration->Os().title, "RT OS");
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"#Installing\tRT OS", "send\t/cat/image\t/rt/image"}));
 }
@@ -209,14 +215,15 @@ TEST(PlanInstallTest, SystemComponentsLeaveNoPointersBehind) {
     });
     const model::Package* s2 = AddToCatalogue(Pkg("pi5.S", "2.0", kSystem, {{"pi5.T", "1.0"}}));
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {s2}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {s2}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pi5.D 1.0", "pi5.T 1.0"}));
     EXPECT_EQ(LinkTarget(*configuration, "pi5.D"), "<unresolved>");
     EXPECT_TRUE(configuration->FindInstalled("pi5.T")->dependents.empty());
     ExpectLinksConsistent(*configuration);
     // Removing the rest afterwards is safe.
     ASSERT_EQ(UninstallComponents(
-                  *configuration,
+                  catalogue::TheCatalogue(), *configuration,
                   {configuration->FindInstalled("pi5.D"), configuration->FindInstalled("pi5.T")},
                   conflicts),
               ResultCode::Success);
@@ -230,10 +237,12 @@ TEST(PlanInstallTest, LetterCaseDifferencesLeaveLinksUnresolved) {
     const model::Package* b2 = AddToCatalogue(Pkg("pi6.B", "2.0", kVisible));
     const model::Package* e = AddToCatalogue(Pkg("pi6.E", "1.0", kVisible, {{"pi6.b", "1.0"}}));
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {b2}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {b2}, conflicts),
+              ResultCode::Success);
     // LinkDependency looks for "pi6.B" with case significant and finds no link.
     EXPECT_EQ(LinkTarget(*configuration, "pi6.D"), "<unresolved>");
-    ASSERT_EQ(InstallPackages(*configuration, {e}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {e}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(LinkTarget(*configuration, "pi6.E"), "<unresolved>");
     EXPECT_TRUE(configuration->FindInstalled("pi6.B")->dependents.empty());
     ExpectLinksConsistent(*configuration);
@@ -268,13 +277,14 @@ TEST(PlanInstallTest, RefusedRequestsChangeNothing) {
         model::Package pre = MakePackage(Pkg("pre", "1.0"));
         model::ConflictSet preset;
         preset.Insert(&pre, model::Identity{"x", model::Version("1.0"), ""});
-        EXPECT_EQ(InstallPackages(*configuration, c.install, preset), c.result);
+        EXPECT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, c.install, preset),
+                  c.result);
         // The conflict set is added to, not cleared.
         std::vector<std::string> expected = c.conflicts;
         if (expected.empty()) expected = {"pre 1.0 / x 1.0"};
         EXPECT_EQ(Pairs(preset), expected);
-        EXPECT_TRUE(configuration->installed.empty());
-        EXPECT_TRUE(configuration->pendingActions.empty());
+        EXPECT_TRUE(configuration->Installed().empty());
+        EXPECT_TRUE(configuration->PendingActions().empty());
     }
 }
 
@@ -283,12 +293,12 @@ TEST(PlanUninstallTest, BlockedRemovalChangesNothing) {
     a.codebases = {File("a", "/rt/a")};
     auto configuration = Installed({a, Pkg("pu1.V", "1.0", kVisible, {{"pu1.A", "1.0"}})});
     model::ConflictSet conflicts;
-    EXPECT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled("pu1.A")}, conflicts),
-        ResultCode::HasDependents);
+    EXPECT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("pu1.A")}, conflicts),
+              ResultCode::HasDependents);
     EXPECT_EQ(Pairs(conflicts), std::vector<std::string>{"pu1.V 1.0 / pu1.A 1.0"});
     EXPECT_EQ(InstalledNames(*configuration), (std::vector<std::string>{"pu1.A 1.0", "pu1.V 1.0"}));
-    EXPECT_TRUE(configuration->pendingActions.empty());
+    EXPECT_TRUE(configuration->PendingActions().empty());
     EXPECT_EQ(Files(*configuration), std::vector<std::string>{"/rt/a 1.0 x1"});
 }
 
@@ -302,18 +312,19 @@ TEST(PlanUninstallTest, HiddenComponentsCascadeAndTheirFilesGo) {
     Pkg other("pu2.O", "1.0", kVisible, {{"pu2.H1", "1.0"}});
     auto configuration = Installed({h1, h2, Pkg("pu2.W", "1.0", kVisible), v});
     model::ConflictSet conflicts;
-    ASSERT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled("pu2.V")}, conflicts),
-        ResultCode::Success);
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("pu2.V")}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), std::vector<std::string>{"pu2.W 1.0"});
     EXPECT_EQ(Actions(*configuration),
               (std::vector<std::string>{"del\t/rt/h1", "del\t/rt/h2", "del\t/rt/v"}));
-    EXPECT_TRUE(configuration->files.empty());
+    EXPECT_TRUE(configuration->Files().empty());
     EXPECT_TRUE(configuration->FindInstalled("pu2.W")->dependents.empty());
 
     // A Hidden component that something else still needs stays.
     auto kept = Installed({h1, h2, Pkg("pu2.W", "1.0", kVisible), v, other});
-    ASSERT_EQ(UninstallComponents(*kept, {kept->FindInstalled("pu2.V")}, conflicts),
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *kept, {kept->FindInstalled("pu2.V")},
+                                  conflicts),
               ResultCode::Success);
     EXPECT_EQ(InstalledNames(*kept),
               (std::vector<std::string>{"pu2.H1 1.0", "pu2.W 1.0", "pu2.O 1.0"}));
@@ -329,28 +340,30 @@ TEST(PlanningIniTest, InstallMergesAndUninstallRebuildsTheDocuments) {
     const model::Package* pb = AddToCatalogue(b);
 
     auto configuration = NewConfiguration();
-    formats::IniData existing;
+    model::IniData existing;
     formats::ParseIni(existing, "[net]\nhosts=base;\n[own]\nz=0\n");
     configuration->RecordIni("/vtx-rt.ini", existing);
-    formats::IniData untouched;
+    model::IniData untouched;
     formats::ParseIni(untouched, "[u]\nu=1\n");
     configuration->RecordIni("/other.ini", untouched);
 
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
-    ASSERT_EQ(InstallPackages(*configuration, {pb}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa}, conflicts),
+              ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pb}, conflicts),
+              ResultCode::Success);
     EXPECT_EQ(IniText(*configuration, "/vtx-rt.ini"),
               "[NET]\nhosts=base;a;b;\n\n[OWN]\nz=0\n\n[B]\nk=1\n\n");
     EXPECT_EQ(IniText(*configuration, "/b.ini"), "[X]\ny=2\n\n");
-    EXPECT_TRUE(formats::FindIniEntry(configuration->iniFiles, "/vtx-rt.ini")->changed);
-    EXPECT_FALSE(formats::FindIniEntry(configuration->iniFiles, "/other.ini")->changed);
+    EXPECT_TRUE(formats::FindIniEntry(configuration->IniFiles(), "/vtx-rt.ini")->changed);
+    EXPECT_FALSE(formats::FindIniEntry(configuration->IniFiles(), "/other.ini")->changed);
 
-    ASSERT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled("pn1.A")}, conflicts),
-        ResultCode::Success);
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("pn1.A")}, conflicts),
+              ResultCode::Success);
     // The installed components' data first, then what remains of the documents.
     std::vector<std::string> order;
-    for (const formats::IniEntry& entry : configuration->iniFiles) order.push_back(entry.name);
+    for (const model::IniEntry& entry : configuration->IniFiles()) order.push_back(entry.name);
     EXPECT_EQ(order, (std::vector<std::string>{"/vtx-rt.ini", "/b.ini", "/other.ini"}));
     EXPECT_EQ(IniText(*configuration, "/vtx-rt.ini"),
               "[NET]\nhosts=b;base;\n\n[B]\nk=1\n\n[OWN]\nz=0\n\n");
@@ -375,18 +388,19 @@ TEST(PlanningSectionsTest, SectionsFollowTheInstalledComponents) {
 
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {pa}, conflicts), ResultCode::Success);
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {pa}, conflicts),
+              ResultCode::Success);
     std::vector<std::string> names;
-    for (const model::Section& s : configuration->sections) {
+    for (const model::Section& s : configuration->Sections()) {
         if (s.identity.name.rfind("ps.", 0) == 0) names.push_back(s.identity.name);
         EXPECT_EQ(s.handleTag.Owner(), configuration.get());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"ps.Y", "ps.X"}));
 
-    ASSERT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled("ps.a")}, conflicts),
-        ResultCode::Success);
-    EXPECT_TRUE(configuration->sections.empty());
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("ps.a")}, conflicts),
+              ResultCode::Success);
+    EXPECT_TRUE(configuration->Sections().empty());
 }
 
 // The same package twice in one planning call (the stack listing can ask for
@@ -398,8 +412,9 @@ TEST(PlanInstallTest, APackageListedTwiceReplacesItsOwnFirstComponent) {
     const model::Package* pa = AddToCatalogue(a);
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(PlanInstall(*configuration, {pa, pa}, *configuration, conflicts),
-              ResultCode::Success);
+    ASSERT_EQ(
+        PlanInstall(catalogue::TheCatalogue(), *configuration, {pa, pa}, *configuration, conflicts),
+        ResultCode::Success);
     EXPECT_EQ(InstalledNames(*configuration), std::vector<std::string>{"pi8.A 1.0"});
     EXPECT_EQ(IniText(*configuration, "/a.ini"), "[S]\nk=v;\n\n");
     EXPECT_EQ(Files(*configuration), std::vector<std::string>{"/rt/a 1.0 x1"});
@@ -411,15 +426,16 @@ TEST(PlanInstallTest, TenThousandLevelsInstall) {
     std::vector<const model::Package*> chain = AddChainToCatalogue("pi9.c", kLength);
     auto configuration = NewConfiguration();
     model::ConflictSet conflicts;
-    ASSERT_EQ(InstallPackages(*configuration, {chain[0]}, conflicts), ResultCode::Success);
-    ASSERT_EQ(configuration->installed.size(), static_cast<std::size_t>(kLength));
+    ASSERT_EQ(InstallPackages(catalogue::TheCatalogue(), *configuration, {chain[0]}, conflicts),
+              ResultCode::Success);
+    ASSERT_EQ(configuration->Installed().size(), static_cast<std::size_t>(kLength));
     EXPECT_EQ(LinkTarget(*configuration, name(0)), name(1) + " 1.0");
     EXPECT_EQ(LinkTarget(*configuration, name(kLength - 2)), name(kLength - 1) + " 1.0");
     // Removing the top takes the whole Hidden chain with it.
-    ASSERT_EQ(
-        UninstallComponents(*configuration, {configuration->FindInstalled(name(0))}, conflicts),
-        ResultCode::Success);
-    EXPECT_TRUE(configuration->installed.empty());
+    ASSERT_EQ(UninstallComponents(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled(name(0))}, conflicts),
+              ResultCode::Success);
+    EXPECT_TRUE(configuration->Installed().empty());
 }
 
 }  // namespace

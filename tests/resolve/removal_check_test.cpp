@@ -27,7 +27,7 @@ std::vector<std::string> ComponentNames(const ComponentList& components) {
 //   VA -> A;  HB -> B (nothing on HB);  VC -> HC -> C;  SD -> D (System);
 //   VE -> SE -> E;  V -> H2 <-> H1 -> L (a cycle of Hidden components);
 //   S2 -> S1 -> M, nothing on S2 (System chain).
-std::unique_ptr<interface::Configuration> BlockingFixture() {
+std::unique_ptr<target::Configuration> BlockingFixture() {
     return Installed({
         Pkg("A", "1.0", kVisible),
         Pkg("VA", "1.0", kVisible, {{"A", "1.0"}}),

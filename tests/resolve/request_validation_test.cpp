@@ -19,9 +19,9 @@ using model::ResultCode;
 using model::Visibility;
 
 // Everything a validation must leave as it was, in text form.
-std::vector<std::string> Snapshot(const interface::Configuration& configuration) {
+std::vector<std::string> Snapshot(const target::Configuration& configuration) {
     std::vector<std::string> lines;
-    for (const auto& component : configuration.installed) {
+    for (const auto& component : configuration.Installed()) {
         std::string line =
             "C " + component->identity.name + " " + component->identity.version.text() + " ->";
         for (const auto& link : component->links) {
@@ -32,17 +32,17 @@ std::vector<std::string> Snapshot(const interface::Configuration& configuration)
         line += " files " + std::to_string(component->fileRecords.size());
         lines.push_back(line);
     }
-    for (const auto& record : configuration.files) {
+    for (const auto& record : configuration.Files()) {
         lines.push_back("F " + record->targetPath + " " + std::to_string(record->owners));
     }
-    for (const std::string& action : configuration.pendingActions.Lines())
+    for (const std::string& action : configuration.PendingActions().Lines())
         lines.push_back("A " + action);
-    for (const auto& entry : configuration.iniFiles) {
+    for (const auto& entry : configuration.IniFiles()) {
         lines.push_back("I " + entry.name + (entry.changed ? " changed" : ""));
     }
-    for (const auto& section : configuration.sections)
+    for (const auto& section : configuration.Sections())
         lines.push_back("S " + section.identity.name);
-    lines.push_back("OS " + configuration.os.name + " " + configuration.os.version.text());
+    lines.push_back("OS " + configuration.Os().name + " " + configuration.Os().version.text());
     return lines;
 }
 
@@ -58,7 +58,7 @@ struct RequestCase {
 
 // Validates the case's request; conflicts start with the given pair, if any.
 // The configuration must be exactly as it was afterwards.
-void Check(interface::Configuration& configuration, const RequestCase& c,
+void Check(target::Configuration& configuration, const RequestCase& c,
            const model::Package* preset = nullptr) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
@@ -67,8 +67,9 @@ void Check(interface::Configuration& configuration, const RequestCase& c,
         installConflicts.Insert(preset, preset->identity);
     }
     std::vector<std::string> before = Snapshot(configuration);
-    EXPECT_EQ(ValidateRequest(configuration, Lookup(configuration, c.uninstall), c.install,
-                              uninstallConflicts, installConflicts),
+    EXPECT_EQ(ValidateRequest(catalogue::TheCatalogue(), configuration,
+                              Lookup(configuration, c.uninstall), c.install, uninstallConflicts,
+                              installConflicts),
               c.result)
         << c.label;
     EXPECT_EQ(Pairs(uninstallConflicts), c.uninstallConflicts) << c.label;
@@ -81,19 +82,19 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
                              Pkg("cc.B", "1.0", kHidden, {{"cc.A", "1.0"}, {"cc.absent", "1.0"}}),
                              Pkg("cc.C", "1.0", kVisible, {{"cc.B", "1.0"}, {"cc.A", "1.0"}})},
                             "PPC", "rtos", "11");
-    source->deviceGroup = "RACK";
-    source->os.title = "the os";
-    interface::Configuration copy("", "", "");
+    source->SetDeviceGroup("RACK");
+    source->SetOs(model::Identity{source->Os().name, source->Os().version, "the os"});
+    target::Configuration copy("", "", "");
     ComponentList mapped;
     ASSERT_EQ(CopyConfiguration(*source, copy, Lookup(*source, {"cc.C", "cc.A"}), mapped),
               ResultCode::Success);
-    EXPECT_EQ(copy.processor, "PPC");
-    EXPECT_EQ(copy.deviceGroup, "RACK");
-    EXPECT_EQ(copy.os.title, "the os");
-    ASSERT_EQ(copy.installed.size(), 3u);
+    EXPECT_EQ(copy.Processor(), "PPC");
+    EXPECT_EQ(copy.DeviceGroup(), "RACK");
+    EXPECT_EQ(copy.Os().title, "the os");
+    ASSERT_EQ(copy.Installed().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const model::Component& original = *source->installed[i];
-        const model::Component& made = *copy.installed[i];
+        const model::Component& original = *source->Installed()[i];
+        const model::Component& made = *copy.Installed()[i];
         EXPECT_NE(&original, &made);
         EXPECT_EQ(made.identity.name, original.identity.name);
         EXPECT_EQ(made.handleTag.Owner(), &copy);
@@ -119,7 +120,7 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
 
     // A component of another configuration has no copy.
     auto other = Installed({Pkg("cc.A", "1.0", kVisible)});
-    interface::Configuration second("", "", "");
+    target::Configuration second("", "", "");
     EXPECT_EQ(CopyConfiguration(*source, second, {other->FindInstalled("cc.A")}, mapped),
               ResultCode::InvalidArguments);
 }
@@ -227,16 +228,18 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
     auto configuration = fixture();
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    ValidateRequest(*configuration, Lookup(*configuration, {"vr2.A", "vr2.B"}), {c2},
-                    uninstallConflicts, installConflicts);
+    ValidateRequest(catalogue::TheCatalogue(), *configuration,
+                    Lookup(*configuration, {"vr2.A", "vr2.B"}), {c2}, uninstallConflicts,
+                    installConflicts);
     ASSERT_EQ(uninstallConflicts.size(), 1u);
     EXPECT_EQ(uninstallConflicts.begin()->item, c2);
 
     // An uninstall entry that is not one of this configuration's components.
     auto other = fixture();
-    EXPECT_EQ(ValidateRequest(*configuration, {other->FindInstalled("vr2.U")}, {c3},
-                              uninstallConflicts, installConflicts),
-              ResultCode::InvalidArguments);
+    EXPECT_EQ(
+        ValidateRequest(catalogue::TheCatalogue(), *configuration, {other->FindInstalled("vr2.U")},
+                        {c3}, uninstallConflicts, installConflicts),
+        ResultCode::InvalidArguments);
 }
 
 // A failed install on the working copy reports pairs whose subjects are the
@@ -278,8 +281,9 @@ TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
     for (const Case& c : cases) {
         model::ConflictSet uninstallConflicts;
         model::ConflictSet installConflicts;
-        EXPECT_EQ(ValidateRequest(*configuration, {configuration->FindInstalled("vr3.U")},
-                                  c.install, uninstallConflicts, installConflicts),
+        EXPECT_EQ(ValidateRequest(catalogue::TheCatalogue(), *configuration,
+                                  {configuration->FindInstalled("vr3.U")}, c.install,
+                                  uninstallConflicts, installConflicts),
                   ResultCode::MissingRequired)
             << c.label;
         ASSERT_EQ(installConflicts.size(), c.conflicts.size()) << c.label;

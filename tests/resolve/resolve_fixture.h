@@ -13,11 +13,11 @@
 #include "catalogue/catalogue.h"
 #include "formats/ini_data.h"
 #include "formats/ini_entry.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/component.h"
 #include "model/dependency.h"
 #include "model/package.h"
+#include "target/configuration.h"
 
 namespace rtplan::resolve::testing {
 
@@ -99,9 +99,9 @@ inline model::Package MakePackage(const Pkg& pkg) {
     package.deviceClasses = pkg.deviceClasses;
     package.codebases = pkg.codebases;
     for (const auto& [target, text] : pkg.ini) {
-        formats::IniData content;
+        model::IniData content;
         formats::ParseIni(content, text);
-        formats::IniEntryList recorded;
+        model::IniEntryList recorded;
         formats::RecordIni(recorded, target, content);
         formats::MergeIniLists(package.mergedIni, recorded);
     }
@@ -116,14 +116,14 @@ inline const model::Package* AddToCatalogue(const Pkg& pkg) {
     return &catalogue.packages.back();
 }
 
-inline std::unique_ptr<interface::Configuration> NewConfiguration(std::string processor = "",
-                                                                  std::string osName = "",
-                                                                  std::string osVersion = "") {
-    return std::make_unique<interface::Configuration>(processor, osName, osVersion);
+inline std::unique_ptr<target::Configuration> NewConfiguration(std::string processor = "",
+                                                               std::string osName = "",
+                                                               std::string osVersion = "") {
+    return std::make_unique<target::Configuration>(processor, osName, osVersion);
 }
 
 // Adds an installed component made from the description, without linking it.
-inline model::Component* AddInstalled(interface::Configuration& configuration, const Pkg& pkg) {
+inline model::Component* AddInstalled(target::Configuration& configuration, const Pkg& pkg) {
     model::Component* component =
         configuration.AddComponent(std::make_unique<model::Component>(MakePackage(pkg)));
     for (const model::Codebase& codebase : pkg.codebases) {
@@ -135,14 +135,14 @@ inline model::Component* AddInstalled(interface::Configuration& configuration, c
 
 // Resolves every unresolved link to the installed component of its name, as a
 // loaded configuration file is linked.
-inline void LinkInstalled(interface::Configuration& configuration) {
+inline void LinkInstalled(target::Configuration& configuration) {
     // The last component of each name, as FindInstalled finds it (kept in a map
     // so that long test chains link quickly).
     std::unordered_map<std::string, model::Component*> last;
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         last[model::ToUpperAscii(component->identity.name)] = component.get();
     }
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         for (model::DependencyLink& link : component->links) {
             if (link.satisfiedBy != nullptr) continue;
             auto named = last.find(model::ToUpperAscii(link.dependency->name()));
@@ -155,10 +155,10 @@ inline void LinkInstalled(interface::Configuration& configuration) {
 }
 
 // A configuration holding the packages, linked.
-inline std::unique_ptr<interface::Configuration> Installed(const std::vector<Pkg>& pkgs,
-                                                           std::string processor = "",
-                                                           std::string osName = "",
-                                                           std::string osVersion = "") {
+inline std::unique_ptr<target::Configuration> Installed(const std::vector<Pkg>& pkgs,
+                                                        std::string processor = "",
+                                                        std::string osName = "",
+                                                        std::string osVersion = "") {
     auto configuration = NewConfiguration(processor, osName, osVersion);
     for (const Pkg& pkg : pkgs) AddInstalled(*configuration, pkg);
     LinkInstalled(*configuration);
@@ -185,7 +185,7 @@ inline std::vector<const model::Package*> AddChainToCatalogue(const std::string&
 }
 
 // The installed components of these names, in this order.
-inline std::vector<model::Component*> Lookup(interface::Configuration& configuration,
+inline std::vector<model::Component*> Lookup(target::Configuration& configuration,
                                              const std::vector<std::string>& names) {
     std::vector<model::Component*> found;
     for (const std::string& name : names) found.push_back(configuration.FindInstalled(name));
@@ -201,9 +201,9 @@ inline std::vector<std::string> Names(const std::vector<const model::Package*>& 
     return names;
 }
 
-inline std::vector<std::string> InstalledNames(const interface::Configuration& configuration) {
+inline std::vector<std::string> InstalledNames(const target::Configuration& configuration) {
     std::vector<std::string> names;
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         names.push_back(component->identity.name + " " + component->identity.version.text());
     }
     return names;

@@ -21,12 +21,12 @@
 #include "../support/file_fixtures.h"
 #include "catalogue/catalogue.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/conflict_set.h"
 #include "model/package.h"
 #include "model/software_stack.h"
 #include "resolve/install_planning.h"
+#include "target/configuration.h"
 
 namespace rtplan::stacks::testing {
 
@@ -120,7 +120,8 @@ protected:
             out << "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n"
                 << P(body) << "</INSTALLATION>\n";
         }
-        EXPECT_EQ(catalogue.LoadFile(path), 0) << "fixture not loaded: " << P(body);
+        EXPECT_EQ(catalogue.LoadFile(path), model::ResultCode::Success)
+            << "fixture not loaded: " << P(body);
         std::vector<model::SoftwareStack*> added;
         for (std::size_t i = before; i < catalogue.stacks.size(); ++i) {
             added.push_back(&catalogue.stacks[i]);
@@ -142,26 +143,26 @@ protected:
 
     static model::SoftwareStack* EmptyStack() { return &catalogue::TheCatalogue().stacks.front(); }
 
-    static bool Listed(const interface::Configuration& configuration,
+    static bool Listed(const target::Configuration& configuration,
                        const model::SoftwareStack* stack) {
-        return std::find(configuration.listedStacks.begin(), configuration.listedStacks.end(),
-                         stack) != configuration.listedStacks.end();
+        return std::find(configuration.ListedStacks().begin(), configuration.ListedStacks().end(),
+                         stack) != configuration.ListedStacks().end();
     }
 
-    static std::unique_ptr<interface::Configuration> NewConfig(const std::string& processor = "",
-                                                               const std::string& osName = "",
-                                                               const std::string& osVersion = "") {
-        return std::make_unique<interface::Configuration>(processor, osName, osVersion);
+    static std::unique_ptr<target::Configuration> NewConfig(const std::string& processor = "",
+                                                            const std::string& osName = "",
+                                                            const std::string& osVersion = "") {
+        return std::make_unique<target::Configuration>(processor, osName, osVersion);
     }
 
     // Installs the named packages as a change would (links, files, actions).
-    void InstallInto(interface::Configuration& configuration,
-                     const std::vector<std::string>& names) {
-        resolve::PackageList packages;
+    void InstallInto(target::Configuration& configuration, const std::vector<std::string>& names) {
+        model::PackageList packages;
         for (const std::string& name : names) packages.push_back(Pkg(name));
         model::ConflictSet conflicts;
-        ASSERT_EQ(resolve::InstallPackages(configuration, packages, conflicts),
-                  model::ResultCode::Success);
+        ASSERT_EQ(
+            resolve::InstallPackages(catalogue::TheCatalogue(), configuration, packages, conflicts),
+            model::ResultCode::Success);
     }
 
     // The pair-list text of a set, one line each (prefix shown as "@").

@@ -76,10 +76,10 @@ TEST_F(StackListingTest, OffersStacksThatFitTheTargetAndHaveTitleItemsAndName) {
             Add(Stack(c.name, c.title, c.items, c.attrs, c.extra));
         ASSERT_EQ(added.size(), 1u);
         auto configuration = NewConfig(c.processor, c.osName, c.osVersion);
-        configuration->deviceGroup = c.deviceGroup;
-        ComputeStackListing(*configuration);
+        configuration->SetDeviceGroup(c.deviceGroup);
+        ComputeStackListing(catalogue::TheCatalogue(), *configuration);
         EXPECT_EQ(Listed(*configuration, added[0]), c.offered);
-        EXPECT_EQ(configuration->listedStacks.front(), EmptyStack());
+        EXPECT_EQ(configuration->ListedStacks().front(), EmptyStack());
         if (!c.offered && c.attrs.empty()) {  // a refused group keeps its findings
             EXPECT_TRUE(added[0]->required.empty());
             EXPECT_TRUE(added[0]->missingRequired.empty());
@@ -92,7 +92,7 @@ TEST_F(StackListingTest, GroupRefusalKeepsTheEvaluation) {
     model::SoftwareStack* stack =
         Add(Stack("@S", "T", Item("@A", "1.0") + Item("@X", "1.0", "ADDON"), "GROUP=\"@X\""))[0];
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_FALSE(Listed(*configuration, stack));
     EXPECT_TRUE(stack->valid);
     EXPECT_EQ(Names(stack->required), Strings({"@A 1.0"}));
@@ -101,10 +101,10 @@ TEST_F(StackListingTest, GroupRefusalKeepsTheEvaluation) {
 
 TEST_F(StackListingTest, EmptyStackIsAlwaysOfferedFirstAndValid) {
     auto configuration = NewConfig("ODD", "NoSuchOs", "0.1");
-    configuration->deviceGroup = "NONE";
-    ComputeStackListing(*configuration);
-    ASSERT_FALSE(configuration->listedStacks.empty());
-    EXPECT_EQ(configuration->listedStacks.front(), EmptyStack());
+    configuration->SetDeviceGroup("NONE");
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
+    ASSERT_FALSE(configuration->ListedStacks().empty());
+    EXPECT_EQ(configuration->ListedStacks().front(), EmptyStack());
     EXPECT_EQ(EmptyStack()->name, model::EmptyStackGuid);
     EXPECT_TRUE(EmptyStack()->valid);
     EXPECT_TRUE(EmptyStack()->required.empty());
@@ -119,7 +119,7 @@ TEST_F(StackListingTest, RequiredItemWithoutPackageIsOfferedIncomplete) {
                   Item("@A", "1.0") + Item("@M", "2.0", "", "Emm") + Item("@A", "9.0") +
                       Item("@X", "1.0", "ADDON") + Item("@D", "1.0", "ADDONDEP")))[0];
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_TRUE(Listed(*configuration, stack));
     EXPECT_FALSE(stack->valid);
     EXPECT_EQ(IdentityNames(stack->missingRequired), Strings({"@M 2.0", "@A 9.0"}));
@@ -141,7 +141,7 @@ TEST_F(StackListingTest, ItemsTakeTheExactVersionAndOldestCompatibleVersion) {
                       "<STACKITEM NAME=\"@B\" VERSION=\"1.0\" OLDESTCOMPATIBLEVERSION=\"1.0\"/>" +
                       "<STACKITEM NAME=\"@A\" VERSION=\"2.0\" OLDESTCOMPATIBLEVERSION=\"3\"/>"))[0];
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_EQ(Names(stack->required), Strings({"@A 1.0", "@B 1.0"}));
     EXPECT_EQ(stack->required[1]->oldestCompatibleVersion.text(), "1.0");
     EXPECT_EQ(IdentityNames(stack->missingRequired), Strings({"@A 2.0"}));
@@ -157,7 +157,7 @@ TEST_F(StackListingTest, PackagesBroughtAlongAndUnneededHiddenComponents) {
             Stack("@Hid", "T",
                   Item("@A", "1.0") + Item("@H", "1.0") + Item("@L", "1.0") + Item("@U", "1.0")));
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_EQ(Names(stacks[0]->extraPackages), Strings({"@L 1.0", "@H 1.0"}));
     EXPECT_TRUE(stacks[0]->unneededHidden.empty());
     EXPECT_TRUE(stacks[1]->extraPackages.empty());
@@ -186,7 +186,7 @@ TEST_F(StackListingTest, AddonsAreSortedByRepeatedTrialsWithTheirReasons) {
             Item("@P", "1.0", "ADDON") + Item("@Q", "1.0", "ADDON") + Item("@N", "1.0", "ADDON") +
             Item("@DD", "1.0", "ADDONDEP") + Item("@Gone", "1.0", "ADDONDEP")))[0];
     auto configuration = NewConfig("", "RTOS", "12");
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     ASSERT_TRUE(Listed(*configuration, stack));
     EXPECT_EQ(Names(stack->validAddons), Strings({"@X 1.0", "@W 1.0"}));
     EXPECT_EQ(Names(stack->addonDeps), Strings({"@DD 1.0"}));
@@ -208,7 +208,7 @@ TEST_F(StackListingTest, AddonTrialsStopWhenAnAttemptRemovesNoAddon) {
     model::SoftwareStack* stack =
         Add(Stack("@S", "T", Item("@A", "1.0") + Item("@K", "1.0", "ADDON")))[0];
     auto configuration = NewConfig();
-    ComputeStackListing(*configuration);
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_EQ(Names(stack->validAddons), Strings({"@K 1.0"}));
     EXPECT_EQ(Lines(stack->invalidAddons), "@Z2\t1.0\t\t@HR\t1.0\t\n");
     EXPECT_TRUE(stack->addonNeeds.empty());
@@ -222,20 +222,20 @@ TEST_F(StackListingTest, RunsOncePerConfigurationAndTheLatestEvaluationWins) {
         Add(Stack("@S", "T", Item("@A", "1.0") + Item("@X", "1.0", "ADDON"), "",
                   "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
     auto first = NewConfig("PPC4");
-    ComputeStackListing(*first);
+    ComputeStackListing(catalogue::TheCatalogue(), *first);
     EXPECT_TRUE(Listed(*first, stack));
     EXPECT_EQ(stack->validAddons.size(), 1u);
 
     auto second = NewConfig("ARM9");
-    ComputeStackListing(*second);
+    ComputeStackListing(catalogue::TheCatalogue(), *second);
     EXPECT_FALSE(Listed(*second, stack));
     EXPECT_TRUE(stack->validAddons.empty());  // emptied by the latest evaluation
     EXPECT_TRUE(stack->valid);                // but once valid, valid stays
 
-    const std::vector<model::SoftwareStack*> before = first->listedStacks;
+    const std::vector<model::SoftwareStack*> before = first->ListedStacks();
     model::SoftwareStack* late = Add(Stack("@Late", "T", Item("@A", "1.0")))[0];
-    ComputeStackListing(*first);
-    EXPECT_EQ(first->listedStacks, before);
+    ComputeStackListing(catalogue::TheCatalogue(), *first);
+    EXPECT_EQ(first->ListedStacks(), before);
     EXPECT_TRUE(stack->validAddons.empty());
     EXPECT_FALSE(Listed(*first, late));
 }
@@ -256,25 +256,25 @@ TEST_F(StackListingTest, ListedConfigurationChangesOnlyInItsListedStacks) {
             Stack("@S2", "T", Item("@V", "1.0") + Item("@A", "1.0", "ADDON")));
     auto configuration = NewConfig("", P("@OS"), "12.0");
     InstallInto(*configuration, {"@V"});
-    configuration->pendingActions.Clear();
-    formats::IniData ini;
+    configuration->ClearPendingActions();
+    model::IniData ini;
     formats::ParseIni(ini, "[main]\nkey=value\n");
     configuration->RecordIni("/vtx-rt.ini", ini);
 
-    model::Component* v = configuration->installed.front().get();
-    ComputeStackListing(*configuration);
+    model::Component* v = configuration->Installed().front().get();
+    ComputeStackListing(catalogue::TheCatalogue(), *configuration);
     EXPECT_TRUE(Listed(*configuration, stacks[0]));
     EXPECT_TRUE(Listed(*configuration, stacks[1]));
-    ASSERT_EQ(configuration->installed.size(), 1u);
-    EXPECT_EQ(configuration->installed.front().get(), v);
+    ASSERT_EQ(configuration->Installed().size(), 1u);
+    EXPECT_EQ(configuration->Installed().front().get(), v);
     EXPECT_TRUE(v->dependents.empty());
-    EXPECT_EQ(configuration->files.size(), 1u);
-    EXPECT_EQ(configuration->files.front()->owners, 1);
-    EXPECT_EQ(configuration->pendingActions.size(), 0u);
-    EXPECT_EQ(configuration->os.version.text(), "12.0");
-    ASSERT_EQ(configuration->iniFiles.size(), 1u);
-    EXPECT_FALSE(configuration->iniFiles.front().changed);
-    EXPECT_EQ(formats::WriteIni(configuration->iniFiles.front().content), formats::WriteIni(ini));
+    EXPECT_EQ(configuration->Files().size(), 1u);
+    EXPECT_EQ(configuration->Files().front()->owners, 1);
+    EXPECT_EQ(configuration->PendingActions().size(), 0u);
+    EXPECT_EQ(configuration->Os().version.text(), "12.0");
+    ASSERT_EQ(configuration->IniFiles().size(), 1u);
+    EXPECT_FALSE(configuration->IniFiles().front().changed);
+    EXPECT_EQ(formats::WriteIni(configuration->IniFiles().front().content), formats::WriteIni(ini));
     EXPECT_EQ(configuration->CurrentStack(), nullptr);
 }
 

@@ -69,33 +69,35 @@ protected:
 
     model::SoftwareStack* S(const std::string& name) { return stacks_.at(name); }
 
-    std::unique_ptr<interface::Configuration> Listed() {
+    std::unique_ptr<target::Configuration> Listed() {
         auto configuration = NewConfig("", "RTOS", "12");
-        ComputeStackListing(*configuration);
+        ComputeStackListing(catalogue::TheCatalogue(), *configuration);
         return configuration;
     }
 
     struct Verified {
         ResultCode code;
-        resolve::ComponentList removals;
-        resolve::PackageList required;
+        model::ComponentList removals;
+        model::PackageList required;
         model::ConflictSet problems;
     };
 
-    Verified Verify(const interface::Configuration& configuration,
-                    const model::SoftwareStack* stack, const Strings& addons = {}) {
+    Verified Verify(const target::Configuration& configuration, const model::SoftwareStack* stack,
+                    const Strings& addons = {}) {
         Verified v;
-        resolve::PackageList requested;
+        model::PackageList requested;
         for (const std::string& name : addons) {
             requested.push_back(name == "@dup" ? Pkg(name, "2.0") : Pkg(name));
         }
-        v.code = VerifyStack(configuration, stack, v.removals, v.required, requested, v.problems);
+        v.code = VerifyStack(catalogue::TheCatalogue(), configuration, stack, v.removals,
+                             v.required, requested, v.problems);
         return v;
     }
 
-    std::vector<std::string> Installed(const interface::Configuration& configuration) const {
+    std::vector<std::string> Installed(const target::Configuration& configuration) const {
         std::vector<const model::Component*> components;
-        for (const auto& component : configuration.installed) components.push_back(component.get());
+        for (const auto& component : configuration.Installed())
+            components.push_back(component.get());
         return Names(components);
     }
 
@@ -168,11 +170,12 @@ TEST_F(StackVerificationTest, ChecksComeInOrderWithTheirProblems) {
 
 TEST_F(StackVerificationTest, ProblemsAlreadyPresentStay) {
     auto configuration = Listed();
-    resolve::ComponentList removals;
-    resolve::PackageList required;
+    model::ComponentList removals;
+    model::PackageList required;
     model::ConflictSet problems;
     problems.Insert(Pkg("@V"), model::Identity{"earlier", model::Version("1"), ""});
-    EXPECT_EQ(VerifyStack(*configuration, S("@Extra"), removals, required, {}, problems),
+    EXPECT_EQ(VerifyStack(catalogue::TheCatalogue(), *configuration, S("@Extra"), removals,
+                          required, {}, problems),
               ResultCode::IncompleteStack);
     EXPECT_EQ(Lines(problems), "\t\t\t@H\t1.0\tHelper\nearlier\t1\t\t@V\t1.0\tVee\n");
 }
@@ -184,8 +187,9 @@ TEST_F(StackVerificationTest, EveryStackIsInvalidForAConfigurationNeverListed) {
         EXPECT_EQ(Verify(*configuration, S(name)).code, ResultCode::InvalidStack);
         std::string path;
         model::ConflictSet problems;
-        EXPECT_EQ(ApplyStack(*configuration, S(name), {}, problems, path),
-                  ResultCode::InvalidArguments);
+        EXPECT_EQ(
+            ApplyStack(catalogue::TheCatalogue(), *configuration, S(name), {}, problems, path),
+            ResultCode::InvalidArguments);
     }
 }
 
@@ -195,10 +199,10 @@ TEST_F(StackVerificationTest, StackNeverFoundCompleteGivesCorruptConfiguration) 
     model::SoftwareStack* stack = Add(Stack("@Ppc", "T", Item("@A", "1.0") + Item("@M", "1.0"), "",
                                             "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
     auto first = NewConfig("PPC4", "RTOS", "12");
-    ComputeStackListing(*first);
+    ComputeStackListing(catalogue::TheCatalogue(), *first);
     EXPECT_EQ(Verify(*first, stack).code, ResultCode::StackMissingPackages);
     auto second = NewConfig("ARM9", "RTOS", "12");
-    ComputeStackListing(*second);
+    ComputeStackListing(catalogue::TheCatalogue(), *second);
     EXPECT_EQ(Verify(*first, stack).code, ResultCode::CorruptConfiguration);
     EXPECT_EQ(Verify(*second, stack).code, ResultCode::InvalidStack);
 }
@@ -210,11 +214,11 @@ TEST_F(StackVerificationTest, RemovesWhatTheStackDoesNotHoldAndChangesNothing) {
     InstallInto(*configuration, {"@V"});
     InstallInto(*configuration, {"@b"});
     InstallInto(*configuration, {"@A"});
-    configuration->pendingActions.Clear();
+    configuration->ClearPendingActions();
     ASSERT_EQ(Installed(*configuration), Strings({"@V 1.0", "@b 1.0", "@H 1.0", "@A 1.0"}));
     std::vector<const model::Component*> before;
-    for (const auto& component : configuration->installed) before.push_back(component.get());
-    const std::size_t files = configuration->files.size();
+    for (const auto& component : configuration->Installed()) before.push_back(component.get());
+    const std::size_t files = configuration->Files().size();
 
     // "@b" differs from the stack's "@B" only in letter case: it goes.
     Verified v = Verify(*configuration, S("@Ok"), {"@X"});
@@ -228,12 +232,12 @@ TEST_F(StackVerificationTest, RemovesWhatTheStackDoesNotHoldAndChangesNothing) {
     EXPECT_TRUE(v.required.empty());
 
     std::vector<const model::Component*> after;
-    for (const auto& component : configuration->installed) after.push_back(component.get());
+    for (const auto& component : configuration->Installed()) after.push_back(component.get());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(configuration->installed[3]->dependents.size(), 0u);
-    EXPECT_EQ(configuration->installed[2]->dependents.size(), 1u);
-    EXPECT_EQ(configuration->files.size(), files);
-    EXPECT_EQ(configuration->pendingActions.size(), 0u);
+    EXPECT_EQ(configuration->Installed()[3]->dependents.size(), 0u);
+    EXPECT_EQ(configuration->Installed()[2]->dependents.size(), 1u);
+    EXPECT_EQ(configuration->Files().size(), files);
+    EXPECT_EQ(configuration->PendingActions().size(), 0u);
     EXPECT_EQ(configuration->CurrentStack(), nullptr);
 }
 
@@ -246,7 +250,8 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAndTheEmptyStackRemovesEveryth
 
     std::string path;
     model::ConflictSet problems;
-    ASSERT_EQ(ApplyStack(*configuration, S("@Ok"), {Pkg("@X")}, problems, path),
+    ASSERT_EQ(ApplyStack(catalogue::TheCatalogue(), *configuration, S("@Ok"), {Pkg("@X")}, problems,
+                         path),
               ResultCode::Success)
         << Lines(problems);
     std::vector<std::string> names = Installed(*configuration);
@@ -261,17 +266,19 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAndTheEmptyStackRemovesEveryth
     EXPECT_NE(SentConfiguration(path).find("<STACK NAME=\"" + P("@Ok") + "\""), std::string::npos);
 
     // A refused apply changes nothing, not even the current stack.
-    const std::size_t installed = configuration->installed.size();
+    const std::size_t installed = configuration->Installed().size();
     path.clear();
-    EXPECT_EQ(ApplyStack(*configuration, S("@Ok"), {Pkg("@Y")}, problems, path),
+    EXPECT_EQ(ApplyStack(catalogue::TheCatalogue(), *configuration, S("@Ok"), {Pkg("@Y")}, problems,
+                         path),
               ResultCode::AddonNotInStack);
     EXPECT_EQ(configuration->CurrentStack(), current);
-    EXPECT_EQ(configuration->installed.size(), installed);
+    EXPECT_EQ(configuration->Installed().size(), installed);
     EXPECT_TRUE(path.empty());
 
-    ASSERT_EQ(ApplyStack(*configuration, S("empty"), {}, problems, path), ResultCode::Success);
-    EXPECT_TRUE(configuration->installed.empty());
-    EXPECT_TRUE(configuration->files.empty());
+    ASSERT_EQ(ApplyStack(catalogue::TheCatalogue(), *configuration, S("empty"), {}, problems, path),
+              ResultCode::Success);
+    EXPECT_TRUE(configuration->Installed().empty());
+    EXPECT_TRUE(configuration->Files().empty());
     EXPECT_EQ(configuration->CurrentStack(), nullptr);
     const std::string written = SentConfiguration(path);
     EXPECT_FALSE(written.empty());
@@ -286,10 +293,11 @@ TEST_F(StackVerificationTest, ApplyRecordsTheStackAlsoWhenTheOutputFails) {
     setenv("TMPDIR", badTmp.c_str(), 1);
     std::string path;
     model::ConflictSet problems;
-    EXPECT_EQ(ApplyStack(*configuration, S("@Ok"), {}, problems, path), ResultCode::FileIoError);
+    EXPECT_EQ(ApplyStack(catalogue::TheCatalogue(), *configuration, S("@Ok"), {}, problems, path),
+              ResultCode::FileIoError);
     ASSERT_NE(configuration->CurrentStack(), nullptr);
     EXPECT_EQ(configuration->CurrentStack()->name, P("@Ok"));
-    EXPECT_EQ(configuration->installed.size(), 3u);
+    EXPECT_EQ(configuration->Installed().size(), 3u);
 }
 
 TEST_F(StackVerificationTest, ExemptNamesAreComparedExactly) {

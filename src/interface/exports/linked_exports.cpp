@@ -2,15 +2,17 @@
 #include <cstddef>
 #include <vector>
 
-#include "catalogue/linked_components.h"
+#include "catalogue/catalogue.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/component.h"
 #include "model/component_base.h"
 #include "model/package.h"
+#include "resolve/linked_components.h"
+#include "target/configuration.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::interface {
 
 namespace {
 
@@ -31,7 +33,7 @@ void Clear(RtComponent** array, int32_t count) {
 // Writes the results from the start of the array; every slot after them stays null.
 template <typename Item>
 void WriteResults(const std::vector<Item*>& items, RtComponent** array) {
-    for (std::size_t i = 0; i < items.size(); ++i) array[i] = interface::ToHandle(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) array[i] = ToHandle(items[i]);
 }
 
 }  // namespace
@@ -40,29 +42,31 @@ int32_t GetLinkedComponentsExport(const model::ComponentBase* component, int32_t
                                   std::string_view processor, RtComponent** results,
                                   int32_t count) {
     std::vector<const model::ComponentBase*> linked;
-    const int32_t result = GetLinkedComponents(*component, direction, processor, linked, count);
+    const model::ResultCode result = resolve::GetLinkedComponents(
+        catalogue::TheCatalogue(), *component, direction, processor, linked, count);
     // What was found before an overflow is handed out as well.
     WriteResults(linked, results);
-    return result;
+    if (result != model::ResultCode::Success) return ToInt(result);
+    return static_cast<int32_t>(linked.size());
 }
 
 int32_t FindLinkedComponentsExport(const model::ComponentBase* component,
-                                   interface::Configuration* configuration, unsigned int flags,
+                                   target::Configuration* configuration, unsigned int flags,
                                    RtComponent** packages, int32_t packageCount,
                                    RtComponent** components, int32_t componentCount) {
-    LinkedSelection selection;
+    resolve::LinkedSelection selection;
     selection.packages = ReadUpToFirstNull<const model::Package>(packages, packageCount);
     selection.components = ReadUpToFirstNull<model::Component>(components, componentCount);
     // Both arrays are consumed: cleared before any work, so that whatever happens they
     // hold nothing but the results written below.
     Clear(packages, packageCount);
     Clear(components, componentCount);
-    const LinkedFindings found = FindLinkedComponents(*component, *configuration, flags, selection,
-                                                      static_cast<std::size_t>(packageCount),
-                                                      static_cast<std::size_t>(componentCount));
+    const resolve::LinkedFindings found = resolve::FindLinkedComponents(
+        catalogue::TheCatalogue(), *component, *configuration, flags, selection,
+        static_cast<std::size_t>(packageCount), static_cast<std::size_t>(componentCount));
     WriteResults(found.packages, packages);
     WriteResults(found.components, components);
-    return found.Total();
+    return static_cast<int32_t>(found.Total());
 }
 
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::interface

@@ -1,11 +1,11 @@
 // The action list: queueing operations, roll-back, deep copy and the
 // directory pass that adds mkdir lines at the front and rmdir lines at the end.
-#include "change/action_list.h"
+#include "target/action_list.h"
 
 #include <algorithm>
 #include <string_view>
 
-namespace rtplan::change {
+namespace rtplan::target {
 
 namespace {
 
@@ -194,4 +194,4 @@ void ActionList::AddDirectoryActions() {
     }
 }
 
-}  // namespace rtplan::change
+}  // namespace rtplan::target

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <string>
 
+#include "catalogue/catalogue.h"
 #include "change/change_driver.h"
 #include "change/target_output.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/conflict_set.h"
 #include "model/result_code.h"
+#include "target/configuration.h"
 
-namespace rtplan::change {
+namespace rtplan::interface {
 
 using model::ResultCode;
 
@@ -20,8 +22,8 @@ namespace {
 // Success: the script's path goes to the caller as raw text (a path that does
 // not fit turns the result into BufferOverflow; the change stays done).
 int32_t ReturnScriptPath(ResultCode r, const std::string& path, char* script, int32_t scriptSize) {
-    if (r != ResultCode::Success) return model::ToInt(r);
-    return model::ToInt(interface::WriteRawText(path, script, scriptSize));
+    if (r != ResultCode::Success) return ToInt(r);
+    return ToInt(WriteRawText(path, script, scriptSize));
 }
 
 // The problems of a refused change, as a pair list into the buffer as the
@@ -32,52 +34,53 @@ void WriteProblems(ResultCode r, const model::ConflictSet& conflicts, char* prob
         r == ResultCode::BufferOverflow)
         return;
     if (problems == nullptr || problemsSize <= 0) return;
-    (void)interface::WritePairList(conflicts, problems, problemsSize);
+    (void)WritePairList(conflicts, problems, problemsSize);
 }
 
 }  // namespace
 
-int32_t InstallExport(interface::Configuration* configuration,
-                      const interface::PackageList& packages, char* script, int32_t scriptSize,
-                      char* problems, int32_t problemsSize) {
+int32_t InstallExport(target::Configuration* configuration, const PackageList& packages,
+                      char* script, int32_t scriptSize, char* problems, int32_t problemsSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     std::string path;
-    ResultCode r = ChangeConfiguration(*configuration, interface::ComponentList{}, packages,
-                                       uninstallConflicts, installConflicts, &path, nullptr);
+    ResultCode r =
+        change::ChangeConfiguration(catalogue::TheCatalogue(), *configuration, ComponentList{},
+                                    packages, uninstallConflicts, installConflicts, &path, nullptr);
     WriteProblems(r, installConflicts, problems, problemsSize);
     return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t UninstallExport(interface::Configuration* configuration,
-                        const interface::ComponentList& components, char* script,
-                        int32_t scriptSize, RtComponent** blockers, int32_t blockerCount) {
+int32_t UninstallExport(target::Configuration* configuration, const ComponentList& components,
+                        char* script, int32_t scriptSize, RtComponent** blockers,
+                        int32_t blockerCount) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     std::string path;
-    ResultCode r = ChangeConfiguration(*configuration, components, interface::PackageList{},
-                                       uninstallConflicts, installConflicts, &path, nullptr);
+    ResultCode r = change::ChangeConfiguration(catalogue::TheCatalogue(), *configuration,
+                                               components, PackageList{}, uninstallConflicts,
+                                               installConflicts, &path, nullptr);
     if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr &&
         blockerCount > 0) {
         // The blocking component of each pair, in set order, as many as fit.
-        interface::HandleArrayWriter<RtComponent> writer(blockers, blockerCount);
+        HandleArrayWriter<RtComponent> writer(blockers, blockerCount);
         for (const model::ConflictEntry& entry : uninstallConflicts) {
-            if (!writer.Store(interface::ToHandle(entry.item))) break;
+            if (!writer.Store(ToHandle(entry.item))) break;
         }
     }
     return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t ChangeExport(interface::Configuration* configuration,
-                     const interface::ComponentList& uninstall,
-                     const interface::PackageList& install, int32_t installCount,
-                     RtComponent** blockers, int32_t blockerCount, char* problems,
-                     int32_t problemsSize, char* script, int32_t scriptSize) {
+int32_t ChangeExport(target::Configuration* configuration, const ComponentList& uninstall,
+                     const PackageList& install, int32_t installCount, RtComponent** blockers,
+                     int32_t blockerCount, char* problems, int32_t problemsSize, char* script,
+                     int32_t scriptSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     std::string path;
-    ResultCode r = ChangeConfiguration(*configuration, uninstall, install, uninstallConflicts,
-                                       installConflicts, &path, nullptr);
+    ResultCode r =
+        change::ChangeConfiguration(catalogue::TheCatalogue(), *configuration, uninstall, install,
+                                    uninstallConflicts, installConflicts, &path, nullptr);
     if (r != ResultCode::Success && r != ResultCode::InvalidArguments && blockers != nullptr &&
         blockerCount >= 1) {
         // The blockers go after the slots of the caller's install count (null
@@ -86,7 +89,7 @@ int32_t ChangeExport(interface::Configuration* configuration,
         int32_t next = std::max<int32_t>(installCount, 0);
         for (const model::ConflictEntry& entry : uninstallConflicts) {
             if (next >= blockerCount) break;
-            blockers[next++] = interface::ToHandle(entry.item);
+            blockers[next++] = ToHandle(entry.item);
             installConflicts.Insert(entry);
         }
     }
@@ -94,15 +97,20 @@ int32_t ChangeExport(interface::Configuration* configuration,
     return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t UninstallAllExport(interface::Configuration* configuration, char* script,
-                           int32_t scriptSize) {
+int32_t UninstallAllExport(target::Configuration* configuration, char* script, int32_t scriptSize) {
     std::string path;
-    ResultCode r = UninstallEverything(*configuration, &path);
+    ResultCode r = change::UninstallEverything(*configuration, &path);
     return ReturnScriptPath(r, path, script, scriptSize);
 }
 
-int32_t ListINIFilesExport(const interface::ItemList& components, char* buffer, int32_t size) {
-    return model::ToInt(WriteIniFileNames(IniFileNames(components), buffer, size));
+int32_t ListINIFilesExport(const ItemList& components, char* buffer, int32_t size) {
+    // One name a line: a name is copied only when it fits with a byte to spare;
+    // the names before one that does not fit stay and the call overflows.
+    LineWriter writer(buffer, size);
+    for (const std::string& name : change::IniFileNames(components)) {
+        if (!writer.Append(name)) return ToInt(ResultCode::BufferOverflow);
+    }
+    return ToInt(ResultCode::Success);
 }
 
-}  // namespace rtplan::change
+}  // namespace rtplan::interface

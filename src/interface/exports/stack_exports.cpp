@@ -5,16 +5,17 @@
 #include "catalogue/catalogue.h"
 #include "formats/cdf_words.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/conflict_set.h"
 #include "model/result_code.h"
 #include "model/software_stack.h"
 #include "model/stack_item.h"
 #include "stacks/stack_listing.h"
 #include "stacks/stack_verification.h"
+#include "target/configuration.h"
 
-namespace rtplan::stacks {
+namespace rtplan::interface {
 
 using model::ResultCode;
 
@@ -23,28 +24,28 @@ namespace {
 // An optional pair-list output; its overflow is not reported.
 void WriteOptionalPairs(const model::ConflictSet& set, char* buffer, int32_t size) {
     if (set.empty() || buffer == nullptr || size <= 0) return;
-    (void)interface::WritePairList(set, buffer, size);
+    (void)WritePairList(set, buffer, size);
 }
 
 template <typename Range>
 void WriteOptionalHandles(const Range& items, RtComponent** array, int32_t count) {
     if (items.empty() || array == nullptr || count <= 0) return;
-    (void)interface::WriteHandlesTruncate(items, array, count);
+    (void)WriteHandlesTruncate(items, array, count);
 }
 
 }  // namespace
 
-int32_t ListSoftwareStacksExport(interface::Configuration* configuration, RtStack** current,
+int32_t ListSoftwareStacksExport(target::Configuration* configuration, RtStack** current,
                                  RtStack** results, int32_t count, bool all) {
-    ComputeStackListing(*configuration);
-    *current = interface::ToHandle(configuration->CurrentStack());
+    stacks::ComputeStackListing(catalogue::TheCatalogue(), *configuration);
+    *current = ToHandle(configuration->CurrentStack());
     if (count < 1) return 0;
     const std::unordered_set<const model::SoftwareStack*> offered(
-        configuration->listedStacks.begin(), configuration->listedStacks.end());
-    interface::HandleArrayWriter<RtStack> writer(results, count);
+        configuration->ListedStacks().begin(), configuration->ListedStacks().end());
+    HandleArrayWriter<RtStack> writer(results, count);
     for (const model::SoftwareStack& stack : catalogue::TheCatalogue().stacks) {
         if (writer.full()) break;
-        if (all || offered.count(&stack) != 0) writer.Store(interface::ToHandle(&stack));
+        if (all || offered.count(&stack) != 0) writer.Store(ToHandle(&stack));
     }
     return writer.written();
 }
@@ -62,13 +63,12 @@ int32_t GetSoftwareStackInfoExport(const model::SoftwareStack* stack, char* buff
         text.append(item.identity.title).append(1, '\t');
         text.append(formats::StackItemKindWord(item.kind)).append(1, '\n');
     }
-    return model::ToInt(interface::WritePaddedText(text, buffer, size));
+    return ToInt(WritePaddedText(text, buffer, size));
 }
 
-int32_t GetAddonInformationExport(const interface::Configuration*,
-                                  const model::SoftwareStack* stack, RtComponent** addons,
-                                  int32_t addonCount, char* text1, int32_t size1, char* text2,
-                                  int32_t size2) {
+int32_t GetAddonInformationExport(const target::Configuration*, const model::SoftwareStack* stack,
+                                  RtComponent** addons, int32_t addonCount, char* text1,
+                                  int32_t size1, char* text2, int32_t size2) {
     // The answer comes from the stack's findings alone (the latest listing).
     WriteOptionalHandles(stack->validAddons, addons, addonCount);
     WriteOptionalPairs(stack->invalidAddons, text1, size1);
@@ -76,34 +76,35 @@ int32_t GetAddonInformationExport(const interface::Configuration*,
     return static_cast<int32_t>(stack->validAddons.size());
 }
 
-int32_t VerifySoftwareStackExport(interface::Configuration* configuration,
+int32_t VerifySoftwareStackExport(target::Configuration* configuration,
                                   const model::SoftwareStack* stack, RtComponent** first,
                                   int32_t firstCount, RtComponent** second, int32_t secondCount,
-                                  const interface::PackageList& addons, char* problems,
-                                  int32_t problemsSize) {
-    resolve::ComponentList removals;
-    resolve::PackageList required;
+                                  const PackageList& addons, char* problems, int32_t problemsSize) {
+    model::ComponentList removals;
+    model::PackageList required;
     model::ConflictSet conflicts;
-    const ResultCode r = VerifyStack(*configuration, stack, removals, required, addons, conflicts);
+    const ResultCode r = stacks::VerifyStack(catalogue::TheCatalogue(), *configuration, stack,
+                                             removals, required, addons, conflicts);
     WriteOptionalHandles(removals, first, firstCount);
     WriteOptionalHandles(required, second, secondCount);
     WriteOptionalPairs(conflicts, problems, problemsSize);
-    return model::ToInt(r);
+    return ToInt(r);
 }
 
-int32_t ApplySoftwareStackExport(interface::Configuration* configuration,
-                                 const model::SoftwareStack* stack,
-                                 const interface::PackageList& addons, char* problems,
-                                 int32_t problemsSize, char* script, int32_t scriptSize) {
+int32_t ApplySoftwareStackExport(target::Configuration* configuration,
+                                 const model::SoftwareStack* stack, const PackageList& addons,
+                                 char* problems, int32_t problemsSize, char* script,
+                                 int32_t scriptSize) {
     model::ConflictSet conflicts;
     std::string path;
-    const ResultCode r = ApplyStack(*configuration, stack, addons, conflicts, path);
+    const ResultCode r = stacks::ApplyStack(catalogue::TheCatalogue(), *configuration, stack,
+                                            addons, conflicts, path);
     if (r == ResultCode::Success) {
         // A path that does not fit is reported; the change stays done.
-        return model::ToInt(interface::WriteRawText(path, script, scriptSize));
+        return ToInt(WriteRawText(path, script, scriptSize));
     }
     WriteOptionalPairs(conflicts, problems, problemsSize);
-    return model::ToInt(r);
+    return ToInt(r);
 }
 
-}  // namespace rtplan::stacks
+}  // namespace rtplan::interface

@@ -1,6 +1,6 @@
 // Linked components: direct links of a package or component, the links within a caller's
 // selection found by resolving with and without an item, and the walk over installed links.
-#include "catalogue/linked_components.h"
+#include "resolve/linked_components.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <set>
 
 #include "catalogue/catalogue.h"
-#include "interface/configuration.h"
 #include "model/compare_no_case.h"
 #include "model/conflict_set.h"
 #include "model/constants.h"
@@ -17,8 +16,9 @@
 #include "model/version.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/dependency_closure.h"
+#include "target/configuration.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 
 namespace {
 
@@ -36,8 +36,8 @@ bool Contains(const List& list, const Item* item) {
 
 // ---- GetLinkedComponents -----------------------------------------------------------------
 
-int32_t LinkedOfComponent(const model::Component& component, int32_t direction,
-                          std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode LinkedOfComponent(const model::Component& component, int32_t direction,
+                             std::vector<const model::ComponentBase*>& results, int32_t count) {
     const auto limit = static_cast<std::size_t>(count);
     std::size_t total = 0;
     if (direction <= 0) {
@@ -54,35 +54,38 @@ int32_t LinkedOfComponent(const model::Component& component, int32_t direction,
         }
     }
     // The count is measured against every link or dependent, also the unresolved ones.
-    if (limit < total) return model::ToInt(ResultCode::BufferOverflow);
-    return static_cast<int32_t>(results.size());
+    if (limit < total) return ResultCode::BufferOverflow;
+    return ResultCode::Success;
 }
 
-int32_t CandidatesOfDependencies(const model::Package& package, const std::string& processor,
-                                 std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode CandidatesOfDependencies(const catalogue::Catalogue& catalogue,
+                                    const model::Package& package, const std::string& processor,
+                                    std::vector<const model::ComponentBase*>& results,
+                                    int32_t count) {
     if (!processor.empty() && processor.size() != kProcessorLength) {
-        return model::ToInt(ResultCode::InvalidArguments);
+        return ResultCode::InvalidArguments;
     }
     // A stand-in target: the processor asked about, the default operating system without
     // a version (so OS entries that require a version drop out), nothing installed.
-    const interface::Configuration target(processor, "Nimbus", "");
+    const target::Configuration target(processor, "Nimbus", "");
     const model::Version anyOldest("0");
     const auto limit = static_cast<std::size_t>(count);
     for (const std::unique_ptr<model::BaseDependency>& dependency : package.dependencies) {
         const resolve::CandidateList candidates =
-            resolve::FindCandidates(target, *dependency, anyOldest);
+            resolve::FindCandidates(catalogue, target, *dependency, anyOldest);
         if (results.size() + candidates.size() > limit) {
-            return model::ToInt(ResultCode::BufferOverflow);
+            return ResultCode::BufferOverflow;
         }
         results.insert(results.end(), candidates.begin(), candidates.end());
     }
-    return static_cast<int32_t>(results.size());
+    return ResultCode::Success;
 }
 
-int32_t DependentsInCatalogue(const model::Package& package, const std::string& processor,
-                              std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode DependentsInCatalogue(const catalogue::Catalogue& catalogue,
+                                 const model::Package& package, const std::string& processor,
+                                 std::vector<const model::ComponentBase*>& results, int32_t count) {
     const auto limit = static_cast<std::size_t>(count);
-    for (const model::Package& other : TheCatalogue().packages) {
+    for (const model::Package& other : catalogue.packages) {
         if (!ProcessorListsOverlap(processor, other.processors) ||
             !OsListsOverlap(package.osEntries, other.osEntries)) {
             continue;
@@ -94,23 +97,24 @@ int32_t DependentsInCatalogue(const model::Package& package, const std::string& 
                              return model::EqualNoCase(dependency->name(), package.identity.name);
                          });
         if (named == other.dependencies.end() || !(*named)->IsSatisfiedBy(package)) continue;
-        if (results.size() >= limit) return model::ToInt(ResultCode::BufferOverflow);
+        if (results.size() >= limit) return ResultCode::BufferOverflow;
         results.push_back(&other);
     }
-    return static_cast<int32_t>(results.size());
+    return ResultCode::Success;
 }
 
-int32_t LinkedOfPackage(const model::Package& package, int32_t direction,
-                        std::string_view processorGiven,
-                        std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode LinkedOfPackage(const catalogue::Catalogue& catalogue, const model::Package& package,
+                           int32_t direction, std::string_view processorGiven,
+                           std::vector<const model::ComponentBase*>& results, int32_t count) {
     std::string processor(processorGiven);
     if (processor.empty()) {
         processor = package.processors;
     } else if (processor.size() != kProcessorLength || !package.MatchesHardware(processor, "")) {
-        return model::ToInt(ResultCode::InvalidArguments);
+        return ResultCode::InvalidArguments;
     }
-    if (direction <= 0) return CandidatesOfDependencies(package, processor, results, count);
-    return DependentsInCatalogue(package, processor, results, count);
+    if (direction <= 0)
+        return CandidatesOfDependencies(catalogue, package, processor, results, count);
+    return DependentsInCatalogue(catalogue, package, processor, results, count);
 }
 
 // ---- FindLinkedComponents ----------------------------------------------------------------
@@ -148,7 +152,8 @@ private:
 
 // The working data every question starts from.
 struct Question {
-    interface::Configuration& configuration;
+    const catalogue::Catalogue& catalogue;
+    target::Configuration& configuration;
     bool requirements;
     bool visibleOnly;
     bool all;
@@ -159,11 +164,12 @@ struct Question {
 };
 
 bool Resolve(const Question& question, const model::Package& package,
-             resolve::PackageList& workingList, bool reinstall, bool autoSelectVisible,
+             model::PackageList& workingList, bool reinstall, bool autoSelectVisible,
              model::ConflictSet& conflicts) {
-    resolve::PackageList path;
-    return resolve::ResolvePackage(question.configuration, package, workingList, path,
-                                   question.configuration, reinstall, autoSelectVisible, conflicts);
+    model::PackageList path;
+    return resolve::ResolvePackage(question.catalogue, question.configuration, package, workingList,
+                                   path, question.configuration, reinstall, autoSelectVisible,
+                                   conflicts);
 }
 
 // Which selected packages need the installed component, and what it is linked with.
@@ -175,14 +181,14 @@ void LinkedOfSelectedComponent(Question& question, model::Component& component, 
             {
                 HiddenNames hidden;
                 hidden.Hide(component);
-                resolve::PackageList working = question.selected;
+                model::PackageList working = question.selected;
                 if (Resolve(question, *package, working, false, false, conflicts)) continue;
             }
             // It fails without the component; it needs the component when it does better
             // with it.
             const std::size_t without = conflicts.size();
             conflicts.clear();
-            resolve::PackageList working = question.selected;
+            model::PackageList working = question.selected;
             Resolve(question, *package, working, false, false, conflicts);
             if (conflicts.size() < without && (!question.visibleOnly || IsVisible(*package))) {
                 found.AddPackage(package);
@@ -195,7 +201,7 @@ void LinkedOfSelectedComponent(Question& question, model::Component& component, 
 
 // What must come with the package: its resolution with the selected components gone.
 void RequirementsOfPackage(Question& question, const model::Package& package, Findings& found) {
-    interface::Configuration& configuration = question.configuration;
+    target::Configuration& configuration = question.configuration;
     const bool reinstall = configuration.FindInstalled(package.identity.name) != nullptr;
     std::vector<const model::Package*>& selected = question.selected;
     model::ConflictSet conflicts;
@@ -252,7 +258,7 @@ bool MatchesAny(const IdentitySet& reach, const model::Identity& identity) {
 // What fails without the package: the selected packages that cannot be resolved once it
 // (and its installed component) is gone, also through one another.
 void DependentsOfPackage(Question& question, const model::Package& package, Findings& found) {
-    interface::Configuration& configuration = question.configuration;
+    target::Configuration& configuration = question.configuration;
     model::Component* installed = configuration.FindInstalled(package.identity.name);
     HiddenNames hidden;
     if (installed != nullptr) hidden.Hide(*installed);
@@ -270,7 +276,7 @@ void DependentsOfPackage(Question& question, const model::Package& package, Find
                 ++i;
                 continue;
             }
-            resolve::PackageList working = selected;
+            model::PackageList working = selected;
             if (Resolve(question, *candidate, working, false, false, attempt)) {
                 ++i;
                 continue;
@@ -317,9 +323,9 @@ void LinkedOfSelectedPackage(Question& question, const model::Package& package, 
 }
 
 // The configuration's own (non-const) record of an installed component, or null.
-model::Component* OwnComponent(interface::Configuration& configuration,
+model::Component* OwnComponent(target::Configuration& configuration,
                                const model::ComponentBase& item) {
-    for (const std::unique_ptr<model::Component>& component : configuration.installed) {
+    for (const std::unique_ptr<model::Component>& component : configuration.Installed()) {
         if (component.get() == &item) return component.get();
     }
     return nullptr;
@@ -329,35 +335,38 @@ model::Component* OwnComponent(interface::Configuration& configuration,
 
 // ---- exported operations of this file ------------------------------------------------------
 
-int32_t GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
-                            std::string_view processor,
-                            std::vector<const model::ComponentBase*>& results, int32_t count) {
+ResultCode GetLinkedComponents(const catalogue::Catalogue& catalogue,
+                               const model::ComponentBase& item, int32_t direction,
+                               std::string_view processor,
+                               std::vector<const model::ComponentBase*>& results, int32_t count) {
     results.clear();
     if (count < 0) count = 0;
     if (const auto* component = dynamic_cast<const model::Component*>(&item)) {
         return LinkedOfComponent(*component, direction, results, count);
     }
     if (const auto* package = dynamic_cast<const model::Package*>(&item)) {
-        return LinkedOfPackage(*package, direction, processor, results, count);
+        return LinkedOfPackage(catalogue, *package, direction, processor, results, count);
     }
-    return 0;
+    return ResultCode::Success;
 }
 
-LinkedFindings FindLinkedComponents(const model::ComponentBase& item,
-                                    interface::Configuration& configuration, unsigned int flags,
+LinkedFindings FindLinkedComponents(const catalogue::Catalogue& catalogue,
+                                    const model::ComponentBase& item,
+                                    target::Configuration& configuration, unsigned int flags,
                                     const LinkedSelection& selection, std::size_t packageCount,
                                     std::size_t componentCount) {
-    Question question{configuration,
+    Question question{catalogue,
+                      configuration,
                       (flags & kLinkRequirements) != 0,
                       (flags & kLinkVisibleOnly) != 0,
                       (flags & kLinkAll) != 0,
-                      configuration.processor,
-                      configuration.deviceGroup,
+                      configuration.Processor(),
+                      configuration.DeviceGroup(),
                       selection.components,
                       {}};
     for (const model::Package* package : selection.packages) {
         if (!package->MatchesHardware(question.processor, question.deviceGroup) ||
-            !package->MatchesOsName(configuration.os.name)) {
+            !package->MatchesOsName(configuration.Os().name)) {
             continue;
         }
         question.selected.push_back(package);
@@ -443,4 +452,4 @@ void HiddenNames::Restore() noexcept {
     saved_.clear();
 }
 
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve

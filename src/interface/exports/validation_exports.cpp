@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "catalogue/catalogue.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/conflict_set.h"
 #include "resolve/request_validation.h"
+#include "target/configuration.h"
 
-namespace rtplan::resolve {
+namespace rtplan::interface {
 
 namespace {
 
@@ -17,51 +19,52 @@ namespace {
 // does not fit is cut at the last whole line and not reported.
 void WriteProblems(const model::ConflictSet& conflicts, char* problems, int32_t problemsSize) {
     if (problems == nullptr || problemsSize <= 0) return;
-    (void)interface::WritePairList(conflicts, problems, problemsSize);
+    (void)WritePairList(conflicts, problems, problemsSize);
 }
 
 }  // namespace
 
-int32_t ValidateInstallExport(interface::Configuration* configuration,
-                              const interface::PackageList& packages, char* problems,
-                              int32_t problemsSize) {
+int32_t ValidateInstallExport(target::Configuration* configuration, const PackageList& packages,
+                              char* problems, int32_t problemsSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    model::ResultCode result = ValidateRequest(*configuration, ComponentList{}, packages,
-                                               uninstallConflicts, installConflicts);
+    model::ResultCode result =
+        resolve::ValidateRequest(catalogue::TheCatalogue(), *configuration, ComponentList{},
+                                 packages, uninstallConflicts, installConflicts);
     WriteProblems(installConflicts, problems, problemsSize);
-    return model::ToInt(result);
+    return ToInt(result);
 }
 
-int32_t ValidateUnInstallExport(interface::Configuration* configuration,
-                                const interface::ComponentList& components, RtComponent** blockers,
+int32_t ValidateUnInstallExport(target::Configuration* configuration,
+                                const ComponentList& components, RtComponent** blockers,
                                 int32_t blockerCount) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    model::ResultCode result = ValidateRequest(*configuration, components, PackageList{},
-                                               uninstallConflicts, installConflicts);
+    model::ResultCode result =
+        resolve::ValidateRequest(catalogue::TheCatalogue(), *configuration, components,
+                                 PackageList{}, uninstallConflicts, installConflicts);
     if (blockers != nullptr && blockerCount > 0) {
         // Each blocked request is reported once per blocking dependent, as the
         // requested component itself.
-        interface::HandleArrayWriter<RtComponent> writer(blockers, blockerCount);
+        HandleArrayWriter<RtComponent> writer(blockers, blockerCount);
         for (const model::ConflictEntry& entry : uninstallConflicts) {
             const model::Component* requested = configuration->FindInstalled(entry.identity.name);
             if (requested == nullptr) continue;
-            if (!writer.Store(interface::ToHandle(requested))) break;
+            if (!writer.Store(ToHandle(requested))) break;
         }
     }
-    return model::ToInt(result);
+    return ToInt(result);
 }
 
-int32_t ValidateChangeExport(interface::Configuration* configuration,
-                             const interface::ComponentList& uninstall,
-                             const interface::PackageList& install, int32_t installCount,
+int32_t ValidateChangeExport(target::Configuration* configuration, const ComponentList& uninstall,
+                             const PackageList& install, int32_t installCount,
                              RtComponent** blockers, int32_t blockerCount, char* problems,
                              int32_t problemsSize) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     model::ResultCode result =
-        ValidateRequest(*configuration, uninstall, install, uninstallConflicts, installConflicts);
+        resolve::ValidateRequest(catalogue::TheCatalogue(), *configuration, uninstall, install,
+                                 uninstallConflicts, installConflicts);
     if (blockers != nullptr && blockerCount > 0) {
         // The blocked components go after the slots the caller's install count
         // names; each one stored is also listed in the problems text. Once the
@@ -73,11 +76,11 @@ int32_t ValidateChangeExport(interface::Configuration* configuration,
             const model::Component* requested = configuration->FindInstalled(entry.identity.name);
             if (requested == nullptr) continue;
             installConflicts.Insert(requested, entry.identity);
-            blockers[next++] = interface::ToHandle(requested);
+            blockers[next++] = ToHandle(requested);
         }
     }
     WriteProblems(installConflicts, problems, problemsSize);
-    return model::ToInt(result);
+    return ToInt(result);
 }
 
-}  // namespace rtplan::resolve
+}  // namespace rtplan::interface

@@ -1,7 +1,7 @@
 // Script lines and the shared directory rule of the install actions.
-#include "change/install_action.h"
+#include "target/install_action.h"
 
-namespace rtplan::change {
+namespace rtplan::target {
 
 std::string InstallAction::TargetDirectory() const {
     const std::size_t slash = path.rfind('/');
@@ -25,4 +25,4 @@ std::string RemDir::Render() const { return "rmdir\t" + path; }
 
 std::string CommentString::Render() const { return "#" + path; }
 
-}  // namespace rtplan::change
+}  // namespace rtplan::target

@@ -1,17 +1,17 @@
 // Section recomputation: the newest section of each name, selected by the
 // installed components they name and by the sections already selected.
-#include "catalogue/section_recompute.h"
+#include "resolve/section_recompute.h"
 
 #include <cstddef>
 
-#include "interface/configuration.h"
 #include "model/version.h"
+#include "target/configuration.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 
 using model::Section;
 
-std::vector<Section> RecomputeSections(const interface::Configuration& configuration,
+std::vector<Section> RecomputeSections(const target::Configuration& configuration,
                                        const std::deque<Section>& catalogueSections) {
     // The candidates are only read until the end, so the work is done on
     // pointers and the chosen sections are copied once.
@@ -27,7 +27,7 @@ std::vector<Section> RecomputeSections(const interface::Configuration& configura
         }
         newest.push_back(&candidate);
     };
-    for (const Section& section : configuration.sections) consider(section);
+    for (const Section& section : configuration.Sections()) consider(section);
     for (const Section& section : catalogueSections) consider(section);
 
     std::vector<const Section*> selected;
@@ -61,4 +61,4 @@ std::vector<Section> RecomputeSections(const interface::Configuration& configura
     return result;
 }
 
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve

@@ -1,12 +1,12 @@
 // Install actions: one line of the action script each (send, rename, delete,
 // host delete, make and remove directory, comment).
-#ifndef RTPLAN_CHANGE_INSTALL_ACTION_H
-#define RTPLAN_CHANGE_INSTALL_ACTION_H
+#ifndef RTPLAN_TARGET_INSTALL_ACTION_H
+#define RTPLAN_TARGET_INSTALL_ACTION_H
 
 #include <string>
 #include <utility>
 
-namespace rtplan::change {
+namespace rtplan::target {
 
 // Abstract base of every action. `path` is a target path written with "/"
 // separators, except for LDelFile (a host path) and CommentString (the
@@ -84,6 +84,6 @@ public:
     std::string Render() const override;
 };
 
-}  // namespace rtplan::change
+}  // namespace rtplan::target
 
-#endif  // RTPLAN_CHANGE_INSTALL_ACTION_H
+#endif  // RTPLAN_TARGET_INSTALL_ACTION_H

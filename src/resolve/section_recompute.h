@@ -1,18 +1,18 @@
 // The sections that apply to a configuration's installed software, recomputed
 // from its current sections and the catalogue's after every change.
-#ifndef RTPLAN_CATALOGUE_SECTION_RECOMPUTE_H
-#define RTPLAN_CATALOGUE_SECTION_RECOMPUTE_H
+#ifndef RTPLAN_RESOLVE_SECTION_RECOMPUTE_H
+#define RTPLAN_RESOLVE_SECTION_RECOMPUTE_H
 
 #include <deque>
 #include <vector>
 
 #include "model/section.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 class Configuration;
 }
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 
 // Copies of the sections that apply to the configuration's installed
 // components:
@@ -27,9 +27,9 @@ namespace rtplan::catalogue {
 //    again from the first; it ends when a whole scan selects nothing.
 // The copies are owned by nobody yet: Configuration::SetSections takes them
 // and records the configuration as their owner.
-std::vector<model::Section> RecomputeSections(const interface::Configuration& configuration,
+std::vector<model::Section> RecomputeSections(const target::Configuration& configuration,
                                               const std::deque<model::Section>& catalogueSections);
 
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve
 
-#endif  // RTPLAN_CATALOGUE_SECTION_RECOMPUTE_H
+#endif  // RTPLAN_RESOLVE_SECTION_RECOMPUTE_H

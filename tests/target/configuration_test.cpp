@@ -1,6 +1,6 @@
 // Tests of the configuration object: loading target configuration files, the
 // file table, reset, INI entries and the configuration exports' bodies.
-#include "interface/configuration.h"
+#include "target/configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,15 @@
 
 #include "formats/ini_data.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/handle_registry.h"
 #include "model/result_code.h"
 
-namespace rtplan::interface {
+namespace rtplan::target {
 namespace {
 
+using interface::ToInt;
 using model::ResultCode;
-using model::ToInt;
 using Names = std::vector<std::string>;
 
 // A SOFTPKG as a configuration file holds it. files: "target@version" or
@@ -69,11 +70,11 @@ std::string CdfText(const std::string& body, const std::string& version = "1.4")
 
 Names ComponentNames(const Configuration& c) {
     Names names;
-    for (const auto& component : c.installed) names.push_back(component->identity.name);
+    for (const auto& component : c.Installed()) names.push_back(component->identity.name);
     return names;
 }
 
-Names PendingLines(const Configuration& c) { return c.pendingActions.Lines(); }
+Names PendingLines(const Configuration& c) { return c.PendingActions().Lines(); }
 
 class ConfigurationTest : public ::testing::Test {
 protected:
@@ -120,7 +121,7 @@ TEST_F(ConfigurationTest, RecordFileKeepsTheHighestVersion) {
         EXPECT_EQ(recorded.record->owners, s.owners) << s.target << " " << s.version;
         EXPECT_EQ(recorded.record->version.text(), s.recordVersion) << s.target << " " << s.version;
     }
-    EXPECT_EQ(c.files.size(), 3u);  // target paths are compared case-sensitively
+    EXPECT_EQ(c.Files().size(), 3u);  // target paths are compared case-sensitively
 }
 
 TEST_F(ConfigurationTest, LoadResults) {
@@ -170,7 +171,7 @@ TEST_F(ConfigurationTest, LoadResults) {
          {},
          false,
          0},
-        {"nothing in the file", CdfText(""), 1, {}, false, 0},
+        {"nothing in the file", CdfText(""), 0, {}, false, 0},
         {"format version 4.0",
          CdfText(Pkg("A", "1"), "4.0"),
          ToInt(ResultCode::UnsupportedFormatVersion),
@@ -180,15 +181,26 @@ TEST_F(ConfigurationTest, LoadResults) {
     };
     for (const Case& k : cases) {
         Configuration c("PPC", "Nimbus", "13");
-        const int32_t result = c.Load(Write("c.cdf", k.text));
+        const int32_t result = ToInt(c.Load(Write("c.cdf", k.text)));
         EXPECT_EQ(result, k.result) << k.name;
         EXPECT_EQ(ComponentNames(c), k.components) << k.name;
         EXPECT_EQ(c.CurrentStack() != nullptr, k.stack) << k.name;
-        EXPECT_EQ(c.sections.size(), k.sections) << k.name;
-        EXPECT_TRUE(c.pendingActions.empty()) << k.name;
+        EXPECT_EQ(c.Sections().size(), k.sections) << k.name;
+        EXPECT_TRUE(c.PendingActions().empty()) << k.name;
     }
     Configuration missing("", "", "");
-    EXPECT_EQ(missing.Load(dir_ + "/absent.cdf"), ToInt(ResultCode::FileIoError));
+    EXPECT_EQ(missing.Load(dir_ + "/absent.cdf"), ResultCode::FileIoError);
+}
+
+TEST_F(ConfigurationTest, LoadDeletesAFileNamingAGoneStackImage) {
+    Configuration c("", "", "");
+    const std::string path = Write(
+        "c.cdf", CdfText(Pkg("A", "1") +
+                         "<SOFTPKG NAME=\"B\" VERSION=\"1\" RTS=\"gone.rts\"><IMPLEMENTATION/>"
+                         "</SOFTPKG>\n"));
+    EXPECT_EQ(c.Load(path), ResultCode::Success);
+    EXPECT_TRUE(c.Installed().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ConfigurationTest, LoadResolvesLinksAndRegistersOwnership) {
@@ -196,7 +208,7 @@ TEST_F(ConfigurationTest, LoadResolvesLinksAndRegistersOwnership) {
     const std::string text =
         CdfText(Stack("{5tack}") + kSection + Pkg("A", "1", {"/a/f@1"}, {"B@1", "c@1"}) +
                 Pkg("B", "1") + Pkg("C", "1", {"/c/f@1", "/c/sys@1@SYSTEM"}, {"b@1"}));
-    ASSERT_EQ(c.Load(Write("c.cdf", text)), 0);
+    ASSERT_EQ(c.Load(Write("c.cdf", text)), model::ResultCode::Success);
     model::Component* a = c.FindInstalled("a");
     model::Component* b = c.FindInstalled("B");
     model::Component* cc = c.FindInstalled("c");
@@ -209,16 +221,16 @@ TEST_F(ConfigurationTest, LoadResolvesLinksAndRegistersOwnership) {
     EXPECT_EQ(cc->dependents, (std::vector<model::Component*>{a}));
 
     // System files stay out of the file table.
-    ASSERT_EQ(c.files.size(), 2u);
-    EXPECT_EQ(cc->fileRecords, (std::vector<FileRecord*>{c.files[1].get()}));
+    ASSERT_EQ(c.Files().size(), 2u);
+    EXPECT_EQ(cc->fileRecords, (std::vector<model::FileRecord*>{c.Files()[1].get()}));
 
-    for (const auto& component : c.installed) {
+    for (const auto& component : c.Installed()) {
         EXPECT_EQ(model::OwnerOf(static_cast<const model::ComponentBase*>(component.get())), &c);
     }
     EXPECT_EQ(model::OwnerOf(c.CurrentStack()), &c);
     EXPECT_EQ(c.CurrentStack()->name, "{5TACK}");
-    ASSERT_EQ(c.sections.size(), 1u);
-    EXPECT_EQ(model::OwnerOf(&c.sections[0]), &c);
+    ASSERT_EQ(c.Sections().size(), 1u);
+    EXPECT_EQ(model::OwnerOf(&c.Sections()[0]), &c);
     EXPECT_TRUE(model::IsLive(&c, model::HandleKind::Configuration));
 }
 
@@ -232,12 +244,12 @@ TEST_F(ConfigurationTest, SharedFileIsOneRecordWithTheHigherVersion) {
         Configuration c("", "", "");
         const std::string text = CdfText(Pkg("A", "1", {"/s/f@" + std::string(k.first)}) +
                                          Pkg("B", "1", {"/s/f@" + std::string(k.second)}));
-        ASSERT_EQ(c.Load(Write("c.cdf", text)), 0);
-        ASSERT_EQ(c.files.size(), 1u);
-        EXPECT_EQ(c.files[0]->owners, 2);
-        EXPECT_EQ(c.files[0]->version.text(), "2.0");
-        EXPECT_EQ(c.installed[0]->fileRecords[0], c.files[0].get());
-        EXPECT_EQ(c.installed[1]->fileRecords[0], c.files[0].get());
+        ASSERT_EQ(c.Load(Write("c.cdf", text)), model::ResultCode::Success);
+        ASSERT_EQ(c.Files().size(), 1u);
+        EXPECT_EQ(c.Files()[0]->owners, 2);
+        EXPECT_EQ(c.Files()[0]->version.text(), "2.0");
+        EXPECT_EQ(c.Installed()[0]->fileRecords[0], c.Files()[0].get());
+        EXPECT_EQ(c.Installed()[1]->fileRecords[0], c.Files()[0].get());
     }
 }
 
@@ -247,15 +259,15 @@ TEST_F(ConfigurationTest, ResetQueuesDeletesInReverseTableOrder) {
         CdfText(Stack("{st}") + kSection + Pkg("C1", "1", {"/d1/f1@1", "/d1/f2@1"}) +
                 Pkg("C2", "2", {"/d2/f3@1"}, {"C1@1"}) +
                 Pkg("C3", "3", {"/d3/f4@1", "/d3/f5@1"}, {"STRICT:C2@2"}));
-    ASSERT_EQ(c.Load(Write("c.cdf", text)), 0);
+    ASSERT_EQ(c.Load(Write("c.cdf", text)), model::ResultCode::Success);
     c.AddSend("/h/x", "/t/x");
     c.ResetToEmpty();
-    EXPECT_TRUE(c.installed.empty());
-    EXPECT_TRUE(c.files.empty());
+    EXPECT_TRUE(c.Installed().empty());
+    EXPECT_TRUE(c.Files().empty());
     EXPECT_EQ(PendingLines(c), (Names{"del\t/d3/f5", "del\t/d3/f4", "del\t/d2/f3", "del\t/d1/f2",
                                       "del\t/d1/f1", "send\t/h/x\t/t/x"}));
     EXPECT_NE(c.CurrentStack(), nullptr);
-    EXPECT_EQ(c.sections.size(), 1u);
+    EXPECT_EQ(c.Sections().size(), 1u);
 }
 
 TEST_F(ConfigurationTest, LoadConfigurationExportRows) {
@@ -298,7 +310,7 @@ TEST_F(ConfigurationTest, LoadConfigurationExportRows) {
         Configuration sentinel("", "", "");
         Configuration* out = &sentinel;
         const int32_t result =
-            LoadConfigurationExport(k.path, "PPC", "Nimbus", "13.1", k.reset, &out);
+            interface::LoadConfigurationExport(k.path, "PPC", "Nimbus", "13.1", k.reset, &out);
         EXPECT_EQ(result, k.result) << k.path << " reset " << k.reset;
         if (result != 0) {
             EXPECT_EQ(out, &sentinel) << k.path;
@@ -308,16 +320,16 @@ TEST_F(ConfigurationTest, LoadConfigurationExportRows) {
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(ComponentNames(*out), k.components) << k.path << " reset " << k.reset;
         EXPECT_EQ(PendingLines(*out), k.pending) << k.path << " reset " << k.reset;
-        EXPECT_EQ(out->processor, "PPC");
-        EXPECT_EQ(out->os.name, "Nimbus");
-        EXPECT_EQ(out->os.version.text(), "13.1");
-        EXPECT_EQ(DestroyConfigurationExport(out), 0);
+        EXPECT_EQ(out->Processor(), "PPC");
+        EXPECT_EQ(out->Os().name, "Nimbus");
+        EXPECT_EQ(out->Os().version.text(), "13.1");
+        EXPECT_EQ(interface::DestroyConfigurationExport(out), 0);
     }
 }
 
 TEST_F(ConfigurationTest, ListComponentsTruncates) {
     Configuration* c = nullptr;
-    ASSERT_EQ(LoadConfigurationExport(
+    ASSERT_EQ(interface::LoadConfigurationExport(
                   Write("c.cdf", CdfText(Pkg("A", "1") + Pkg("B", "1") + Pkg("C", "1"))), "", "",
                   "", false, &c),
               0);
@@ -328,30 +340,30 @@ TEST_F(ConfigurationTest, ListComponentsTruncates) {
     const Case cases[] = {{1, 1}, {2, 2}, {3, 3}, {5, 3}};
     for (const Case& k : cases) {
         std::vector<RtComponent*> results(6, nullptr);
-        EXPECT_EQ(ListComponentsExport(c, results.data(), k.count), k.result) << k.count;
+        EXPECT_EQ(interface::ListComponentsExport(c, results.data(), k.count), k.result) << k.count;
         for (int32_t i = 0; i < k.result; ++i) {
             EXPECT_EQ(results[i], reinterpret_cast<RtComponent*>(
-                                      static_cast<model::ComponentBase*>(c->installed[i].get())));
+                                      static_cast<model::ComponentBase*>(c->Installed()[i].get())));
         }
         EXPECT_EQ(results[k.result], nullptr) << k.count;
     }
-    DestroyConfigurationExport(c);
+    interface::DestroyConfigurationExport(c);
 }
 
 TEST_F(ConfigurationTest, NewConfigurationAndDeviceGroup) {
-    Configuration* c = NewConfigurationExport("PPC4", "Nimbus", "13.1");
+    Configuration* c = interface::NewConfigurationExport("PPC4", "Nimbus", "13.1");
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(model::IsLive(c, model::HandleKind::Configuration));
-    EXPECT_EQ(c->processor, "PPC4");
-    EXPECT_EQ(c->os.name, "Nimbus");
-    EXPECT_EQ(c->os.version.text(), "13.1");
-    EXPECT_TRUE(c->os.title.empty());
-    EXPECT_TRUE(c->deviceGroup.empty());
+    EXPECT_EQ(c->Processor(), "PPC4");
+    EXPECT_EQ(c->Os().name, "Nimbus");
+    EXPECT_EQ(c->Os().version.text(), "13.1");
+    EXPECT_TRUE(c->Os().title.empty());
+    EXPECT_TRUE(c->DeviceGroup().empty());
     EXPECT_EQ(c->CurrentStack(), nullptr);
-    EXPECT_EQ(SetDeviceGroupExport(c, "dev1"), 0);
-    EXPECT_EQ(c->deviceGroup, "dev1");
+    EXPECT_EQ(interface::SetDeviceGroupExport(c, "dev1"), 0);
+    EXPECT_EQ(c->DeviceGroup(), "dev1");
     const void* address = c;
-    EXPECT_EQ(DestroyConfigurationExport(c), 0);
+    EXPECT_EQ(interface::DestroyConfigurationExport(c), 0);
     EXPECT_FALSE(model::IsLive(address, model::HandleKind::Configuration));
 }
 
@@ -372,14 +384,14 @@ TEST_F(ConfigurationTest, LoadIniDataAddressesEntriesByNormalisedName) {
         {"/a\nb.ini", "[A]\nk=1\n", ToInt(ResultCode::InvalidArguments)},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(LoadINIDataExport(&c, k.name, k.text), k.result) << k.name;
+        EXPECT_EQ(interface::LoadINIDataExport(&c, k.name, k.text), k.result) << k.name;
     }
-    ASSERT_EQ(c.iniFiles.size(), 2u);
-    EXPECT_EQ(c.iniFiles[0].name, "/data/x.ini");
-    EXPECT_FALSE(c.iniFiles[0].changed);
-    EXPECT_EQ(formats::WriteIni(c.iniFiles[0].content), "[C]\nn=3\n\n");
-    EXPECT_EQ(c.iniFiles[1].name, "/y.ini");
-    EXPECT_TRUE(c.iniFiles[1].content.Empty());
+    ASSERT_EQ(c.IniFiles().size(), 2u);
+    EXPECT_EQ(c.IniFiles()[0].name, "/data/x.ini");
+    EXPECT_FALSE(c.IniFiles()[0].changed);
+    EXPECT_EQ(formats::WriteIni(c.IniFiles()[0].content), "[C]\nn=3\n\n");
+    EXPECT_EQ(c.IniFiles()[1].name, "/y.ini");
+    EXPECT_TRUE(c.IniFiles()[1].content.Empty());
 }
 
 TEST_F(ConfigurationTest, FindInstalledPrefersTheLastAdded) {
@@ -396,4 +408,4 @@ TEST_F(ConfigurationTest, FindInstalledPrefersTheLastAdded) {
 }
 
 }  // namespace
-}  // namespace rtplan::interface
+}  // namespace rtplan::target

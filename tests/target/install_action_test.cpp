@@ -1,6 +1,6 @@
 // Tests of the install actions, the action list's order rules, roll-back and
 // the directory pass.
-#include "change/install_action.h"
+#include "target/install_action.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "change/action_list.h"
+#include "target/action_list.h"
 
-namespace rtplan::change {
+namespace rtplan::target {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -189,4 +189,4 @@ TEST(ActionListTest, CopyIsDeepAndKeepsKinds) {
 }
 
 }  // namespace
-}  // namespace rtplan::change
+}  // namespace rtplan::target

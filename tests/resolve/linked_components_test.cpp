@@ -1,7 +1,7 @@
 // Tests of the linked-component queries: direct links of packages and components, the
 // links within a selection for each flag and direction, the walk over installed links,
 // the overlap tests, and the hidden names that always come back.
-#include "catalogue/linked_components.h"
+#include "resolve/linked_components.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,22 @@
 #include "../resolve/resolve_fixture.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/constants.h"
 #include "model/result_code.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 namespace {
 
 using namespace rtplan::resolve::testing;
 using model::ResultCode;
 using model::Visibility;
+
+// What the export reports for a listing: the number found, or the failure's code.
+int32_t Reported(ResultCode result, const std::vector<const model::ComponentBase*>& found) {
+    return result == ResultCode::Success ? static_cast<int32_t>(found.size())
+                                         : interface::ToInt(result);
+}
 
 constexpr Visibility kVisible = Visibility::Visible;
 constexpr Visibility kHidden = Visibility::Hidden;
@@ -83,16 +90,16 @@ private:
     std::vector<const model::Package*> added_;
 };
 
-std::unique_ptr<interface::Configuration> InstalledWithPrefix(const std::vector<Pkg>& packageRows,
-                                                              const std::string& prefix,
-                                                              const std::string& processor = "") {
+std::unique_ptr<target::Configuration> InstalledWithPrefix(const std::vector<Pkg>& packageRows,
+                                                           const std::string& prefix,
+                                                           const std::string& processor = "") {
     std::vector<Pkg> prefixed;
     for (const Pkg& packageRow : packageRows) prefixed.push_back(Prefixed(packageRow, prefix));
     return Installed(prefixed, processor);
 }
 
-model::Component* Component(interface::Configuration& configuration, const std::string& name) {
-    for (const auto& c : configuration.installed) {
+model::Component* Component(target::Configuration& configuration, const std::string& name) {
+    for (const auto& c : configuration.Installed()) {
         if (c->identity.name == name) return c.get();
     }
     ADD_FAILURE() << "no installed component " << name;
@@ -194,8 +201,10 @@ TEST(GetLinkedComponentsTest, InstalledComponentCountsEveryLink) {
     };
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
-        const int32_t result = GetLinkedComponents(*Component(*configuration, c.item), c.direction,
-                                                   "", results, c.count);
+        const int32_t result = Reported(
+            GetLinkedComponents(catalogue::TheCatalogue(), *Component(*configuration, c.item),
+                                c.direction, "", results, c.count),
+            results);
         EXPECT_EQ(result, c.result) << c.item << " " << c.direction << " " << c.count;
         EXPECT_EQ(NamesOf(results, "g."), c.written) << c.item << " " << c.count;
     }
@@ -233,7 +242,9 @@ TEST(GetLinkedComponentsTest, PackageCandidatesOnANimbusTarget) {
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
         const int32_t result =
-            GetLinkedComponents(*cat.Find(c.package), 0, c.processor, results, c.count);
+            Reported(GetLinkedComponents(catalogue::TheCatalogue(), *cat.Find(c.package), 0,
+                                         c.processor, results, c.count),
+                     results);
         EXPECT_EQ(result, c.result) << c.package << " '" << c.processor << "' " << c.count;
         EXPECT_EQ(NamesOf(results, cat.prefix()), c.written) << c.package << " " << c.count;
     }
@@ -265,7 +276,9 @@ TEST(GetLinkedComponentsTest, PackageDependentsInCatalogueOrder) {
     for (const Case& c : cases) {
         std::vector<const model::ComponentBase*> results;
         const int32_t result =
-            GetLinkedComponents(*cat.Find("P 1.0"), 1, c.processor, results, c.count);
+            Reported(GetLinkedComponents(catalogue::TheCatalogue(), *cat.Find("P 1.0"), 1,
+                                         c.processor, results, c.count),
+                     results);
         EXPECT_EQ(result, c.result) << "'" << c.processor << "' " << c.count;
         EXPECT_EQ(NamesOf(results, cat.prefix()), c.written) << "'" << c.processor << "'";
     }
@@ -295,7 +308,7 @@ void RunFind(const FindCase& c, int row) {
     RowCatalogue cat(c.catalogue, prefix);
     auto configuration = InstalledWithPrefix(c.installed, prefix, c.processor);
     std::vector<std::string> namesBefore;
-    for (const auto& comp : configuration->installed) namesBefore.push_back(comp->identity.name);
+    for (const auto& comp : configuration->Installed()) namesBefore.push_back(comp->identity.name);
 
     RtComponent* const sentinel = reinterpret_cast<RtComponent*>(configuration.get());
     auto slots = [](int32_t count, std::size_t given) {
@@ -325,8 +338,8 @@ void RunFind(const FindCase& c, int row) {
     const std::vector<RtComponent*> componentsBefore = components;
 
     const int32_t result =
-        FindLinkedComponentsExport(item, configuration.get(), c.flags, packages.data(),
-                                   c.packageCount, components.data(), c.componentCount);
+        interface::FindLinkedComponentsExport(item, configuration.get(), c.flags, packages.data(),
+                                              c.packageCount, components.data(), c.componentCount);
 
     auto written = [&](const std::vector<RtComponent*>& array,
                        const std::vector<RtComponent*>& before, int32_t count, std::size_t n) {
@@ -352,7 +365,7 @@ void RunFind(const FindCase& c, int row) {
               c.foundComponents)
         << c.label;
     std::vector<std::string> namesAfter;
-    for (const auto& comp : configuration->installed) namesAfter.push_back(comp->identity.name);
+    for (const auto& comp : configuration->Installed()) namesAfter.push_back(comp->identity.name);
     EXPECT_EQ(namesAfter, namesBefore) << c.label << ": hidden names not restored";
 }
 
@@ -670,4 +683,4 @@ TEST(HiddenNamesTest, RestoredOnEveryWayOut) {
 }
 
 }  // namespace
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve

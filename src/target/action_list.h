@@ -1,7 +1,7 @@
 // The ordered list of install actions a configuration has queued for its next
 // action script, with the directory pass that brackets it with mkdir/rmdir lines.
-#ifndef RTPLAN_CHANGE_ACTION_LIST_H
-#define RTPLAN_CHANGE_ACTION_LIST_H
+#ifndef RTPLAN_TARGET_ACTION_LIST_H
+#define RTPLAN_TARGET_ACTION_LIST_H
 
 #include <cstddef>
 #include <deque>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "change/install_action.h"
+#include "target/install_action.h"
 
-namespace rtplan::change {
+namespace rtplan::target {
 
 // Owns its actions; an action removed from the list is destroyed. Fields are
 // written exactly as given: names holding a TAB, CR or LF are refused before
@@ -84,6 +84,6 @@ private:
 // ahead of the entry.
 void AddAncestors(std::vector<std::string>& list);
 
-}  // namespace rtplan::change
+}  // namespace rtplan::target
 
-#endif  // RTPLAN_CHANGE_ACTION_LIST_H
+#endif  // RTPLAN_TARGET_ACTION_LIST_H

@@ -1,6 +1,6 @@
 // Tests of the configuration file writer: the exact text of each element, the
 // version line, the file on disk (CR LF, size limit) and reading it back.
-#include "formats/cdf_writer.h"
+#include "target/configuration_file.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,24 @@
 #include <vector>
 
 #include "../support/file_fixtures.h"
+#include "formats/cdf_writer.h"
 #include "formats/ini_data.h"
-#include "interface/configuration.h"
 #include "model/component.h"
 #include "model/dependency.h"
 #include "model/package.h"
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "platform/host_services.h"
+#include "target/configuration.h"
 
-namespace rtplan::formats {
+namespace rtplan::target {
 namespace {
+
+using formats::FitsReadLimit;
+using formats::PackageFromComponent;
+using formats::WriteSection;
+using formats::WriteSoftpkg;
+using formats::WriteStack;
 
 using model::Identity;
 using model::ResultCode;
@@ -57,7 +64,7 @@ protected:
 };
 
 // An installed component with a file record and an optional dependency link.
-model::Component& AddComponent(interface::Configuration& config, const Identity& identity,
+model::Component& AddComponent(target::Configuration& config, const Identity& identity,
                                model::Visibility visibility = model::Visibility::Visible) {
     auto component = std::make_unique<model::Component>(identity);
     component->identity.title = identity.title;
@@ -66,8 +73,8 @@ model::Component& AddComponent(interface::Configuration& config, const Identity&
     return *config.AddComponent(std::move(component));
 }
 
-void AddFile(interface::Configuration& config, model::Component& component,
-             const std::string& target, const std::string& version) {
+void AddFile(target::Configuration& config, model::Component& component, const std::string& target,
+             const std::string& version) {
     model::Codebase codebase{target, target, Version(version), model::CodebaseKind::Normal};
     component.fileRecords.push_back(config.RecordFile(codebase).record);
 }
@@ -78,8 +85,8 @@ void AddLink(model::Component& component, std::unique_ptr<model::BaseDependency>
 
 // A configuration that uses every element and attribute the writer produces
 // for a configuration, and whose text reads back unchanged.
-std::unique_ptr<interface::Configuration> RichConfiguration() {
-    auto config = std::make_unique<interface::Configuration>("ARM", "Nimbus", "11.0");
+std::unique_ptr<target::Configuration> RichConfiguration() {
+    auto config = std::make_unique<target::Configuration>("ARM", "Nimbus", "11.0");
 
     auto stack = std::make_unique<model::SoftwareStack>("{5A5A0000-0000-0000-0000-000000000001}");
     stack->type = model::StackType::UserDefined;
@@ -132,12 +139,12 @@ std::unique_ptr<interface::Configuration> RichConfiguration() {
     AddLink(rich, std::make_unique<model::LooseDependency>(Id("Cee", "2.0", "Cee dep")));
     AddLink(rich, std::make_unique<model::StrictDependency>(Id("Cee", "2.0")));
     AddLink(rich, std::make_unique<model::ExactVersionDependency>(Id("Dee", "3.0")));
-    IniData ini;
-    ParseIni(ini, "[net]\nk=a;b\nm=c;\n");
-    rich.mergedIni.push_back(IniEntry{"/vtx-rt.ini", ini, false});
-    IniData other;
-    ParseIni(other, "[x]\ny=1\n");
-    rich.mergedIni.push_back(IniEntry{"/etc/app.ini", other, false});
+    model::IniData ini;
+    formats::ParseIni(ini, "[net]\nk=a;b\nm=c;\n");
+    rich.mergedIni.push_back(model::IniEntry{"/vtx-rt.ini", ini, false});
+    model::IniData other;
+    formats::ParseIni(other, "[x]\ny=1\n");
+    rich.mergedIni.push_back(model::IniEntry{"/etc/app.ini", other, false});
     return config;
 }
 
@@ -230,7 +237,7 @@ TEST_F(CdfWriterTest, WholeConfigurationText) {
 }
 
 TEST_F(CdfWriterTest, EmptyConfigurationIsFourLines) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     EXPECT_EQ(
         CdfFileText(config),
         "<?xml version=\"1.0\"?>\n<?CDF VERSION=\"1.4\"?>\n<INSTALLATION>\n</INSTALLATION>\n");
@@ -249,7 +256,7 @@ TEST_F(CdfWriterTest, ChooseVersion) {
     };
     const model::Package addon("Addon", "1", model::Visibility::Visible, "", 0);
     for (const Case& c : cases) {
-        interface::Configuration config("", "", "");
+        target::Configuration config("", "", "");
         AddComponent(config, Id("Plain", "1"));
         if (c.oldest) AddComponent(config, Id("Old", "2")).oldestCompatibleVersion = Version("0");
         if (c.stack) {
@@ -275,8 +282,8 @@ TEST_F(CdfWriterTest, SoftpkgOptionalAttributes) {
     package.features.push_back(
         model::Feature{Id("F", "1", "t"), static_cast<model::FeatureSelect>(9)});
     package.mergeIniFiles.push_back(model::MergeIniFile{"x.ini", "/vtx-rt.ini"});
-    IniData empty;
-    package.mergedIni.push_back(IniEntry{"/e.ini", empty, true});
+    model::IniData empty;
+    package.mergedIni.push_back(model::IniEntry{"/e.ini", empty, true});
     std::string out;
     WriteSoftpkg(out, package);
     EXPECT_EQ(
@@ -331,7 +338,7 @@ TEST_F(CdfWriterTest, StackAndSectionEdgeForms) {
 }
 
 TEST_F(CdfWriterTest, PackageFromComponentTakesTheFileRecords) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     model::Component& a = AddComponent(config, Id("A", "1", "A title"));
     model::Component& b = AddComponent(config, Id("B", "1"));
     AddFile(config, a, "/shared.bin", "1.0");
@@ -361,32 +368,32 @@ TEST_F(CdfWriterTest, FileHasCrLfAndReadsBackToTheSameText) {
     ASSERT_EQ(WriteCdfFile(*config, path), ResultCode::Success);
     EXPECT_EQ(ReadBytes(path), WithCrLf(kRichText));
 
-    interface::Configuration loaded("ARM", "Nimbus", "11.0");
-    ASSERT_EQ(loaded.Load(path), 0);
+    target::Configuration loaded("ARM", "Nimbus", "11.0");
+    ASSERT_EQ(loaded.Load(path), model::ResultCode::Success);
     EXPECT_EQ(CdfFileText(loaded), kRichText);
 
     // What the reader rebuilt, beyond the text: links resolved, file table, classes.
-    ASSERT_EQ(loaded.installed.size(), 4u);
-    const model::Component& rich = *loaded.installed[3];
+    ASSERT_EQ(loaded.Installed().size(), 4u);
+    const model::Component& rich = *loaded.Installed()[3];
     ASSERT_EQ(rich.links.size(), 3u);
-    EXPECT_EQ(rich.links[0].satisfiedBy, loaded.installed[1].get());
-    EXPECT_EQ(rich.links[2].satisfiedBy, loaded.installed[0].get());
+    EXPECT_EQ(rich.links[0].satisfiedBy, loaded.Installed()[1].get());
+    EXPECT_EQ(rich.links[2].satisfiedBy, loaded.Installed()[0].get());
     EXPECT_NE(dynamic_cast<model::ExactVersionDependency*>(rich.links[2].dependency.get()),
               nullptr);
     EXPECT_EQ(rich.hideVersion, 1);
     EXPECT_EQ(rich.compatibility.text(), "0.9");
-    EXPECT_EQ(loaded.installed[2]->visibility, model::Visibility::System);
-    ASSERT_EQ(loaded.files.size(), 3u);
-    EXPECT_EQ(loaded.files[1]->targetPath, "/opt/rich/rich.bin");
-    EXPECT_EQ(loaded.files[1]->version.text(), "1.2.0");
+    EXPECT_EQ(loaded.Installed()[2]->visibility, model::Visibility::System);
+    ASSERT_EQ(loaded.Files().size(), 3u);
+    EXPECT_EQ(loaded.Files()[1]->targetPath, "/opt/rich/rich.bin");
+    EXPECT_EQ(loaded.Files()[1]->version.text(), "1.2.0");
     ASSERT_NE(loaded.CurrentStack(), nullptr);
     EXPECT_EQ(loaded.CurrentStack()->type, model::StackType::UserDefined);
-    EXPECT_EQ(loaded.sections.size(), 2u);
+    EXPECT_EQ(loaded.Sections().size(), 2u);
 }
 
 // Differences the file format cannot carry: the second write equals the first.
 TEST_F(CdfWriterTest, SecondWriteOfWhatWasReadIsStable) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     model::Component& a = AddComponent(config, Id("A", "1"));
     a.compatibility = Version("1.0");  // equal to the version: not written
     a.processors = "ARM,,X86";         // the empty part reads back as nothing
@@ -396,15 +403,15 @@ TEST_F(CdfWriterTest, SecondWriteOfWhatWasReadIsStable) {
 
     const std::string first = Path("first.cdf");
     ASSERT_EQ(WriteCdfFile(config, first), ResultCode::Success);
-    interface::Configuration loaded("", "", "");
-    ASSERT_EQ(loaded.Load(first), 0);
-    EXPECT_EQ(loaded.installed[0]->processors, "ARM,X86");
-    EXPECT_EQ(loaded.installed[0]->compatibility.text(), "1");
+    target::Configuration loaded("", "", "");
+    ASSERT_EQ(loaded.Load(first), model::ResultCode::Success);
+    EXPECT_EQ(loaded.Installed()[0]->processors, "ARM,X86");
+    EXPECT_EQ(loaded.Installed()[0]->compatibility.text(), "1");
     EXPECT_TRUE(loaded.CurrentStack()->osEntries.empty());
     const std::string second = Path("second.cdf");
     ASSERT_EQ(WriteCdfFile(loaded, second), ResultCode::Success);
-    interface::Configuration again("", "", "");
-    ASSERT_EQ(again.Load(second), 0);
+    target::Configuration again("", "", "");
+    ASSERT_EQ(again.Load(second), model::ResultCode::Success);
     EXPECT_EQ(CdfFileText(again), CdfFileText(loaded));
 }
 
@@ -412,7 +419,7 @@ TEST_F(CdfWriterTest, SecondWriteOfWhatWasReadIsStable) {
 // (met by a System package, which is never installed) would make the loader
 // refuse the whole file, so it is not written.
 TEST_F(CdfWriterTest, DependenciesThatWouldNotLoadAreLeftOut) {
-    interface::Configuration config("", "", "");
+    target::Configuration config("", "", "");
     model::Component& lib = AddComponent(config, Id("Lib", "1.0"));
     model::Component& app = AddComponent(config, Id("App", "1"));
     AddLink(app,
@@ -432,10 +439,10 @@ TEST_F(CdfWriterTest, DependenciesThatWouldNotLoadAreLeftOut) {
     EXPECT_NE(
         text.find("<DEPENDENCY TYPE=\"STRICT\">\r\n\t\t\t<SOFTPKG NAME=\"Lib\" VERSION=\"1\"/>"),
         std::string::npos);
-    interface::Configuration loaded("", "", "");
-    ASSERT_EQ(loaded.Load(path), 0);
-    ASSERT_EQ(loaded.installed[1]->links.size(), 2u);
-    EXPECT_EQ(loaded.installed[1]->links[0].satisfiedBy, loaded.installed[0].get());
+    target::Configuration loaded("", "", "");
+    ASSERT_EQ(loaded.Load(path), model::ResultCode::Success);
+    ASSERT_EQ(loaded.Installed()[1]->links.size(), 2u);
+    EXPECT_EQ(loaded.Installed()[1]->links[0].satisfiedBy, loaded.Installed()[0].get());
     // In memory the configuration keeps all four links.
     EXPECT_EQ(app.links.size(), 4u);
 }
@@ -461,17 +468,17 @@ TEST_F(CdfWriterTest, ReadLimitCountsTheStoredLineEnds) {
 TEST_F(CdfWriterTest, TooLargeOrUncreatableFileIsAnError) {
     // One component whose abstract alone passes the limit: nothing is written,
     // an existing file at the path is left as it was.
-    interface::Configuration big("", "", "");
+    target::Configuration big("", "", "");
     AddComponent(big, Id("Big", "1")).abstract = std::string(platform::kMaxTextFileSize, 'a');
     const std::string path = Path("big.cdf");
     WriteBytes(path, "old");
     EXPECT_EQ(WriteCdfFile(big, path), ResultCode::FileIoError);
     EXPECT_EQ(ReadBytes(path), "old");
 
-    interface::Configuration empty("", "", "");
+    target::Configuration empty("", "", "");
     EXPECT_EQ(WriteCdfFile(empty, Path("missing/folder/x.cdf")), ResultCode::FileIoError);
     EXPECT_EQ(WriteCdfFile(empty, dir_), ResultCode::FileIoError);
 }
 
 }  // namespace
-}  // namespace rtplan::formats
+}  // namespace rtplan::target

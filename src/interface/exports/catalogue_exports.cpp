@@ -7,60 +7,64 @@
 #include "catalogue/package_queries.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/component_base.h"
 #include "model/package.h"
 #include "model/result_code.h"
 #include "model/section.h"
+#include "target/configuration.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::interface {
 
 int32_t FindPackagesExport(const char* folder) {
     if (folder == nullptr) return 0;
-    return TheCatalogue().FindPackages(folder);
+    return static_cast<int32_t>(catalogue::TheCatalogue().FindPackages(folder));
 }
 
 int32_t AddPackagesExport(const char* path) {
     if (path == nullptr) return 0;
-    return TheCatalogue().AddPackages(path);
+    return static_cast<int32_t>(catalogue::TheCatalogue().AddPackages(path));
 }
 
 int32_t ListPackagesWGroupExport(std::string_view processor, std::string_view deviceClass,
                                  std::string_view os, RtComponent** results, int32_t count) {
     std::vector<const model::Package*> matches =
-        TheCatalogue().MatchingPackages(processor, deviceClass, os);
+        catalogue::TheCatalogue().MatchingPackages(processor, deviceClass, os);
     std::vector<const model::ComponentBase*> items(matches.begin(), matches.end());
-    return interface::WriteHandlesOverflow(items, results, count);
+    return WriteHandlesOverflow(items, results, count);
 }
 
 int32_t GetComponentInfoExport(const model::ComponentBase* component, char* buffer, int32_t size) {
-    return model::ToInt(interface::WritePaddedText(ComponentInfoText(*component), buffer, size));
+    return ToInt(WritePaddedText(catalogue::ComponentInfoText(*component), buffer, size));
 }
 
 int32_t ListDependenciesExport(const model::Package* package, char* buffer, int32_t size) {
-    interface::PreparePaddedText(buffer, size);
-    model::ResultCode written = interface::WritePairList(DependencyPairs(*package), buffer, size);
-    if (written != model::ResultCode::Success) return model::ToInt(written);
+    PreparePaddedText(buffer, size);
+    model::ResultCode written = WritePairList(catalogue::DependencyPairs(*package), buffer, size);
+    if (written != model::ResultCode::Success) return ToInt(written);
     // The count of dependencies, not of lines: equal pairs share one line.
     return static_cast<int32_t>(package->dependencies.size());
 }
 
 int32_t GetFeaturesExport(const model::ComponentBase* component, char* buffer, int32_t size) {
     model::ResultCode written =
-        interface::WritePaddedText(FeatureText(component->features), buffer, size);
-    if (written != model::ResultCode::Success) return model::ToInt(written);
+        WritePaddedText(catalogue::FeatureText(component->features), buffer, size);
+    if (written != model::ResultCode::Success) return ToInt(written);
     return static_cast<int32_t>(component->features.size());
 }
 
-int32_t GetSectionsExport(const interface::Configuration* configuration, RtSection** results,
+int32_t GetSectionsExport(const target::Configuration* configuration, RtSection** results,
                           int32_t count) {
-    return interface::WriteHandlesOverflow(ListedSections(TheCatalogue(), configuration), results,
-                                           count);
+    return WriteHandlesOverflow(
+        catalogue::ListedSections(catalogue::TheCatalogue(),
+                                  configuration == nullptr ? nullptr : &configuration->Sections()),
+        results, count);
 }
 
 int32_t GetSectionInfoExport(const model::Section* section, char* buffer, int32_t size) {
-    model::ResultCode written = interface::WritePaddedText(SectionInfoText(*section), buffer, size);
-    if (written != model::ResultCode::Success) return model::ToInt(written);
+    model::ResultCode written = WritePaddedText(catalogue::SectionInfoText(*section), buffer, size);
+    if (written != model::ResultCode::Success) return ToInt(written);
     return static_cast<int32_t>(section->features.size());
 }
 
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::interface

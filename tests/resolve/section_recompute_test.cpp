@@ -1,7 +1,7 @@
 // Tests of the recomputation of a configuration's sections: the newest section
 // of each name, and the selection through installed components and through
 // sections already selected.
-#include "catalogue/section_recompute.h"
+#include "resolve/section_recompute.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "interface/configuration.h"
 #include "model/component.h"
+#include "target/configuration.h"
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 namespace {
 
 struct SectionDesc {
@@ -98,7 +98,7 @@ TEST(RecomputeSectionsTest, NewestPerNameThenSelection) {
          {}},
     };
     for (const Case& c : cases) {
-        interface::Configuration configuration("", "", "");
+        target::Configuration configuration("", "", "");
         for (const char* name : c.installed) {
             configuration.AddComponent(std::make_unique<model::Component>(
                 model::Identity{name, model::Version("1.0"), ""}));
@@ -113,14 +113,14 @@ TEST(RecomputeSectionsTest, NewestPerNameThenSelection) {
         std::vector<model::Section> result = RecomputeSections(configuration, catalogueSections);
         EXPECT_EQ(Describe(result), c.expected) << c.label;
         // The inputs are copied, not taken.
-        EXPECT_EQ(configuration.sections.size(), c.configurationSections.size()) << c.label;
+        EXPECT_EQ(configuration.Sections().size(), c.configurationSections.size()) << c.label;
         EXPECT_EQ(catalogueSections.size(), c.catalogueSections.size()) << c.label;
         configuration.SetSections(std::move(result));
-        for (const model::Section& s : configuration.sections) {
+        for (const model::Section& s : configuration.Sections()) {
             EXPECT_EQ(s.handleTag.Owner(), &configuration) << c.label;
         }
     }
 }
 
 }  // namespace
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve

@@ -1,7 +1,7 @@
 // Linked components: which catalogue packages and installed components hang together
 // with one package or component, directly or within a selection the caller is making.
-#ifndef RTPLAN_CATALOGUE_LINKED_COMPONENTS_H
-#define RTPLAN_CATALOGUE_LINKED_COMPONENTS_H
+#ifndef RTPLAN_RESOLVE_LINKED_COMPONENTS_H
+#define RTPLAN_RESOLVE_LINKED_COMPONENTS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +14,17 @@
 #include "model/component_base.h"
 #include "model/identity.h"
 #include "model/package.h"
+#include "model/result_code.h"
 
-namespace rtplan::interface {
+namespace rtplan::catalogue {
+class Catalogue;
+}
+
+namespace rtplan::target {
 class Configuration;
 }
 
-namespace rtplan::catalogue {
+namespace rtplan::resolve {
 
 // The flag bits of FindLinkedComponents.
 inline constexpr unsigned int kLinkRequirements =
@@ -28,8 +33,8 @@ inline constexpr unsigned int kLinkVisibleOnly = 2;  // leave out what is not Vi
 inline constexpr unsigned int kLinkAll = 4;          // follow the links of everything reached
 
 // The direct links of one item, at most count of them in results (cleared first), in
-// the order they are found. Returns the number written, InvalidArguments or
-// BufferOverflow (what was written before the overflow stays in results).
+// the order they are found. Returns Success, InvalidArguments or BufferOverflow (what
+// was written before the overflow stays in results).
 //
 // For an installed component: direction <= 0 gives the components its resolved links
 // point to, direction > 0 its dependents; BufferOverflow when count is below the number
@@ -43,10 +48,12 @@ inline constexpr unsigned int kLinkAll = 4;          // follow the links of ever
 // BufferOverflow. direction > 0 gives, in catalogue order, the packages whose processor
 // and OS lists overlap and whose first dependency of the package's name accepts it.
 //
-// Any other kind of item gives 0.
-int32_t GetLinkedComponents(const model::ComponentBase& item, int32_t direction,
-                            std::string_view processor,
-                            std::vector<const model::ComponentBase*>& results, int32_t count);
+// Any other kind of item gives Success and no results.
+model::ResultCode GetLinkedComponents(const catalogue::Catalogue& catalogue,
+                                      const model::ComponentBase& item, int32_t direction,
+                                      std::string_view processor,
+                                      std::vector<const model::ComponentBase*>& results,
+                                      int32_t count);
 
 // The selection a caller is working on, read from its two input arrays: packages about
 // to be installed and installed components (of the configuration) about to be removed.
@@ -60,7 +67,7 @@ struct LinkedSelection {
 struct LinkedFindings {
     std::vector<const model::Package*> packages;
     std::vector<const model::Component*> components;
-    int32_t Total() const { return static_cast<int32_t>(packages.size() + components.size()); }
+    std::size_t Total() const { return packages.size() + components.size(); }
 };
 
 // Answers, within the selection and against the configuration, what hangs together
@@ -79,8 +86,9 @@ struct LinkedFindings {
 // Selected packages that the configuration's hardware or OS name rejects are ignored.
 // Names hidden during the work are restored on every way out, exceptions included;
 // the configuration and the catalogue are otherwise unchanged.
-LinkedFindings FindLinkedComponents(const model::ComponentBase& item,
-                                    interface::Configuration& configuration, unsigned int flags,
+LinkedFindings FindLinkedComponents(const catalogue::Catalogue& catalogue,
+                                    const model::ComponentBase& item,
+                                    target::Configuration& configuration, unsigned int flags,
                                     const LinkedSelection& selection, std::size_t packageCount,
                                     std::size_t componentCount);
 
@@ -123,6 +131,6 @@ private:
     std::vector<std::pair<model::Component*, std::string>> saved_;
 };
 
-}  // namespace rtplan::catalogue
+}  // namespace rtplan::resolve
 
-#endif  // RTPLAN_CATALOGUE_LINKED_COMPONENTS_H
+#endif  // RTPLAN_RESOLVE_LINKED_COMPONENTS_H

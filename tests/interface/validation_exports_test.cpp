@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "../resolve/resolve_fixture.h"
 #include "interface/buffer_conventions.h"
 #include "interface/operations.h"
-#include "resolve_fixture.h"
+#include "interface/result_codes.h"
 
 namespace rtplan::resolve {
 namespace {
@@ -40,13 +41,14 @@ protected:
     std::string Run(int32_t size, char fill) {
         std::string buffer(static_cast<std::size_t>(size) + 1, fill);
         if (fill == ' ') buffer[static_cast<std::size_t>(size)] = '\0';
-        EXPECT_EQ(ValidateInstallExport(configuration_.get(), packages_, buffer.data(), size),
-                  model::ToInt(ResultCode::MissingRequired));
+        EXPECT_EQ(
+            interface::ValidateInstallExport(configuration_.get(), packages_, buffer.data(), size),
+            interface::ToInt(ResultCode::MissingRequired));
         return buffer;
     }
 
-    std::unique_ptr<interface::Configuration> configuration_ = NewConfiguration();
-    interface::PackageList packages_;
+    std::unique_ptr<target::Configuration> configuration_ = NewConfiguration();
+    model::PackageList packages_;
     const std::string l1_ = Line("vo.M1", "1.0", "m one", "vo.Zed", "1.0", "TZed");
     const std::string l2_ = Line("vo.M2", "2.0", "", "vo.abe", "1.0", "Tabe");
 };
@@ -93,12 +95,12 @@ TEST_F(ProblemsTextTest, SpaceFilledBuffersGetLineFeeds) {
 }
 
 TEST_F(ProblemsTextTest, NoBufferStillGivesTheResult) {
-    EXPECT_EQ(ValidateInstallExport(configuration_.get(), packages_, nullptr, 0),
-              model::ToInt(ResultCode::MissingRequired));
+    EXPECT_EQ(interface::ValidateInstallExport(configuration_.get(), packages_, nullptr, 0),
+              interface::ToInt(ResultCode::MissingRequired));
 }
 
 // L <- H1 <-> H2 <- V (a Hidden cycle) and A <- V1, A <- V2, A <- V3.
-std::unique_ptr<interface::Configuration> BlockerFixture() {
+std::unique_ptr<target::Configuration> BlockerFixture() {
     return Installed({
         Pkg("vb.L", "1.0", kVisible),
         Pkg("vb.H1", "1.0", kHidden, {{"vb.L", "1.0"}, {"vb.H2", "1.0"}}),
@@ -117,7 +119,7 @@ TEST(ValidateUnInstallExportTest, TheRequestedComponentOncePerBlockingDependent)
     auto c = [&](const char* name) { return configuration->FindInstalled(name); };
     auto h = [&](const char* name) { return interface::ToHandle(c(name)); };
     struct Case {
-        interface::ComponentList request;
+        model::ComponentList request;
         int32_t count;
         ResultCode result;
         std::vector<RtComponent*> blockers;  // the array of 4 afterwards
@@ -139,9 +141,10 @@ TEST(ValidateUnInstallExportTest, TheRequestedComponentOncePerBlockingDependent)
     };
     for (const Case& k : cases) {
         std::vector<RtComponent*> blockers(4, kSentinel);
-        EXPECT_EQ(ValidateUnInstallExport(configuration.get(), k.request,
-                                          k.count > 0 ? blockers.data() : nullptr, k.count),
-                  model::ToInt(k.result));
+        EXPECT_EQ(
+            interface::ValidateUnInstallExport(configuration.get(), k.request,
+                                               k.count > 0 ? blockers.data() : nullptr, k.count),
+            interface::ToInt(k.result));
         EXPECT_EQ(blockers, k.blockers);
     }
 }
@@ -170,10 +173,11 @@ TEST(ValidateChangeExportTest, BlockersAfterTheInstallCountAndListedInTheProblem
     for (const Case& k : cases) {
         std::vector<RtComponent*> blockers(5, kSentinel);
         std::string problems(257, '\0');
-        EXPECT_EQ(ValidateChangeExport(configuration.get(), {c("vb.L")}, {other}, k.installCount,
-                                       k.blockerCount > 0 ? blockers.data() : nullptr,
-                                       k.blockerCount, problems.data(), 256),
-                  model::ToInt(ResultCode::HasDependents));
+        EXPECT_EQ(interface::ValidateChangeExport(configuration.get(), {c("vb.L")}, {other},
+                                                  k.installCount,
+                                                  k.blockerCount > 0 ? blockers.data() : nullptr,
+                                                  k.blockerCount, problems.data(), 256),
+                  interface::ToInt(ResultCode::HasDependents));
         EXPECT_EQ(blockers, k.blockers) << k.installCount << "/" << k.blockerCount;
         EXPECT_EQ(std::string(problems.c_str()), k.problems)
             << k.installCount << "/" << k.blockerCount;

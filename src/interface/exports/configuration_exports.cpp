@@ -11,9 +11,11 @@
 
 #include "formats/ini_data.h"
 #include "interface/buffer_conventions.h"
-#include "interface/configuration.h"
 #include "interface/operations.h"
+#include "interface/result_codes.h"
 #include "model/result_code.h"
+#include "platform/line_ends.h"
+#include "target/configuration.h"
 
 namespace rtplan::interface {
 
@@ -35,46 +37,46 @@ int32_t LoadConfigurationExport(std::string_view path, std::string_view processo
     // Owned here until it is handed out, so a failure (or an exception)
     // leaves nothing behind.
     auto configuration = std::make_unique<Configuration>(processor, osName, osVersion);
-    const int32_t loaded = configuration->Load(std::string(path));
+    const ResultCode loaded = configuration->Load(std::string(path));
     if (reset) {
         // Whatever the file held or lacked, the caller gets an empty target
         // with the removal of every recorded file planned.
         configuration->ResetToEmpty();
-    } else if (loaded < 0) {
-        return loaded;
+    } else if (loaded != ResultCode::Success) {
+        return ToInt(loaded);
     }
     *out = configuration.release();
-    return model::ToInt(ResultCode::Success);
+    return ToInt(ResultCode::Success);
 }
 
 int32_t SetDeviceGroupExport(Configuration* configuration, std::string_view group) {
-    configuration->deviceGroup = std::string(group);
-    return model::ToInt(ResultCode::Success);
+    configuration->SetDeviceGroup(group);
+    return ToInt(ResultCode::Success);
 }
 
 int32_t LoadINIDataExport(Configuration* configuration, std::string_view name,
                           std::string_view text) {
     // The name becomes a target path in send and del lines of the action
     // script, whose fields are TAB-separated, one action a line.
-    if (name.find_first_of("\t\r\n") != std::string_view::npos) {
-        return model::ToInt(ResultCode::InvalidArguments);
+    if (platform::HoldsLineBreakOrTab(name)) {
+        return ToInt(ResultCode::InvalidArguments);
     }
-    formats::IniData content;
+    model::IniData content;
     formats::ParseIni(content, text);
     configuration->RecordIni(name, content);
-    return model::ToInt(ResultCode::Success);
+    return ToInt(ResultCode::Success);
 }
 
 int32_t DestroyConfigurationExport(Configuration* configuration) {
     delete configuration;
-    return model::ToInt(ResultCode::Success);
+    return ToInt(ResultCode::Success);
 }
 
 int32_t ListComponentsExport(const Configuration* configuration, RtComponent** results,
                              int32_t count) {
     // Truncate variant: the first count components in list order, never an overflow.
     HandleArrayWriter<RtComponent> writer(results, count);
-    for (const auto& component : configuration->installed) {
+    for (const auto& component : configuration->Installed()) {
         if (!writer.Store(ToHandle(component.get()))) {
             break;
         }

@@ -1,0 +1,198 @@
+// The configuration object: loading a target configuration file, the file
+// table, the installed components and the queue of planned deletions.
+#include "target/configuration.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "formats/cdf_reader.h"
+#include "formats/ini_entry.h"
+#include "model/compare_no_case.h"
+#include "model/result_code.h"
+#include "platform/host_services.h"
+
+namespace rtplan::target {
+
+using model::ResultCode;
+
+Configuration::Configuration(std::string_view processorName, std::string_view osName,
+                             std::string_view osVersion)
+    : os_{std::string(osName), model::Version(osVersion), std::string()},
+      processor_(processorName) {}
+
+Configuration::~Configuration() {
+    // Components point at file records; both go together, before the rest.
+    ClearInstalled();
+    currentStack_.reset();
+}
+
+ResultCode Configuration::Load(const std::string& path) {
+    formats::CdfContent read;
+    const ResultCode readResult = formats::ReadCdfFile(path, read);
+    if (readResult != ResultCode::Success) return readResult;
+    if (read.missingStackImage) {
+        // A description converted from a stack image that is gone is removed,
+        // as the catalogue loader removes one.
+        platform::Host().RemoveFile(path);
+    }
+    if (read.NothingToTake()) return ResultCode::Success;
+    const std::vector<model::Package>& packages = read.packages;
+    const std::vector<model::SoftwareStack>& stacks = read.stacks;
+    if (stacks.size() > 1) return ResultCode::CorruptConfiguration;
+
+    ResultCode result = ResultCode::Success;
+    for (const model::Package& package : packages) {
+        // The configuration starts empty, so any hit was added from this file.
+        if (FindInstalled(package.identity.name) != nullptr) {
+            result = ResultCode::CorruptConfiguration;
+            continue;
+        }
+        model::Component* component = AddComponent(formats::ComponentWithIniFiles(package));
+        for (const model::Codebase& codebase : package.codebases) {
+            if (codebase.kind == model::CodebaseKind::System) {
+                continue;
+            }
+            component->fileRecords.push_back(RecordFile(codebase).record);
+        }
+    }
+
+    // Links are resolved only now, so a component may depend on one listed
+    // after it in the file.
+    for (const auto& component : installed_) {
+        for (model::DependencyLink& link : component->links) {
+            model::Component* found = FindInstalled(link.dependency->name());
+            if (found == nullptr || !link.dependency->IsSatisfiedBy(*found)) {
+                result = ResultCode::CorruptConfiguration;
+                continue;
+            }
+            link.satisfiedBy = found;
+            found->dependents.push_back(component.get());
+        }
+    }
+
+    if (stacks.size() == 1) {
+        SetCurrentStack(std::make_unique<model::SoftwareStack>(stacks.front()));
+    }
+    SetSections(std::move(read.sections));
+    return result;
+}
+
+model::Component* Configuration::FindInstalled(std::string_view name) {
+    for (auto it = installed_.rbegin(); it != installed_.rend(); ++it) {
+        if (model::EqualNoCase((*it)->identity.name, name)) {
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
+const model::Component* Configuration::FindInstalled(std::string_view name) const {
+    return const_cast<Configuration*>(this)->FindInstalled(name);
+}
+
+model::Component* Configuration::AddComponent(std::unique_ptr<model::Component> component) {
+    component->handleTag.SetOwner(this);
+    installed_.push_back(std::move(component));
+    return installed_.back().get();
+}
+
+RecordedFile Configuration::RecordFile(const model::Codebase& codebase) {
+    model::FileRecord* record = nullptr;
+    for (const auto& candidate : files_) {
+        if (candidate->targetPath == codebase.target) {
+            record = candidate.get();
+            break;
+        }
+    }
+    bool send = true;
+    if (record == nullptr) {
+        auto created = std::make_unique<model::FileRecord>();
+        created->targetPath = codebase.target;
+        created->version = codebase.version;
+        record = created.get();
+        files_.push_back(std::move(created));
+    } else if (model::NotLower(codebase.version, record->version)) {
+        record->version = codebase.version;
+    } else {
+        send = false;
+    }
+    ++record->owners;
+    return RecordedFile{record, send};
+}
+
+void Configuration::SetCurrentStack(std::unique_ptr<model::SoftwareStack> stack) {
+    if (stack != nullptr) {
+        stack->handleTag.SetOwner(this);
+    }
+    currentStack_ = std::move(stack);
+}
+
+void Configuration::SetSections(std::vector<model::Section> newSections) {
+    for (model::Section& section : newSections) {
+        section.handleTag.SetOwner(this);
+    }
+    // Moving the vector keeps the elements (and their registered addresses).
+    sections_ = std::move(newSections);
+}
+
+void Configuration::ClearInstalled() {
+    installed_.clear();
+    files_.clear();
+}
+
+void Configuration::ResetToEmpty() {
+    for (const auto& record : files_) {
+        pendingActions_.AddDelete(record->targetPath);
+    }
+    ClearInstalled();
+}
+
+void Configuration::RecordIni(std::string_view name, const model::IniData& content) {
+    formats::RecordIni(iniFiles_, name, content);
+}
+
+void Configuration::TakeTargetOf(const Configuration& source) {
+    os_ = source.os_;
+    processor_ = source.processor_;
+    deviceGroup_ = source.deviceGroup_;
+}
+
+Configuration::ComponentTable Configuration::ReleaseComponents(
+    const std::vector<const model::Component*>& components) {
+    std::unordered_map<const model::Component*, std::size_t> wanted;
+    for (std::size_t i = 0; i < components.size(); ++i) wanted.emplace(components[i], i);
+    ComponentTable released(components.size());
+    for (std::unique_ptr<model::Component>& component : installed_) {
+        auto found = wanted.find(component.get());
+        if (found != wanted.end()) released[found->second] = std::move(component);
+    }
+    installed_.erase(std::remove(installed_.begin(), installed_.end(), nullptr), installed_.end());
+    released.erase(std::remove(released.begin(), released.end(), nullptr), released.end());
+    return released;
+}
+
+void Configuration::DropFileRecords(const std::unordered_set<const model::FileRecord*>& records) {
+    files_.erase(std::remove_if(files_.begin(), files_.end(),
+                                [&records](const std::unique_ptr<model::FileRecord>& record) {
+                                    return records.count(record.get()) != 0;
+                                }),
+                 files_.end());
+}
+
+void Configuration::SetListedStacks(std::vector<model::SoftwareStack*> offered) {
+    listedStacks_ = std::move(offered);
+    stacksListed_ = true;
+}
+
+void Configuration::MergeIni(const model::IniEntryList& documents) {
+    formats::MergeIniLists(iniFiles_, documents);
+}
+
+void Configuration::RemoveIni(const model::IniEntryList& documents) {
+    formats::RemoveIniLists(iniFiles_, documents);
+}
+
+void Configuration::ReplaceIniFiles(model::IniEntryList files) { iniFiles_ = std::move(files); }
+
+}  // namespace rtplan::target
