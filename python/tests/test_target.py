@@ -225,3 +225,19 @@ def test_a_folder_without_facts_is_a_new_target(catalogue, tmp_path) -> None:
         assert target.components == [] and target.processor == "PPC4"
     with pytest.raises(FileNotFoundError):
         rtplan.Target.open(tmp_path / "missing")
+
+
+def test_tool_and_look_up_failures(catalogue, tmp_path) -> None:
+    from rtplan import _tool
+
+    with pytest.raises(rtplan.ToolError) as failed:
+        _tool.run(["no-such-command"])
+    assert failed.value.exit_status == 2
+    with rtplan.Target.new("ARM7", "Nimbus", "11.4") as target:
+        with pytest.raises(rtplan.NameLookupError):
+            target.component("Diagnostics")
+        change = target.install("Diagnostics", out=str(tmp_path))
+        with pytest.raises(ValueError):
+            change.apply()  # a target made new has no folder to run into
+        change.discard()
+        assert list(tmp_path.iterdir()) == []
