@@ -91,6 +91,9 @@ def plan_target(target: str, request: Request) -> Row:
     catalogue is loaded) and returns its row."""
     try:
         with _open(target) as opened:
+            if opened.unfinished_change:
+                return Row(target, "failed", 0, "UnfinishedChange", reasons=[
+                    "an earlier change did not finish here: run rtplan recover " + target])
             plan = opened.plan(install=list(request.install), remove=list(request.remove),
                                stack=request.stack, addons=list(request.addons))
     except (Error, LookupError, OSError) as error:

@@ -242,6 +242,15 @@ class Target:
     # ---- description ----------------------------------------------------------------------
 
     @property
+    def unfinished_change(self) -> bool:
+        """For a target opened from a folder: whether an earlier run of a script did not
+        finish there (an undo folder or a config.old is left); run `rtplan recover DIR`."""
+        if self.folder is None:
+            return False
+        return (self.folder / ".rtplan-undo").exists() or find_target_file(
+            self.folder, "/vtx-rt/system/config.old") is not None
+
+    @property
     def processor(self) -> str:
         return self._source.processor
 

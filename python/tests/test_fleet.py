@@ -50,11 +50,15 @@ def test_rows_per_target_in_this_process_and_in_workers(catalogue, fleet_folder,
     assert refused.code == -4 and refused.name == "MissingRequired" and refused.reasons
 
 
-def test_a_target_that_cannot_be_read_is_a_failed_row(catalogue, tmp_path) -> None:
-    rows = fleet.check([tmp_path / "nothing.cdf"], fleet.Request(install=["Data Logger"]),
-                       catalogue, description={"processor": "ARM7", "os": "Nimbus",
-                                               "os_version": "11.4"})
-    assert [(r.verdict, r.name) for r in rows] == [("failed", "FileIoError")]
+def test_targets_that_cannot_be_planned_are_failed_rows(catalogue, tmp_path) -> None:
+    write_facts(tmp_path / "unfinished", "ARM7", "11.4")
+    (tmp_path / "unfinished" / ".rtplan-undo").mkdir()
+    rows = fleet.check([tmp_path / "nothing.cdf", tmp_path / "unfinished"],
+                       fleet.Request(install=["Data Logger"]), catalogue,
+                       description={"processor": "ARM7", "os": "Nimbus", "os_version": "11.4"})
+    assert [(r.verdict, r.name) for r in rows] == [("failed", "FileIoError"),
+                                                   ("failed", "UnfinishedChange")]
+    assert "rtplan recover" in rows[1].reasons[0]
 
 
 def run_cli(*arguments: str) -> subprocess.CompletedProcess:
