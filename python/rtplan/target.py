@@ -101,28 +101,27 @@ def read_settings(folder: Path) -> Dict[str, str]:
 def find_target_file(folder: Path, target_path: str) -> Optional[Path]:
     """The host file of target_path in a target folder, each part matched exactly first and
     otherwise ignoring letter case; only regular files inside the folder count."""
-    root = folder.resolve()
+    root = os.path.realpath(folder)
     current = root
-    for part in [p for p in target_path.replace("\\", "/").split("/") if p]:
+    for part in target_path.replace("\\", "/").split("/"):
+        if not part:
+            continue
         if part in (".", ".."):
             return None
-        candidate = current / part
+        candidate = os.path.join(current, part)
         if not os.path.lexists(candidate):
             try:
-                names = [n for n in os.listdir(current) if n.casefold() == part.casefold()]
+                names = sorted(n for n in os.listdir(current) if n.casefold() == part.casefold())
             except OSError:
                 return None
             if not names:
                 return None
-            candidate = current / sorted(names)[0]
+            candidate = os.path.join(current, names[0])
         current = candidate
-    try:
-        resolved = current.resolve(strict=True)
-    except OSError:
+    resolved = os.path.realpath(current)
+    if not resolved.startswith(root + os.sep) or not os.path.isfile(resolved):
         return None
-    if root != resolved and root not in resolved.parents:
-        return None
-    return resolved if resolved.is_file() else None
+    return Path(resolved)
 
 
 class Target:

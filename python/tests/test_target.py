@@ -241,3 +241,26 @@ def test_tool_and_look_up_failures(catalogue, tmp_path) -> None:
             change.apply()  # a target made new has no folder to run into
         change.discard()
         assert list(tmp_path.iterdir()) == []
+
+
+TARGET_FILES = [
+    # (target path, what the folder holds there, found as)
+    ("/VTX-RT.INI", "file", "vtx-rt.ini"),
+    ("/vtx-rt.ini", "file", "vtx-rt.ini"),
+    ("/../outside.ini", "file", None),
+    ("/link.ini", "link out", None),
+    ("/vtx-rt", "folder", None),
+]
+
+
+@pytest.mark.parametrize("path,kind,expected", TARGET_FILES)
+def test_target_files_are_found_inside_the_folder_only(tmp_path, path, kind, expected) -> None:
+    from rtplan.target import find_target_file
+
+    folder = tmp_path / "t"
+    (folder / "vtx-rt").mkdir(parents=True)
+    (folder / "vtx-rt.ini").write_text("[a]\n")
+    (tmp_path / "outside.ini").write_text("[b]\n")
+    (folder / "link.ini").symlink_to(tmp_path / "outside.ini")
+    found = find_target_file(folder, path)
+    assert (found.name if found else None) == expected, kind
