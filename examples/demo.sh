@@ -10,7 +10,7 @@ build=${1:-build}
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/rtplan-demo.XXXXXX")}
 rtplan="$build/rtplan"
 if [ ! -x "$rtplan" ]; then
-    echo "demo: $rtplan not found; build first (the tool needs libcli11-dev and nlohmann-json3-dev)" >&2
+    echo "demo: $rtplan not found; build first (the tool needs libcli11-dev, nlohmann-json3-dev and libssl-dev)" >&2
     exit 2
 fi
 catalog="$here/catalog"

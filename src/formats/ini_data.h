@@ -1,5 +1,5 @@
-// INI documents: the value model of sections and keys, parsing and writing the
-// INI text layout, and merging one document into another or taking it out again.
+// INI documents (the value types of model/ini_document.h): parsing and writing the INI
+// text layout, and merging one document into another or taking it out again.
 #ifndef RTPLAN_FORMATS_INI_DATA_H
 #define RTPLAN_FORMATS_INI_DATA_H
 

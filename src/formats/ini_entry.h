@@ -1,5 +1,6 @@
-// Lists of INI documents named by their target path: a component's merged INI
-// data and a configuration's target INI files.
+// Lists of INI documents named by their target path (a component's merged INI data and a
+// configuration's target INI files): lookup, recording, merging, removal, and the INI
+// files a package names read into its installed component.
 #ifndef RTPLAN_FORMATS_INI_ENTRY_H
 #define RTPLAN_FORMATS_INI_ENTRY_H
 

@@ -1,5 +1,5 @@
-// The configuration object: loading a target configuration file, the file
-// table, the installed components and the queue of planned deletions.
+// The configuration object: loading a target configuration file, and the operations that
+// keep its installed components, file table, sections, INI files and queued actions.
 #include "target/configuration.h"
 
 #include <algorithm>

@@ -23,17 +23,19 @@ std::vector<std::string> Titles(const CandidateList& candidates) {
     return titles;
 }
 
-CandidateList Find(const target::Configuration& target, const std::string& name,
-                   const std::string& version = "0", const std::string& oldest = "0") {
+CandidateList Find(const catalogue::Catalogue& catalogue, const target::Configuration& target,
+                   const std::string& name, const std::string& version = "0",
+                   const std::string& oldest = "0") {
     LooseDependency dependency(Identity{name, Version(version), ""});
-    return FindCandidates(catalogue::TheCatalogue(), target, dependency, Version(oldest));
+    return FindCandidates(catalogue, target, dependency, Version(oldest));
 }
 
 // Through an exact-version dependency, which ignores OLDESTCOMPATIBLEVERSION.
-CandidateList FindExact(const target::Configuration& target, const std::string& name,
-                        const std::string& version, const std::string& oldest = "0") {
+CandidateList FindExact(const catalogue::Catalogue& catalogue, const target::Configuration& target,
+                        const std::string& name, const std::string& version,
+                        const std::string& oldest = "0") {
     model::ExactVersionDependency dependency(Identity{name, Version(version), ""});
-    return FindCandidates(catalogue::TheCatalogue(), target, dependency, Version(oldest));
+    return FindCandidates(catalogue, target, dependency, Version(oldest));
 }
 
 TEST(OsEntryMetTest, NameIgnoringCaseAndVersionNotLower) {
@@ -65,6 +67,7 @@ TEST(OsEntryMetTest, NameIgnoringCaseAndVersionNotLower) {
 // expected order lists positions. Displaced bests come right after the final
 // best, most recent first; the never-best keep catalogue order at the end.
 TEST(FindCandidatesTest, OrderIsBestThenDisplacedBestsThenTheRest) {
+    catalogue::Catalogue catalogue;
     struct Case {
         std::vector<const char*> versions;
         std::vector<const char*> expected;
@@ -84,22 +87,24 @@ TEST(FindCandidatesTest, OrderIsBestThenDisplacedBestsThenTheRest) {
         for (const char* version : c.versions) {
             Pkg pkg{name, version};
             pkg.title = std::to_string(position++);
-            AddToCatalogue(pkg);
+            AddToCatalogue(catalogue, pkg);
         }
         auto target = NewConfiguration();
         std::vector<std::string> expected(c.expected.begin(), c.expected.end());
-        EXPECT_EQ(Titles(Find(*target, name)), expected) << name;
+        EXPECT_EQ(Titles(Find(catalogue, *target, name)), expected) << name;
     }
 }
 
 TEST(FindCandidatesTest, EmptyWhenNothingMatches) {
+    catalogue::Catalogue catalogue;
     auto target = NewConfiguration();
-    EXPECT_TRUE(Find(*target, "nothing.of.this.name").empty());
-    AddToCatalogue(Pkg{"too.old", "1.0"});
-    EXPECT_TRUE(Find(*target, "too.old", "2.0").empty());
+    EXPECT_TRUE(Find(catalogue, *target, "nothing.of.this.name").empty());
+    AddToCatalogue(catalogue, Pkg{"too.old", "1.0"});
+    EXPECT_TRUE(Find(catalogue, *target, "too.old", "2.0").empty());
 }
 
 TEST(FindCandidatesTest, OldestCompatibleVersionDecidesBetweenEqualVersions) {
+    catalogue::Catalogue catalogue;
     struct Case {
         const char* first;   // OLDESTCOMPATIBLEVERSION of the first package ("" absent)
         const char* second;  // of the second
@@ -118,10 +123,10 @@ TEST(FindCandidatesTest, OldestCompatibleVersionDecidesBetweenEqualVersions) {
         Pkg second{name, "3.0"};
         second.title = "second";
         second.oldest = c.second;
-        AddToCatalogue(first);
-        AddToCatalogue(second);
+        AddToCatalogue(catalogue, first);
+        AddToCatalogue(catalogue, second);
         auto target = NewConfiguration();
-        CandidateList found = FindExact(*target, name, "3.0");
+        CandidateList found = FindExact(catalogue, *target, name, "3.0");
         ASSERT_EQ(found.size(), 2u) << name;
         EXPECT_EQ(found.front()->identity.title, c.best) << name;
     }
@@ -131,6 +136,7 @@ TEST(FindCandidatesTest, OldestCompatibleVersionDecidesBetweenEqualVersions) {
 // win; when even, same-named dependency pairs score (equal versions favour
 // the challenger, the later package); with no shared name the earlier stays.
 TEST(FindCandidatesTest, DependencyScoresDecideBetweenOtherwiseEqualPackages) {
+    catalogue::Catalogue catalogue;
     struct Case {
         Dep first;
         Dep second;
@@ -156,25 +162,26 @@ TEST(FindCandidatesTest, DependencyScoresDecideBetweenOtherwiseEqualPackages) {
         Pkg second{name, "1.0"};
         second.title = "second";
         second.deps = {c.second};
-        AddToCatalogue(first);
-        AddToCatalogue(second);
-        CandidateList found = Find(*target, name);
+        AddToCatalogue(catalogue, first);
+        AddToCatalogue(catalogue, second);
+        CandidateList found = Find(catalogue, *target, name);
         ASSERT_EQ(found.size(), 2u) << name;
         EXPECT_EQ(found.front()->identity.title, c.best) << name;
     }
 }
 
 TEST(FindCandidatesTest, HardwareFilter) {
+    catalogue::Catalogue catalogue;
     Pkg ppc{"hw.ppc"};
     ppc.processors = "ARMV7,PPC603";
-    AddToCatalogue(ppc);
+    AddToCatalogue(catalogue, ppc);
     Pkg rack{"hw.rack"};
     rack.deviceClasses = {"RACK9"};
-    AddToCatalogue(rack);
+    AddToCatalogue(catalogue, rack);
     Pkg both{"hw.both"};
     both.processors = "ARM";
     both.deviceClasses = {"BOX"};
-    AddToCatalogue(both);
+    AddToCatalogue(catalogue, both);
 
     struct Case {
         const char* processor;
@@ -191,12 +198,13 @@ TEST(FindCandidatesTest, HardwareFilter) {
     for (const Case& c : cases) {
         auto target = NewConfiguration(c.processor);
         target->SetDeviceGroup(c.group);
-        EXPECT_EQ(Find(*target, c.name).size(), c.found ? 1u : 0u)
+        EXPECT_EQ(Find(catalogue, *target, c.name).size(), c.found ? 1u : 0u)
             << c.name << " on " << c.processor << "/" << c.group;
     }
 }
 
 TEST(FindCandidatesTest, OsNameFilterAndOsVersionPruning) {
+    catalogue::Catalogue catalogue;
     Pkg twelve{"os.pkg", "1.0"};
     twelve.title = "needs 12";
     twelve.oses = {{"RTOS", "12.0"}};
@@ -208,10 +216,10 @@ TEST(FindCandidatesTest, OsNameFilterAndOsVersionPruning) {
     other.oses = {{"OtherOS", ""}};
     Pkg plain{"os.pkg", "1.0"};
     plain.title = "no os";
-    AddToCatalogue(twelve);
-    AddToCatalogue(any);
-    AddToCatalogue(other);
-    AddToCatalogue(plain);
+    AddToCatalogue(catalogue, twelve);
+    AddToCatalogue(catalogue, any);
+    AddToCatalogue(catalogue, other);
+    AddToCatalogue(catalogue, plain);
 
     struct Case {
         const char* osName;
@@ -229,18 +237,20 @@ TEST(FindCandidatesTest, OsNameFilterAndOsVersionPruning) {
     for (const Case& c : cases) {
         auto target = NewConfiguration("", c.osName, c.osVersion);
         std::vector<std::string> expected(c.expected.begin(), c.expected.end());
-        EXPECT_EQ(Titles(Find(*target, "os.pkg")), expected) << c.osName << " " << c.osVersion;
+        EXPECT_EQ(Titles(Find(catalogue, *target, "os.pkg")), expected)
+            << c.osName << " " << c.osVersion;
     }
 }
 
 TEST(FindCandidatesTest, OldestCompatibleFilterIsOffOnlyForTheTextZero) {
+    catalogue::Catalogue catalogue;
     Pkg none{"filter.pkg", "2.0"};
     none.title = "none";
     Pkg fifteen{"filter.pkg", "2.0"};
     fifteen.title = "1.5";
     fifteen.oldest = "1.5";
-    AddToCatalogue(none);
-    AddToCatalogue(fifteen);
+    AddToCatalogue(catalogue, none);
+    AddToCatalogue(catalogue, fifteen);
     struct Case {
         const char* required;
         std::vector<const char*> expected;
@@ -253,7 +263,7 @@ TEST(FindCandidatesTest, OldestCompatibleFilterIsOffOnlyForTheTextZero) {
     auto target = NewConfiguration();
     for (const Case& c : cases) {
         std::vector<std::string> expected(c.expected.begin(), c.expected.end());
-        EXPECT_EQ(Titles(FindExact(*target, "filter.pkg", "2.0", c.required)), expected)
+        EXPECT_EQ(Titles(FindExact(catalogue, *target, "filter.pkg", "2.0", c.required)), expected)
             << "required '" << c.required << "'";
     }
 }

@@ -18,8 +18,7 @@ using namespace rtplan::resolve::testing;
 using model::ResultCode;
 using model::Visibility;
 
-// One closure scenario. Names are given short; each row gets a prefix of its
-// own so that rows do not see each other's packages in the shared catalogue.
+// One closure scenario, resolved against a catalogue of its own.
 struct Scenario {
     const char* label;
     std::vector<Pkg> catalogue;
@@ -32,238 +31,124 @@ struct Scenario {
     std::string osVersion = "";
 };
 
-Pkg Prefixed(Pkg pkg, const std::string& prefix) {
-    pkg.name = prefix + pkg.name;
-    for (Dep& dep : pkg.deps) dep.name = prefix + dep.name;
-    return pkg;
-}
-
-std::string Strip(std::string text, const std::string& prefix) {
-    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix)) {
-        text.erase(at, prefix.size());
-    }
-    return text;
-}
-
-std::vector<std::string> Strip(std::vector<std::string> texts, const std::string& prefix) {
-    for (std::string& text : texts) text = Strip(text, prefix);
-    return texts;
-}
-
-void Run(const Scenario& s, int row) {
-    const std::string prefix = "c" + std::to_string(row) + ".";
+void Run(const Scenario& s) {
+    catalogue::Catalogue catalogue;
     std::vector<const model::Package*> added;
-    for (const Pkg& pkg : s.catalogue) added.push_back(AddToCatalogue(Prefixed(pkg, prefix)));
-    std::vector<Pkg> installed;
-    for (const Pkg& pkg : s.installed) installed.push_back(Prefixed(pkg, prefix));
-    auto configuration = Installed(installed, "", s.osName, s.osVersion);
+    for (const Pkg& pkg : s.catalogue) added.push_back(AddToCatalogue(catalogue, pkg));
+    auto configuration = Installed(s.installed, "", s.osName, s.osVersion);
 
     PackageList requests;
     for (const std::string& wanted : s.requests) {
         const model::Package* found = nullptr;
         for (const model::Package* p : added) {
-            if (p->identity.name + " " + p->identity.version.text() == prefix + wanted) found = p;
+            if (p->identity.name + " " + p->identity.version.text() == wanted) found = p;
         }
         ASSERT_NE(found, nullptr) << s.label << ": no catalogue package " << wanted;
         requests.push_back(found);
     }
     model::ConflictSet conflicts;
-    ResultCode result =
-        ResolveInstallRequest(catalogue::TheCatalogue(), *configuration, requests, *configuration,
-                              IsReinstall(*configuration, requests), conflicts);
+    ResultCode result = ResolveInstallRequest(catalogue, *configuration, requests, *configuration,
+                                              IsReinstall(*configuration, requests), conflicts);
     EXPECT_EQ(result, s.result) << s.label;
-    EXPECT_EQ(Strip(Names(requests), prefix), s.working) << s.label;
-    EXPECT_EQ(Strip(Pairs(conflicts), prefix), s.conflicts) << s.label;
+    EXPECT_EQ(Names(requests), s.working) << s.label;
+    EXPECT_EQ(Pairs(conflicts), s.conflicts) << s.label;
 }
 
-void RunAll(const std::vector<Scenario>& scenarios, int firstRow) {
-    int row = firstRow;
-    for (const Scenario& s : scenarios) Run(s, row++);
+void RunAll(const std::vector<Scenario>& scenarios) {
+    for (const Scenario& s : scenarios) Run(s);
 }
 
-TEST(ResolveInstallRequestTest, PreferenceOrderOfWhatMeetsADependency) {
-    RunAll(
-        {
-            {"a hidden dependency comes from the newest catalogue version, after its own needs",
-             {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0"),
-              Pkg("H", "2.0", kHidden, {{"G", "1.0"}}), Pkg("G", "1.0")},
-             {},
-             {"A 1.0"},
-             ResultCode::Success,
-             {"A 1.0", "G 1.0", "H 2.0"},
-             {}},
-            {"a requested package is never replaced, even when it does not satisfy",
-             {Pkg("A", "1.0", kVisible, {{"B", "2.0"}}), Pkg("B", "1.0"), Pkg("B", "2.0")},
-             {},
-             {"A 1.0", "B 1.0"},
-             ResultCode::MissingRequired,
-             {"A 1.0", "B 1.0"},
-             {"A 1.0 / B 2.0"}},
-            {"a Visible dependency is never brought along",
-             {Pkg("A", "1.0", kVisible, {{"V", "1.0"}}), Pkg("V", "1.0", kVisible)},
-             {},
-             {"A 1.0"},
-             ResultCode::MissingRequired,
-             {"A 1.0"},
-             {"A 1.0 / V 1.0"}},
-            {"... unless it is requested too",
-             {Pkg("A", "1.0", kVisible, {{"V", "1.0"}}), Pkg("V", "1.0", kVisible)},
-             {},
-             {"A 1.0", "V 1.0"},
-             ResultCode::Success,
-             {"A 1.0", "V 1.0"},
-             {}},
-            {"an installed Visible dependency stays, newer catalogue versions or not",
-             {Pkg("A", "1.0", kVisible, {{"V", "1.0"}}), Pkg("V", "2.0", kVisible)},
-             {Pkg("V", "1.0", kVisible)},
-             {"A 1.0"},
-             ResultCode::Success,
-             {"A 1.0"},
-             {}},
-            {"an installed Hidden dependency is upgraded to a newer resolvable version",
-             {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "2.0")},
-             {Pkg("H", "1.0")},
-             {"A 1.0"},
-             ResultCode::Success,
-             {"A 1.0", "H 2.0"},
-             {}},
-            {"... and stays, without a conflict, when the newer one cannot be resolved",
-             {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "2.0", kHidden, {{"M", "1.0"}})},
-             {Pkg("H", "1.0")},
-             {"A 1.0"},
-             ResultCode::Success,
-             {"A 1.0"},
-             {}},
-            {"an installed System dependency is upgraded like a Hidden one",
-             {Pkg("A", "1.0", kVisible, {{"S", "1.0"}}), Pkg("S", "1.5", kSystem)},
-             {Pkg("S", "1.0", kSystem)},
-             {"A 1.0"},
-             ResultCode::Success,
-             {"A 1.0", "S 1.5"},
-             {}},
-            {"an installed component that does not satisfy is replaced from the catalogue",
-             {Pkg("A", "1.0", kVisible, {{"H", "2.0"}}), Pkg("H", "2.0")},
-             {Pkg("H", "1.0")},
-             {"A 1.0"},
-             ResultCode::Success,
-             {"A 1.0", "H 2.0"},
-             {}},
-            {"a dependency on the path ends a cycle of Hidden packages",
-             {Pkg("R", "1.0", kVisible, {{"A", "1.0"}}), Pkg("A", "1.0", kHidden, {{"B", "1.0"}}),
-              Pkg("B", "1.0", kHidden, {{"A", "1.0"}})},
-             {},
-             {"R 1.0"},
-             ResultCode::Success,
-             {"R 1.0", "B 1.0", "A 1.0"},
-             {}},
-            {"a package on the path that does not satisfy fails the dependency",
-             {Pkg("R", "1.0", kVisible, {{"A", "1.0"}}), Pkg("A", "1.0", kHidden, {{"B", "1.0"}}),
-              Pkg("B", "1.0", kHidden, {{"A", "2.0"}})},
-             {},
-             {"R 1.0"},
-             ResultCode::MissingRequired,
-             {"R 1.0"},
-             {"B 1.0 / A 2.0"}},
-            {"an empty request", {}, {}, {}, ResultCode::Success, {}, {}},
-        },
-        0);
-}
+// The order of preference of what meets a dependency is shown by the resolution cases
+// in tests/resolve/cases/ (resolution_cases_test.cpp).
 
 // A failed candidate is undone completely: what it brought along before it
 // failed leaves the working list; the conflicts reported are those of the first
 // candidate that failed.
 TEST(ResolveInstallRequestTest, FailedCandidatesLeaveNothingBehind) {
-    RunAll(
-        {
-            {"the second candidate succeeds",
-             {Pkg("R", "1.0", kVisible, {{"D", "1.0"}}),
-              Pkg("D", "2.0", kHidden, {{"X", "1.0"}, {"Y", "1.0"}}), Pkg("X", "1.0"),
-              Pkg("D", "1.0", kHidden, {{"Z", "1.0"}}), Pkg("Z", "1.0")},
-             {},
-             {"R 1.0"},
-             ResultCode::Success,
-             {"R 1.0", "Z 1.0", "D 1.0"},
-             {}},
-            {"every candidate fails: the first failure is reported",
-             {Pkg("R", "1.0", kVisible, {{"D", "1.0"}}),
-              Pkg("D", "2.0", kHidden, {{"X", "1.0"}, {"Y", "1.0"}}), Pkg("X", "1.0"),
-              Pkg("D", "1.0", kHidden, {{"Q", "1.0"}})},
-             {},
-             {"R 1.0"},
-             ResultCode::MissingRequired,
-             {"R 1.0"},
-             {"D 2.0 / Y 1.0"}},
-            {"a later request sees what an earlier one brought along",
-             {Pkg("R1", "1.0", kVisible, {{"H", "1.0"}}),
-              Pkg("R2", "1.0", kVisible, {{"H", "2.0"}}), Pkg("H", "1.5"), Pkg("H", "2.0"),
-              Pkg("H", "3.0", kHidden, {{"Q", "1.0"}})},
-             {},
-             {"R1 1.0", "R2 1.0"},
-             ResultCode::Success,
-             {"R1 1.0", "R2 1.0", "H 2.0"},
-             {}},
-        },
-        100);
+    RunAll({
+        {"the second candidate succeeds",
+         {Pkg("R", "1.0", kVisible, {{"D", "1.0"}}),
+          Pkg("D", "2.0", kHidden, {{"X", "1.0"}, {"Y", "1.0"}}), Pkg("X", "1.0"),
+          Pkg("D", "1.0", kHidden, {{"Z", "1.0"}}), Pkg("Z", "1.0")},
+         {},
+         {"R 1.0"},
+         ResultCode::Success,
+         {"R 1.0", "Z 1.0", "D 1.0"},
+         {}},
+        {"every candidate fails: the first failure is reported",
+         {Pkg("R", "1.0", kVisible, {{"D", "1.0"}}),
+          Pkg("D", "2.0", kHidden, {{"X", "1.0"}, {"Y", "1.0"}}), Pkg("X", "1.0"),
+          Pkg("D", "1.0", kHidden, {{"Q", "1.0"}})},
+         {},
+         {"R 1.0"},
+         ResultCode::MissingRequired,
+         {"R 1.0"},
+         {"D 2.0 / Y 1.0"}},
+        {"a later request sees what an earlier one brought along",
+         {Pkg("R1", "1.0", kVisible, {{"H", "1.0"}}), Pkg("R2", "1.0", kVisible, {{"H", "2.0"}}),
+          Pkg("H", "1.5"), Pkg("H", "2.0"), Pkg("H", "3.0", kHidden, {{"Q", "1.0"}})},
+         {},
+         {"R1 1.0", "R2 1.0"},
+         ResultCode::Success,
+         {"R1 1.0", "R2 1.0", "H 2.0"},
+         {}},
+    });
 }
 
 TEST(ResolveInstallRequestTest, ReinstallResolvesHiddenDependenciesAgain) {
-    RunAll(
-        {
-            {"no reinstall: the installed Hidden dependency stays",
-             {Pkg("X", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0", kHidden, {{"M", "1.0"}})},
-             {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0")},
-             {"X 1.0"},
-             ResultCode::Success,
-             {"X 1.0"},
-             {}},
-            {"reinstall: it is resolved from the catalogue again",
-             {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0", kHidden, {{"M", "1.0"}})},
-             {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0")},
-             {"A 1.0"},
-             ResultCode::MissingRequired,
-             {"A 1.0"},
-             {"H 1.0 / M 1.0"}},
-            {"reinstall: a Visible one may stay",
-             {Pkg("A", "1.0", kVisible, {{"W", "1.0"}}), Pkg("W", "1.0", kVisible, {{"M", "1.0"}})},
-             {Pkg("A", "1.0", kVisible, {{"W", "1.0"}}), Pkg("W", "1.0", kVisible)},
-             {"A 1.0"},
-             ResultCode::Success,
-             {"A 1.0"},
-             {}},
-        },
-        200);
+    RunAll({
+        {"no reinstall: the installed Hidden dependency stays",
+         {Pkg("X", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0", kHidden, {{"M", "1.0"}})},
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0")},
+         {"X 1.0"},
+         ResultCode::Success,
+         {"X 1.0"},
+         {}},
+        {"reinstall: it is resolved from the catalogue again",
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0", kHidden, {{"M", "1.0"}})},
+         {Pkg("A", "1.0", kVisible, {{"H", "1.0"}}), Pkg("H", "1.0")},
+         {"A 1.0"},
+         ResultCode::MissingRequired,
+         {"A 1.0"},
+         {"H 1.0 / M 1.0"}},
+        {"reinstall: a Visible one may stay",
+         {Pkg("A", "1.0", kVisible, {{"W", "1.0"}}), Pkg("W", "1.0", kVisible, {{"M", "1.0"}})},
+         {Pkg("A", "1.0", kVisible, {{"W", "1.0"}}), Pkg("W", "1.0", kVisible)},
+         {"A 1.0"},
+         ResultCode::Success,
+         {"A 1.0"},
+         {}},
+    });
 }
 
 // Installed H links K 1.0 strictly; a request that also replaces K by 2.0
 // keeps H only when H's links still hold against the working list.
 TEST(ResolveInstallRequestTest, InstalledComponentStaysOnlyWhenItsLinksHold) {
-    RunAll(
-        {
-            {"H's link to K breaks: H comes from the catalogue",
-             {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}}),
-              Pkg("H", "1.0", kHidden, {{"K", "2.0"}})},
-             {Pkg("K", "1.0"), Pkg("H", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}})},
-             {"K 2.0", "R 1.0"},
-             ResultCode::Success,
-             {"K 2.0", "R 1.0", "H 1.0"},
-             {}},
-            {"... and without a catalogue H the dependency fails",
-             {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}})},
-             {Pkg("K", "1.0"), Pkg("H", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}})},
-             {"K 2.0", "R 1.0"},
-             ResultCode::MissingRequired,
-             {"K 2.0", "R 1.0"},
-             {"R 1.0 / H 1.0"}},
-            {"a link two levels down counts too",
-             {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}})},
-             {Pkg("K", "1.0"), Pkg("J", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}}),
-              Pkg("H", "1.0", kHidden, {{"J", "1.0"}})},
-             {"K 2.0", "R 1.0"},
-             ResultCode::MissingRequired,
-             {"K 2.0", "R 1.0"},
-             {"R 1.0 / H 1.0"}},
-        },
-        300);
+    RunAll({
+        {"H's link to K breaks: H comes from the catalogue",
+         {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}}),
+          Pkg("H", "1.0", kHidden, {{"K", "2.0"}})},
+         {Pkg("K", "1.0"), Pkg("H", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}})},
+         {"K 2.0", "R 1.0"},
+         ResultCode::Success,
+         {"K 2.0", "R 1.0", "H 1.0"},
+         {}},
+        {"... and without a catalogue H the dependency fails",
+         {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}})},
+         {Pkg("K", "1.0"), Pkg("H", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}})},
+         {"K 2.0", "R 1.0"},
+         ResultCode::MissingRequired,
+         {"K 2.0", "R 1.0"},
+         {"R 1.0 / H 1.0"}},
+        {"a link two levels down counts too",
+         {Pkg("K", "2.0"), Pkg("R", "1.0", kVisible, {{"H", "1.0"}})},
+         {Pkg("K", "1.0"), Pkg("J", "1.0", kHidden, {{"K", "1.0", DepKind::Strict}}),
+          Pkg("H", "1.0", kHidden, {{"J", "1.0"}})},
+         {"K 2.0", "R 1.0"},
+         ResultCode::MissingRequired,
+         {"K 2.0", "R 1.0"},
+         {"R 1.0 / H 1.0"}},
+    });
 }
 
 // Replacing an installed component that an installed dependent needs in its
@@ -272,78 +157,76 @@ TEST(ResolveInstallRequestTest, InstalledComponentStaysOnlyWhenItsLinksHold) {
 // the installed dependent's VERSION) or of a component between them.
 TEST(ResolveInstallRequestTest, ReplacementCheckAndUpgradeRetry) {
     const Dep needsL1{"L", "1.0", DepKind::Strict};
-    RunAll(
-        {
-            {"a Visible dependent that the new version breaks, no upgrade",
-             {Pkg("L", "2.0")},
-             {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
-             {"L 2.0"},
-             ResultCode::MissingRequired,
-             {"L 2.0"},
-             {"V 1.0 / L 1.0"}},
-            {"a dependent that accepts the new version is no problem",
-             {Pkg("L", "2.0")},
-             {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {{"L", "1.0"}})},
-             {"L 2.0"},
-             ResultCode::Success,
-             {"L 2.0"},
-             {}},
-            {"the dependent is upgraded by a package compatible with its version",
-             {Pkg("L", "2.0"),
-              [] {
-                  Pkg v("V", "1.1", kVisible, {{"L", "2.0"}});
-                  v.compatibility = "1.0";
-                  return v;
-              }()},
-             {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
-             {"L 2.0"},
-             ResultCode::Success,
-             {"L 2.0", "V 1.1"},
-             {"V 1.0 / L 1.0"}},
-            {"the upgrade must itself accept the new version",
-             {Pkg("L", "2.0"), Pkg("V", "1.0", kVisible, {needsL1})},
-             {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
-             {"L 2.0"},
-             ResultCode::MissingRequired,
-             {"L 2.0", "V 1.0"},
-             {"V 1.0 / L 1.0"}},
-            {"through a Hidden component: the Visible dependent above it is named",
-             {Pkg("L", "2.0")},
-             {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1}),
-              Pkg("V", "1.0", kVisible, {{"H", "1.0"}})},
-             {"L 2.0"},
-             ResultCode::MissingRequired,
-             {"L 2.0"},
-             {"V 1.0 / L 1.0"}},
-            {"a Hidden dependent with nothing above it needs nothing",
-             {Pkg("L", "2.0")},
-             {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1})},
-             {"L 2.0"},
-             ResultCode::Success,
-             {"L 2.0"},
-             {}},
-            {"no upgrade of the dependent: the component between is upgraded",
-             {Pkg("L", "2.0"), Pkg("H", "1.1", kHidden, {{"L", "2.0"}})},
-             {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1}),
-              Pkg("V", "1.0", kVisible, {{"H", "1.0"}})},
-             {"L 2.0"},
-             ResultCode::Success,
-             {"L 2.0", "H 1.1"},
-             {"V 1.0 / L 1.0"}},
-            {"a requested dependent is not replaced by the retry",
-             {Pkg("L", "2.0"), Pkg("V", "2.0", kVisible, {needsL1}),
-              [] {
-                  Pkg v("V", "1.1", kVisible, {{"L", "2.0"}});
-                  v.compatibility = "1.0";
-                  return v;
-              }()},
-             {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
-             {"L 2.0", "V 2.0"},
-             ResultCode::MissingRequired,
-             {"L 2.0", "V 2.0"},
-             {"V 2.0 / L 1.0"}},
-        },
-        400);
+    RunAll({
+        {"a Visible dependent that the new version breaks, no upgrade",
+         {Pkg("L", "2.0")},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
+         {"L 2.0"},
+         ResultCode::MissingRequired,
+         {"L 2.0"},
+         {"V 1.0 / L 1.0"}},
+        {"a dependent that accepts the new version is no problem",
+         {Pkg("L", "2.0")},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {{"L", "1.0"}})},
+         {"L 2.0"},
+         ResultCode::Success,
+         {"L 2.0"},
+         {}},
+        {"the dependent is upgraded by a package compatible with its version",
+         {Pkg("L", "2.0"),
+          [] {
+              Pkg v("V", "1.1", kVisible, {{"L", "2.0"}});
+              v.compatibility = "1.0";
+              return v;
+          }()},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
+         {"L 2.0"},
+         ResultCode::Success,
+         {"L 2.0", "V 1.1"},
+         {"V 1.0 / L 1.0"}},
+        {"the upgrade must itself accept the new version",
+         {Pkg("L", "2.0"), Pkg("V", "1.0", kVisible, {needsL1})},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
+         {"L 2.0"},
+         ResultCode::MissingRequired,
+         {"L 2.0", "V 1.0"},
+         {"V 1.0 / L 1.0"}},
+        {"through a Hidden component: the Visible dependent above it is named",
+         {Pkg("L", "2.0")},
+         {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1}),
+          Pkg("V", "1.0", kVisible, {{"H", "1.0"}})},
+         {"L 2.0"},
+         ResultCode::MissingRequired,
+         {"L 2.0"},
+         {"V 1.0 / L 1.0"}},
+        {"a Hidden dependent with nothing above it needs nothing",
+         {Pkg("L", "2.0")},
+         {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1})},
+         {"L 2.0"},
+         ResultCode::Success,
+         {"L 2.0"},
+         {}},
+        {"no upgrade of the dependent: the component between is upgraded",
+         {Pkg("L", "2.0"), Pkg("H", "1.1", kHidden, {{"L", "2.0"}})},
+         {Pkg("L", "1.0"), Pkg("H", "1.0", kHidden, {needsL1}),
+          Pkg("V", "1.0", kVisible, {{"H", "1.0"}})},
+         {"L 2.0"},
+         ResultCode::Success,
+         {"L 2.0", "H 1.1"},
+         {"V 1.0 / L 1.0"}},
+        {"a requested dependent is not replaced by the retry",
+         {Pkg("L", "2.0"), Pkg("V", "2.0", kVisible, {needsL1}),
+          [] {
+              Pkg v("V", "1.1", kVisible, {{"L", "2.0"}});
+              v.compatibility = "1.0";
+              return v;
+          }()},
+         {Pkg("L", "1.0"), Pkg("V", "1.0", kVisible, {needsL1})},
+         {"L 2.0", "V 2.0"},
+         ResultCode::MissingRequired,
+         {"L 2.0", "V 2.0"},
+         {"V 2.0 / L 1.0"}},
+    });
 }
 
 TEST(ResolveInstallRequestTest, OperatingSystemRequirementNamesTheLastPackageThatRaisedIt) {
@@ -367,21 +250,19 @@ TEST(ResolveInstallRequestTest, OperatingSystemRequirementNamesTheLastPackageTha
         return Scenario{label,   catalogue, {},     requests, result,
                         working, conflicts, "rtos", osVersion};
     };
-    RunAll(
-        {
-            os("the higher of two", {"A1 1.0", "A2 1.0"}, ResultCode::OsUpdateRequired,
-               {"A2 1.0 / rtos 12.0"}),
-            os("in either order", {"A2 1.0", "A1 1.0"}, ResultCode::OsUpdateRequired,
-               {"A2 1.0 / rtos 12.0"}),
-            os("an equal later one does not raise it", {"A3 1.0", "A2 1.0"},
-               ResultCode::OsUpdateRequired, {"A3 1.0 / rtos 12"}),
-            os("entries of other OSes are not looked at", {"A4 1.0"}, ResultCode::OsUpdateRequired,
-               {"A4 1.0 / rtos 11.0"}),
-            os("no OS entries, or no OSVERSION", {"N 1.0", "A5 1.0"}, ResultCode::Success, {}),
-            os("the target's own version is enough", {"A2 1.0", "A3 1.0"}, ResultCode::Success, {},
-               "12.0"),
-        },
-        500);
+    RunAll({
+        os("the higher of two", {"A1 1.0", "A2 1.0"}, ResultCode::OsUpdateRequired,
+           {"A2 1.0 / rtos 12.0"}),
+        os("in either order", {"A2 1.0", "A1 1.0"}, ResultCode::OsUpdateRequired,
+           {"A2 1.0 / rtos 12.0"}),
+        os("an equal later one does not raise it", {"A3 1.0", "A2 1.0"},
+           ResultCode::OsUpdateRequired, {"A3 1.0 / rtos 12"}),
+        os("entries of other OSes are not looked at", {"A4 1.0"}, ResultCode::OsUpdateRequired,
+           {"A4 1.0 / rtos 11.0"}),
+        os("no OS entries, or no OSVERSION", {"N 1.0", "A5 1.0"}, ResultCode::Success, {}),
+        os("the target's own version is enough", {"A2 1.0", "A3 1.0"}, ResultCode::Success, {},
+           "12.0"),
+    });
 }
 
 TEST(IsReinstallTest, SameNameIgnoringCaseAndEqualVersion) {

@@ -58,8 +58,8 @@ struct RequestCase {
 
 // Validates the case's request; conflicts start with the given pair, if any.
 // The configuration must be exactly as it was afterwards.
-void Check(target::Configuration& configuration, const RequestCase& c,
-           const model::Package* preset = nullptr) {
+void Check(const catalogue::Catalogue& catalogue, target::Configuration& configuration,
+           const RequestCase& c, const model::Package* preset = nullptr) {
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     if (preset != nullptr) {
@@ -67,9 +67,8 @@ void Check(target::Configuration& configuration, const RequestCase& c,
         installConflicts.Insert(preset, preset->identity);
     }
     std::vector<std::string> before = Snapshot(configuration);
-    EXPECT_EQ(ValidateRequest(catalogue::TheCatalogue(), configuration,
-                              Lookup(configuration, c.uninstall), c.install, uninstallConflicts,
-                              installConflicts),
+    EXPECT_EQ(ValidateRequest(catalogue, configuration, Lookup(configuration, c.uninstall),
+                              c.install, uninstallConflicts, installConflicts),
               c.result)
         << c.label;
     EXPECT_EQ(Pairs(uninstallConflicts), c.uninstallConflicts) << c.label;
@@ -126,17 +125,18 @@ TEST(CopyConfigurationTest, LinksAndDependentsMirrorTheSource) {
 }
 
 TEST(ValidateRequestTest, UninstallOnlyAndInstallOnlyPaths) {
+    catalogue::Catalogue catalogue;
     auto configuration = Installed(
         {Pkg("vr1.A", "1.0", kVisible), Pkg("vr1.V", "1.0", kVisible, {{"vr1.A", "1.0"}})}, "PPC",
         "rtos", "10");
     Pkg wrongDevice("vr1.WD", "1.0", kVisible);
     wrongDevice.processors = "ARM";
     wrongDevice.oses = {{"OtherOS", ""}};
-    const model::Package* wd = AddToCatalogue(wrongDevice);
-    const model::Package* p1 = AddToCatalogue(Pkg("vr1.P", "1.0", kVisible));
-    const model::Package* p2 = AddToCatalogue(Pkg("VR1.p", "1.0", kVisible));
+    const model::Package* wd = AddToCatalogue(catalogue, wrongDevice);
+    const model::Package* p1 = AddToCatalogue(catalogue, Pkg("vr1.P", "1.0", kVisible));
+    const model::Package* p2 = AddToCatalogue(catalogue, Pkg("VR1.p", "1.0", kVisible));
     const model::Package* needs =
-        AddToCatalogue(Pkg("vr1.N", "1.0", kVisible, {{"vr1.gone", "2.0"}}));
+        AddToCatalogue(catalogue, Pkg("vr1.N", "1.0", kVisible, {{"vr1.gone", "2.0"}}));
 
     const std::vector<RequestCase> cases = {
         {"nothing at all", {}, {}, ResultCode::Success, {}, {"keep 1 / keep 1"}},
@@ -172,12 +172,13 @@ TEST(ValidateRequestTest, UninstallOnlyAndInstallOnlyPaths) {
          {"vr1.N 1.0 / vr1.gone 2.0"}},
     };
     model::Package keep = MakePackage(Pkg("keep", "1"));
-    for (const RequestCase& c : cases) Check(*configuration, c, &keep);
+    for (const RequestCase& c : cases) Check(catalogue, *configuration, c, &keep);
 }
 
 // A change is tried on a working copy: removals first, then the install, then
 // the removals that were blocked. The caller's configuration stays as it was.
 TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
+    catalogue::Catalogue catalogue;
     auto fixture = [] {
         Pkg a("vr2.A", "1.0", kVisible);
         a.codebases = {File("a", "/rt/a")};
@@ -186,14 +187,15 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
              Pkg("vr2.C", "1.0", kVisible, {{"vr2.B", "1.0"}}), Pkg("vr2.U", "1.0", kVisible)},
             "PPC", "rtos", "10");
     };
-    const model::Package* c3 = AddToCatalogue(Pkg("vr2.C", "3.0", kVisible));
-    const model::Package* c2 = AddToCatalogue(Pkg("vr2.C", "2.0", kVisible, {{"vr2.B", "1.0"}}));
-    const model::Package* b2 = AddToCatalogue(Pkg("vr2.B", "2.0", kVisible));
+    const model::Package* c3 = AddToCatalogue(catalogue, Pkg("vr2.C", "3.0", kVisible));
+    const model::Package* c2 =
+        AddToCatalogue(catalogue, Pkg("vr2.C", "2.0", kVisible, {{"vr2.B", "1.0"}}));
+    const model::Package* b2 = AddToCatalogue(catalogue, Pkg("vr2.B", "2.0", kVisible));
     Pkg arm("vr2.ARM", "1.0", kVisible);
     arm.processors = "ARM";
-    const model::Package* wd = AddToCatalogue(arm);
-    const model::Package* p1 = AddToCatalogue(Pkg("vr2.P", "1.0", kVisible));
-    const model::Package* p2 = AddToCatalogue(Pkg("VR2.p", "1.0", kVisible));
+    const model::Package* wd = AddToCatalogue(catalogue, arm);
+    const model::Package* p1 = AddToCatalogue(catalogue, Pkg("vr2.P", "1.0", kVisible));
+    const model::Package* p2 = AddToCatalogue(catalogue, Pkg("VR2.p", "1.0", kVisible));
 
     const std::vector<RequestCase> cases = {
         {"blocked at first, removable after the install",
@@ -222,41 +224,40 @@ TEST(ValidateRequestTest, ChangesAreTriedOnAWorkingCopy) {
          {},
          {}},
     };
-    for (const RequestCase& c : cases) Check(*fixture(), c);
+    for (const RequestCase& c : cases) Check(catalogue, *fixture(), c);
 
     // The subject of a translated blocker is the catalogue package requested.
     auto configuration = fixture();
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
-    ValidateRequest(catalogue::TheCatalogue(), *configuration,
-                    Lookup(*configuration, {"vr2.A", "vr2.B"}), {c2}, uninstallConflicts,
-                    installConflicts);
+    ValidateRequest(catalogue, *configuration, Lookup(*configuration, {"vr2.A", "vr2.B"}), {c2},
+                    uninstallConflicts, installConflicts);
     ASSERT_EQ(uninstallConflicts.size(), 1u);
     EXPECT_EQ(uninstallConflicts.begin()->item, c2);
 
     // An uninstall entry that is not one of this configuration's components.
     auto other = fixture();
-    EXPECT_EQ(
-        ValidateRequest(catalogue::TheCatalogue(), *configuration, {other->FindInstalled("vr2.U")},
-                        {c3}, uninstallConflicts, installConflicts),
-        ResultCode::InvalidArguments);
+    EXPECT_EQ(ValidateRequest(catalogue, *configuration, {other->FindInstalled("vr2.U")}, {c3},
+                              uninstallConflicts, installConflicts),
+              ResultCode::InvalidArguments);
 }
 
 // A failed install on the working copy reports pairs whose subjects are the
 // caller's installed components or catalogue packages, never the copy's.
 TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
+    catalogue::Catalogue catalogue;
     const Dep needsL1{"vr3.L", "1.0", DepKind::Strict};
     auto configuration =
         Installed({Pkg("vr3.L", "1.0"), Pkg("vr3.V", "1.0", kVisible, {needsL1}),
                    Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}),
                    Pkg("vr3.K", "1.0"), Pkg("vr3.U", "1.0", kVisible)});
-    const model::Package* l2 = AddToCatalogue(Pkg("vr3.L", "2.0"));
+    const model::Package* l2 = AddToCatalogue(catalogue, Pkg("vr3.L", "2.0"));
     // A catalogue package of W's name and version (which would not help).
-    const model::Package* w1 =
-        AddToCatalogue(Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}));
-    const model::Package* k2 = AddToCatalogue(Pkg("vr3.K", "2.0"));
+    const model::Package* w1 = AddToCatalogue(
+        catalogue, Pkg("vr3.W", "1.0", kVisible, {{"vr3.K", "1.0", DepKind::Strict}}));
+    const model::Package* k2 = AddToCatalogue(catalogue, Pkg("vr3.K", "2.0"));
     const model::Package* m =
-        AddToCatalogue(Pkg("vr3.M", "1.0", kVisible, {{"vr3.nothing", "1.0"}}));
+        AddToCatalogue(catalogue, Pkg("vr3.M", "1.0", kVisible, {{"vr3.nothing", "1.0"}}));
 
     struct Expected {
         const model::ComponentBase* item;
@@ -281,10 +282,10 @@ TEST(ValidateRequestTest, InstallConflictsOfAChangeAreTranslated) {
     for (const Case& c : cases) {
         model::ConflictSet uninstallConflicts;
         model::ConflictSet installConflicts;
-        EXPECT_EQ(ValidateRequest(catalogue::TheCatalogue(), *configuration,
-                                  {configuration->FindInstalled("vr3.U")}, c.install,
-                                  uninstallConflicts, installConflicts),
-                  ResultCode::MissingRequired)
+        EXPECT_EQ(
+            ValidateRequest(catalogue, *configuration, {configuration->FindInstalled("vr3.U")},
+                            c.install, uninstallConflicts, installConflicts),
+            ResultCode::MissingRequired)
             << c.label;
         ASSERT_EQ(installConflicts.size(), c.conflicts.size()) << c.label;
         std::size_t i = 0;

@@ -1,5 +1,5 @@
 // Helpers for the resolution tests: packages written as short descriptions, added to
-// the process-wide catalogue, and configurations whose components are linked
+// a test's catalogue or the process-wide one, and configurations whose components are linked
 // the way a loaded configuration file links them.
 #ifndef RTPLAN_TESTS_RESOLVE_RESOLVE_FIXTURE_H
 #define RTPLAN_TESTS_RESOLVE_RESOLVE_FIXTURE_H
@@ -109,11 +109,15 @@ inline model::Package MakePackage(const Pkg& pkg) {
     return package;
 }
 
-// Appends the package to the catalogue (entries never move) and returns it.
-inline const model::Package* AddToCatalogue(const Pkg& pkg) {
-    catalogue::Catalogue& catalogue = catalogue::TheCatalogue();
+// Appends the package to catalogue (entries never move) and returns it.
+inline const model::Package* AddToCatalogue(catalogue::Catalogue& catalogue, const Pkg& pkg) {
     catalogue.packages.push_back(MakePackage(pkg));
     return &catalogue.packages.back();
+}
+
+// The same for the process-wide catalogue.
+inline const model::Package* AddToCatalogue(const Pkg& pkg) {
+    return AddToCatalogue(catalogue::TheCatalogue(), pkg);
 }
 
 inline std::unique_ptr<target::Configuration> NewConfiguration(std::string processor = "",

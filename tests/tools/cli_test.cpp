@@ -6,6 +6,8 @@
 #ifdef RTPLAN_TOOL_PATH
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "../support/file_fixtures.h"
+#include "../support/folder_snapshot.h"
 
 namespace {
 
@@ -78,14 +81,16 @@ json ParseJson(const Result& result) {
     return doc;
 }
 
-// The value after "Action script: " in the text output of a change.
-std::string ScriptPath(const std::string& out) {
-    const std::string marker = "Action script: ";
+// The value after marker on a line of the text output of a change.
+std::string Value(const std::string& out, const std::string& marker) {
     std::size_t at = out.find(marker);
     if (at == std::string::npos) return std::string();
     std::size_t end = out.find('\n', at);
     return out.substr(at + marker.size(), end - at - marker.size());
 }
+
+std::string ScriptPath(const std::string& out) { return Value(out, "Action script: "); }
+std::string PlanFolder(const std::string& out) { return Value(out, "Plan folder: "); }
 
 std::vector<std::string> Titles(const json& components) {
     std::vector<std::string> titles;
@@ -149,7 +154,9 @@ TEST_F(CliTest, InstallRunScriptStatusRoundTrip) {
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     std::string script = ScriptPath(install.out);
     ASSERT_FALSE(script.empty()) << install.out;
-    EXPECT_EQ(fs::path(script).parent_path(), base_ / "out");
+    // Each change gets its own plan folder under --out, with plan.json beside the script.
+    EXPECT_EQ(fs::path(script).parent_path().parent_path(), base_ / "out");
+    EXPECT_TRUE(fs::is_regular_file(fs::path(script).parent_path() / "plan.json"));
     EXPECT_FALSE(fs::exists(target / "vtx-rt/system/config.cdf"))
         << "nothing happens before the script runs";
 
@@ -167,7 +174,7 @@ TEST_F(CliTest, InstallRunScriptStatusRoundTrip) {
     EXPECT_TRUE(Contains(ini, "Hostname=cell-07")) << ini;
     EXPECT_TRUE(Contains(ini, "Stack=vnet")) << ini;
     EXPECT_TRUE(Contains(ini, "Modules=corert;vnet;datalogger;")) << ini;
-    // The script's ldel lines removed the planner's files, the script last.
+    // The finished run removed the plan folder with the planner's files.
     EXPECT_TRUE(fs::is_empty(base_ / "out"));
 
     Result status = Run(On(target, {"status", "--json"}));
@@ -363,8 +370,8 @@ TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
     };
     for (const Case& c : cases) {
         WriteFile(base_ / "script.txt", "mkdir\t/vtx-rt\n" + c.line + "\n");
-        Result result =
-            Run({"run-script", (base_ / "script.txt").string(), "--target-root", target.string()});
+        Result result = Run({"run-script", (base_ / "script.txt").string(), "--target-root",
+                             target.string(), "--no-plan-check"});
         EXPECT_EQ(result.status, 1) << c.line;
         EXPECT_TRUE(Contains(result.out, c.expected)) << result.out;
         EXPECT_FALSE(fs::exists(target / "vtx-rt"))
@@ -374,7 +381,7 @@ TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
     EXPECT_TRUE(fs::is_empty(base_ / "outside"));
 
     Result json = Run({"run-script", (base_ / "script.txt").string(), "--target-root",
-                       target.string(), "--json"});
+                       target.string(), "--json", "--no-plan-check"});
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(ParseJson(json)["run"]["error"]["line"], 2);
 
@@ -500,6 +507,273 @@ TEST_F(CliTest, LinkedNamesWhatHangsTogether) {
         << needs.dump();
 }
 
+// Output the library cannot write (here a configuration file over the 1 MiB limit) is a
+// failure, not a refusal, for check as for the change itself; nothing is left behind.
+TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
+    std::vector<std::string> big = {"--out", (base_ / "out").string(), "--processor", "PPC4"};
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "Big" + std::to_string(i);
+        WriteFile(base_ / "big" / (name + ".cdf"),
+                  "<?CDF VERSION=\"2.0\"?>\n<SOFTPKG NAME=\"" + name +
+                      "\" VERSION=\"1.0\"><ABSTRACT>" + std::string(600000, 'x') +
+                      "</ABSTRACT><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n");
+        big.insert(big.end(), {"--cdf", (base_ / "big" / (name + ".cdf")).string()});
+    }
+    struct Case {
+        std::vector<std::string> command;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"check", "install", "Big0", "Big1", "Big2"}, "check failed: the planner accepts"},
+        {{"install", "Big0", "Big1", "Big2"}, "planning failed: the planner could not write"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = big;
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        Result result = Run(args);
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_TRUE(Contains(result.err, c.expected)) << result.err;
+        EXPECT_TRUE(Contains(result.err, "File I/O error")) << result.err;
+        EXPECT_FALSE(Contains(result.out + result.err, "Refused")) << result.out;
+        EXPECT_FALSE(fs::exists(base_ / "out")) << c.command[0];
+    }
+    std::vector<std::string> small = big;
+    small.insert(small.end(), {"check", "install", "Big0"});
+    EXPECT_EQ(Run(small).status, 0);
+}
+
+// The full disk: a target on a 64 KiB file system that fills up in the middle of a run.
+// The run stops at the failing send with what was done, what was not and the recovery
+// command; status warns; a second run is refused; recover puts the target back byte for
+// byte, and the kept plan runs once there is room. Needs root for the mount.
+TEST_F(CliTest, FullDiskStopsTheRunAndRecoverPutsTheTargetBack) {
+    fs::path disk = base_ / "disk";
+    fs::create_directories(disk);
+    if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a small tmpfs needs root";
+    }
+    struct Unmount {
+        fs::path path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    fs::path target = disk / "target";
+    ASSERT_EQ(Run({"init-target", target.string(), "--processor", "PPC4", "--os", "Nimbus",
+                   "--os-version", "11.4"})
+                  .status,
+              0);
+    ASSERT_EQ(Run(On(target, {"install", "Diagnostics", "--apply"})).status, 0);
+    // Fill the file system up to four pages, fewer than the next change sends.
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        std::string page(4096, 'x');
+        while (filler.write(page.data(), page.size())) {
+        }
+    }
+    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 4 * 4096);
+    const auto before = rtplan::test_support::SnapshotFolder(target);
+
+    Result failed = Run(On(target, {"install", "Data Logger", "--apply"}));
+    EXPECT_EQ(failed.status, 1) << failed.out << failed.err;
+    for (const char* part :
+         {"Script failed at line", "No space left on device", "Not done (",
+          "The target holds an unfinished change", "rtplan recover ", "The plan folder"}) {
+        EXPECT_TRUE(Contains(failed.out, part)) << part << " in:\n" << failed.out;
+    }
+    EXPECT_FALSE(Contains(failed.out, "Refused")) << failed.out;
+    EXPECT_FALSE(Contains(failed.out, "Script done")) << failed.out;
+    Result status = Run(On(target, {"status"}));
+    EXPECT_TRUE(Contains(status.out, "WARNING: target folder")) << status.out;
+    Result again = Run(On(target, {"install", "Web Dashboard"}));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(Contains(again.err, "unfinished change")) << again.err;
+
+    std::string plan = Value(failed.out, "run it again with: rtplan apply ");
+    ASSERT_FALSE(plan.empty()) << failed.out;
+    Result discard = Run({"discard", plan});
+    EXPECT_EQ(discard.status, 1) << "recovery needs the plan folder";
+    EXPECT_TRUE(Contains(discard.err, "holds the unfinished run of this plan")) << discard.err;
+
+    Result recover = Run({"recover", target.string()});
+    ASSERT_EQ(recover.status, 0) << recover.out << recover.err;
+    EXPECT_TRUE(Contains(recover.out, "is as it was before the run")) << recover.out;
+    EXPECT_EQ(rtplan::test_support::SnapshotFolder(target), before);
+
+    fs::remove(disk / "filler");
+    Result retry = Run({"apply", plan});
+    EXPECT_EQ(retry.status, 0) << retry.out << retry.err;
+    EXPECT_FALSE(fs::exists(plan)) << "a finished run removes its plan folder";
+    EXPECT_EQ(ReadFile(target / "vtx-rt/apps/datalogger.app"),
+              ReadFile(catalog_ / "apps/files/datalogger-1.1.app"));
+}
+
+// Two plans from one state: once the first has run, the second is stale and refused with
+// the target unchanged; plans shows it as stale and discard removes it.
+TEST_F(CliTest, ASecondPlanFromTheSameStateIsStale) {
+    fs::path target = ExampleTarget();
+    Result first = Run(On(target, {"install", "Data Logger"}));
+    Result second = Run(On(target, {"uninstall", "Diagnostics"}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    json listed = ParseJson(Run({"--out", (base_ / "out").string(), "plans", "--json"}));
+    ASSERT_EQ(listed["plans"].size(), 2u);
+    for (const json& plan : listed["plans"]) EXPECT_EQ(plan["state"], "ready") << plan.dump();
+
+    ASSERT_EQ(Run({"apply", PlanFolder(first.out)}).status, 0);
+    const auto before = rtplan::test_support::SnapshotFolder(target);
+    Result stale = Run({"run-script", ScriptPath(second.out), "--target-root", target.string()});
+    EXPECT_EQ(stale.status, 1);
+    EXPECT_TRUE(Contains(stale.err, "is stale")) << stale.err;
+    EXPECT_TRUE(Contains(stale.err, "the target's configuration /vtx-rt/system/config.cdf changed"))
+        << stale.err;
+    EXPECT_EQ(rtplan::test_support::SnapshotFolder(target), before);
+    EXPECT_EQ(Run({"apply", PlanFolder(second.out)}).status, 1);
+
+    listed = ParseJson(Run({"--out", (base_ / "out").string(), "plans", "--json"}));
+    ASSERT_EQ(listed["plans"].size(), 1u);
+    EXPECT_EQ(listed["plans"][0]["state"].get<std::string>().rfind("stale: ", 0), 0u);
+    ASSERT_EQ(Run({"discard", PlanFolder(second.out)}).status, 0);
+    EXPECT_TRUE(fs::is_empty(base_ / "out"));
+}
+
+// A script with no plan.json beside it runs only with --no-plan-check, and then its ldel
+// lines reach only the planner's files in its own folder.
+TEST_F(CliTest, HandMadeScriptsNeedNoPlanCheckAndDeleteOnlyTheirOwnOutput) {
+    fs::path target = FreshTarget("PPC4");
+    WriteFile(base_ / "some/folder/rtcfg-mydata.txt", "precious");
+    WriteFile(base_ / "mine/rtcfg-own.txt", "own output");
+    struct Case {
+        std::string ldel;
+        bool noPlanCheck;
+        int status;
+        std::string expected;  // in stdout or stderr
+    };
+    const Case cases[] = {
+        {(base_ / "mine/rtcfg-own.txt").string(), false, 1, "has no plan.json beside it"},
+        {(base_ / "some/folder/rtcfg-mydata.txt").string(), true, 1,
+         "not in this plan's output folder"},
+        {(base_ / "mine/rtcfg-own.txt").string(), true, 0, "Script done"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(base_ / "mine/script.txt", "mkdir\t/vtx-rt\nldel\t" + c.ldel + "\n");
+        std::vector<std::string> args = {"run-script", (base_ / "mine/script.txt").string(),
+                                         "--target-root", target.string()};
+        if (c.noPlanCheck) args.push_back("--no-plan-check");
+        Result result = Run(args);
+        EXPECT_EQ(result.status, c.status) << c.ldel << result.out << result.err;
+        EXPECT_TRUE(Contains(result.out + result.err, c.expected)) << result.out << result.err;
+        EXPECT_EQ(fs::exists(target / "vtx-rt"), c.status == 0);
+    }
+    EXPECT_EQ(ReadFile(base_ / "some/folder/rtcfg-mydata.txt"), "precious");
+    EXPECT_FALSE(fs::exists(base_ / "mine/rtcfg-own.txt"));
+}
+
+// init-target on a populated target says what it would overwrite and changes nothing;
+// --force overwrites the facts.
+TEST_F(CliTest, InitTargetRefusesAPopulatedTargetUnlessForced) {
+    fs::path target = ExampleTarget();
+    const auto before = rtplan::test_support::SnapshotFolder(target);
+    std::vector<std::string> init = {"init-target", target.string(), "--processor",  "PPC4",
+                                     "--os",        "Nimbus",        "--os-version", "11.4"};
+    Result refused = Run(init);
+    EXPECT_EQ(refused.status, 1);
+    for (const char* part : {"is already a target folder: processor ARM7, OS Nimbus 11.4",
+                             "would become processor PPC4", "--force"}) {
+        EXPECT_TRUE(Contains(refused.err, part)) << part << " in:\n" << refused.err;
+    }
+    auto after = rtplan::test_support::SnapshotFolder(target);
+    after.erase(".rtplan-lock");
+    EXPECT_EQ(after, before);
+    init.push_back("--force");
+    Result forced = Run(init);
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(Contains(forced.out, "Overwritten: ")) << forced.out;
+    EXPECT_EQ(ParseJson(Run(On(target, {"status", "--json"})))["target"]["processor"], "PPC4");
+}
+
+// While another process holds the target folder, a change with --no-wait fails at once
+// and changes nothing.
+TEST_F(CliTest, ALockedTargetIsLeftAloneWithNoWait) {
+    fs::path target = ExampleTarget();
+    int fd = ::open((target / ".rtplan-lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto before = rtplan::test_support::SnapshotFolder(target);
+    Result result = Run(On(target, {"install", "Data Logger", "--apply", "--no-wait"}));
+    ::close(fd);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(Contains(result.err, "is in use by another rtplan")) << result.err;
+    EXPECT_EQ(rtplan::test_support::SnapshotFolder(target), before);
+    EXPECT_FALSE(fs::exists(base_ / "out"));
+}
+
+// A target folder this user cannot write (here a read-only mount; needs root): a plan is
+// still made, without the lock; applying it fails, naming the operation and the error.
+TEST_F(CliTest, AReadOnlyTargetIsPlannedForButNotChanged) {
+    fs::path writable = ExampleTarget();
+    fs::path target = base_ / "read-only";
+    fs::create_directories(target);
+    if (::geteuid() != 0 ||
+        ::mount(writable.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    struct Unmount {
+        fs::path path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{target};
+    ASSERT_EQ(::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+              0);
+    Result planned = Run(On(target, {"install", "Data Logger"}));
+    EXPECT_EQ(planned.status, 0) << planned.out << planned.err;
+    EXPECT_TRUE(Contains(planned.err, "planning without the lock")) << planned.err;
+    Result applied = Run({"apply", PlanFolder(planned.out)});
+    EXPECT_EQ(applied.status, 1) << applied.out;
+    EXPECT_TRUE(Contains(applied.err, "open lock file " + (target / ".rtplan-lock").string() +
+                                          " failed: Read-only file system"))
+        << applied.err;
+}
+
+// A case folder replays its request anywhere with the same result, and says so when the
+// result differs.
+TEST_F(CliTest, DumpCaseWritesAFolderThatRunCaseReplays) {
+    fs::path target = ExampleTarget();
+    fs::path folder = base_ / "case";
+    Result dump = Run({"--catalog", catalog_.string(), "--target-root", target.string(), "--out",
+                       folder.string(), "dump-case", "check", "install", "Web Dashboard"});
+    ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+    EXPECT_TRUE(Contains(dump.out, "refused: MissingRequired")) << dump.out;
+    EXPECT_TRUE(fs::is_regular_file(folder / "config.cdf"));
+    fs::copy(folder, base_ / "elsewhere", fs::copy_options::recursive);
+    fs::remove_all(folder);
+    Result same = Run({"run-case", (base_ / "elsewhere").string()});
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_TRUE(Contains(same.out, "Same result as recorded")) << same.out;
+    // Another package in the request: accepted, not what was recorded.
+    json kase = json::parse(ReadFile(base_ / "elsewhere/case.json"));
+    kase["request"]["names"] = {"Data Logger"};
+    WriteFile(base_ / "elsewhere/case.json", kase.dump());
+    Result differs = Run({"run-case", (base_ / "elsewhere").string()});
+    EXPECT_EQ(differs.status, 1) << differs.out;
+    EXPECT_TRUE(Contains(differs.out, "Differs from the recorded result")) << differs.out;
+}
+
+// stack lock records what a stack resolves to; stack apply --lock applies exactly that or
+// refuses with what differs, leaving no plan folder.
+TEST_F(CliTest, StackLockHoldsAStackToItsPackages) {
+    fs::path target = FreshTarget("ARM7");
+    fs::path lock = base_ / "logging.lock";
+    Result locked = Run({"--catalog", catalog_.string(), "--target-root", target.string(), "--out",
+                         lock.string(), "stack", "lock", "Logging Station"});
+    ASSERT_EQ(locked.status, 0) << locked.err;
+    EXPECT_EQ(ParseJson(Result{0, ReadFile(lock), ""})["packages"].size(), 4u);
+    Result differs = Run(On(target, {"stack", "apply", "Logging Station", "--addon",
+                                     "Web Dashboard", "--lock", lock.string()}));
+    EXPECT_EQ(differs.status, 1);
+    EXPECT_TRUE(Contains(differs.out, "Web Dashboard 1.2 would be installed")) << differs.out;
+    EXPECT_TRUE(!fs::exists(base_ / "out") || fs::is_empty(base_ / "out"));
+    Result applied =
+        Run(On(target, {"stack", "apply", "Logging Station", "--lock", lock.string(), "--apply"}));
+    EXPECT_EQ(applied.status, 0) << applied.out << applied.err;
+}
+
 TEST_F(CliTest, EveryCommandHasHelp) {
     const std::vector<std::vector<std::string>> commands = {{"packages"},
                                                             {"show"},
@@ -518,7 +792,14 @@ TEST_F(CliTest, EveryCommandHasHelp) {
                                                             {"linked"},
                                                             {"graph"},
                                                             {"run-script"},
-                                                            {"init-target"}};
+                                                            {"init-target"},
+                                                            {"apply"},
+                                                            {"plans"},
+                                                            {"discard"},
+                                                            {"recover"},
+                                                            {"dump-case"},
+                                                            {"run-case"},
+                                                            {"stack", "lock"}};
     for (std::vector<std::string> command : commands) {
         command.push_back("--help");
         Result result = Run(command);

@@ -4,6 +4,7 @@
 
 #ifdef RTPLAN_HAVE_TOOL_FILES
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "../support/file_fixtures.h"
+#include "../support/folder_snapshot.h"
 #include "script_runner.h"
 #include "target_path.h"
+#include "undo_journal.h"
 
 namespace rtplan::tool {
 namespace {
@@ -48,13 +51,25 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // Parses and runs script text; the script must parse.
-    ScriptRun Run(const std::string& text) {
+    // Parses and runs script text, with the host folder as the output folder; the script
+    // must parse.
+    ScriptRun Run(const std::string& text, bool undo = false) {
         std::vector<ScriptAction> parsed;
         ScriptError error;
         EXPECT_TRUE(ParseActionScript(text, parsed, error)) << error.message;
         actions_ = parsed;
-        return RunActionScript(actions_, root_, nullptr);
+        RunOptions options;
+        options.outputFolder = base_ / "host";
+        options.undo = undo;
+        return RunActionScript(actions_, root_, options, nullptr);
+    }
+
+    // The commit protocol of a planner script: the configuration kept as the backup, the
+    // new one sent from host file, the backup deleted.
+    std::string CommitLines(const std::string& hostFile) const {
+        return "rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\nsend\t" +
+               Host(hostFile).string() +
+               "\t/vtx-rt/system/config.cdf\ndel\t/vtx-rt/system/config.old\n";
     }
 
     fs::path base_;
@@ -197,6 +212,13 @@ TEST_F(RunnerTest, UnsafeScriptsAreRefusedBeforeAnythingIsDone) {
         {"send\t" + Host("missing").string() + "\t/a/f", 2, "does not exist"},
         {"send\t" + (base_ / "host").string() + "\t/a/f", 2, "not a regular file"},
         {"ldel\t" + Host("keep.txt").string(), 2, "only the planner's own output files"},
+        // A file with the planner's prefix outside this plan's output folder.
+        {"ldel\t" + (base_ / "outside" / "rtcfg-mydata.txt").string(), 2,
+         "not in this plan's output folder"},
+        // The tool's own files in the target folder.
+        {"del\t/.rtplan-target", 2, "the tool's own files"},
+        {"send\t" + payload + "\t/.RTPLAN-undo/journal", 2, "the tool's own files"},
+        {"send\t" + payload + "\t/vtx-rt/.x.rtplan-part", 2, "the tool's own files"},
     };
     for (const Case& c : cases) {
         ScriptRun run = Run("mkdir\t/first\n" + c.line + "\n");
@@ -241,8 +263,11 @@ TEST_F(RunnerTest, CarriesOutAPlannerScript) {
         "\n"
         "ldel\t" +
         Host("rtftpCCCC").string() + "\n";
-    ScriptRun run = Run(script);
+    ScriptRun run = Run(script, true);
     ASSERT_TRUE(run.ok) << run.error.line << ": " << run.error.message;
+    // The commit took the undo folder along.
+    EXPECT_FALSE(fs::exists(Target(kUndoFolderName)));
+    EXPECT_FALSE(FindUnfinishedChange(root_).has_value());
     EXPECT_EQ(Read(Target("vtx-rt/system/config.cdf")), "<configuration/>");
     EXPECT_EQ(Read(Target("vtx-rt/bin/corert.so")), "runtime");
     EXPECT_EQ(Read(Target("vtx-rt.ini")), "[RUNTIME]\r\nThreads=8\r\n");
@@ -265,12 +290,7 @@ TEST_F(RunnerTest, CarriesOutAPlannerScript) {
     // Run against a target that has a configuration file: the rename keeps it as the
     // backup until the new one is in, then the backup goes.
     Write(Host("rtcfgDDDD"), "<second/>");
-    ScriptRun second =
-        Run("rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old\n"
-            "send\t" +
-            Host("rtcfgDDDD").string() +
-            "\t/vtx-rt/system/config.cdf\n"
-            "del\t/vtx-rt/system/config.old\n");
+    ScriptRun second = Run(CommitLines("rtcfgDDDD"));
     ASSERT_TRUE(second.ok) << second.error.message;
     for (const StepOutcome& step : second.steps) EXPECT_EQ(step.status, StepStatus::Done);
     EXPECT_EQ(Read(Target("vtx-rt/system/config.cdf")), "<second/>");
@@ -312,6 +332,144 @@ TEST_F(RunnerTest, PassesOverWhatIsNotThereAndStopsAtRealFailures) {
         }
     }
     EXPECT_TRUE(fs::exists(Target("apps/keep.app")));
+}
+
+// The injected failing write: a folder in the place of the file a send writes beside its
+// destination makes that send fail, as a full disk would.
+void BlockSend(const fs::path& destination) {
+    fs::create_directories(destination.parent_path() /
+                           ("." + destination.filename().string() + ".rtplan-part"));
+}
+
+// Wherever a run fails, the target holds an unfinished change until RecoverTarget puts it
+// back byte for byte (contents, modes, folders), and the planner's host files are kept.
+TEST_F(RunnerTest, AFailedRunIsPutBackByteForByte) {
+    Write(Host("rtcfgNEW"), "<new configuration/>");
+    Write(Host("a-new"), "new a");
+    fs::permissions(Host("a-new"), fs::perms::owner_read | fs::perms::owner_write);
+    Write(Host("c-new"), "new c");
+    const std::vector<std::string> lines = {
+        "mkdir\t/vtx-rt/new",
+        "rename\t/vtx-rt/system/config.cdf\t/vtx-rt/system/config.old",
+        "send\t" + Host("rtcfgNEW").string() + "\t/vtx-rt/system/config.cdf",
+        "send\t" + Host("a-new").string() + "\t/vtx-rt/bin/a.so",
+        "del\t/vtx-rt/b.ini",
+        "send\t" + Host("c-new").string() + "\t/vtx-rt/new/c.txt",
+        "rename\t/vtx-rt/gone.txt\t/vtx-rt/bin/a.so",
+        "rmdir\t/vtx-rt/empty/",
+        "ldel\t" + Host("rtcfgNEW").string(),
+        "del\t/vtx-rt/system/config.old",
+    };
+    const std::string failing = "send\t" + Host("c-new").string() + "\t/vtx-rt/bin/fail.so";
+    for (std::size_t failAt = 0; failAt < lines.size(); ++failAt) {
+        fs::remove_all(base_ / "target");
+        Write(Target("vtx-rt/system/config.cdf"), "<old configuration/>");
+        Write(Target("vtx-rt/bin/a.so"), "old a");
+        fs::permissions(Target("vtx-rt/bin/a.so"), fs::perms::owner_all | fs::perms::group_read);
+        Write(Target("vtx-rt/b.ini"), "[B]\r\n");
+        Write(Target("vtx-rt/gone.txt"), "moved over a.so");
+        fs::create_directories(Target("vtx-rt/empty"));
+        BlockSend(Target("vtx-rt/bin/fail.so"));
+        const auto before = test_support::SnapshotFolder(base_ / "target");
+
+        std::string script;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i == failAt) script += failing + "\n";
+            script += lines[i] + "\n";
+        }
+        ScriptRun run = Run(script, true);
+        EXPECT_FALSE(run.ok) << failAt;
+        EXPECT_TRUE(run.started) << failAt;
+        EXPECT_EQ(run.error.line, static_cast<int>(failAt) + 1);
+        EXPECT_NE(run.error.message.find("failed: Is a directory"), std::string::npos)
+            << run.error.message;
+        EXPECT_FALSE(run.notDone.empty());
+        EXPECT_TRUE(fs::exists(Host("rtcfgNEW"))) << "the ldel lines wait for a complete run";
+        ASSERT_TRUE(run.unfinished) << failAt;
+        ASSERT_TRUE(FindUnfinishedChange(root_).has_value()) << failAt;
+
+        Recovery recovery = RecoverTarget(root_);
+        ASSERT_TRUE(recovery.ok) << recovery.problem;
+        EXPECT_EQ(test_support::SnapshotFolder(base_ / "target"), before) << failAt;
+        EXPECT_FALSE(FindUnfinishedChange(root_).has_value());
+    }
+}
+
+// A line that fails after the commit leaves a complete change and no undo folder.
+TEST_F(RunnerTest, AFailureAfterTheCommitLeavesTheChangeComplete) {
+    Write(Target("vtx-rt/system/config.cdf"), "<old/>");
+    Write(Target("vtx-rt/file"), "not a folder");
+    Write(Host("rtcfgNEW"), "<new/>");
+    ScriptRun run = Run(CommitLines("rtcfgNEW") + "rmdir\t/vtx-rt/file\n", true);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.error.line, 4);
+    EXPECT_TRUE(run.committed);
+    EXPECT_FALSE(run.unfinished);
+    EXPECT_FALSE(FindUnfinishedChange(root_).has_value());
+    EXPECT_EQ(Read(Target("vtx-rt/system/config.cdf")), "<new/>");
+}
+
+// A send replaces a file only once the new bytes are complete, and gives the file the mode
+// of the one it replaces, or 0644 for a new one (whatever the source's mode).
+TEST_F(RunnerTest, SendsReplaceWholeFilesWithTheirModes) {
+    Write(Host("source"), "new bytes");
+    fs::permissions(Host("source"), fs::perms::owner_read | fs::perms::owner_write);
+    struct Case {
+        const char* name;
+        int existingMode;  // -1: no file there before
+        bool blocked;      // the write fails
+        unsigned mode;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"new.so", -1, false, 0644, "new bytes"},
+        {"group.so", 0640, false, 0640, "new bytes"},
+        {"exec.so", 0755, false, 0755, "new bytes"},
+        {"kept.so", 0644, true, 0644, "old bytes"},
+    };
+    for (const Case& c : cases) {
+        fs::path destination = Target(std::string("bin/") + c.name);
+        if (c.existingMode >= 0) {
+            Write(destination, "old bytes");
+            fs::permissions(destination, static_cast<fs::perms>(c.existingMode));
+        }
+        if (c.blocked) BlockSend(destination);
+        fs::create_directories(destination.parent_path());
+        ScriptRun run = Run("send\t" + Host("source").string() + "\t/bin/" + c.name + "\n");
+        EXPECT_EQ(run.ok, !c.blocked) << c.name << ": " << run.error.message;
+        struct stat info {};
+        ASSERT_EQ(::stat(destination.c_str(), &info), 0) << c.name;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(Read(destination), c.content) << c.name;
+    }
+}
+
+// What recovery does beyond the journal's steps: without a journal the configuration
+// backup is the last complete configuration; after a recorded commit only the clean-up
+// was left.
+TEST_F(RunnerTest, RecoveryWithoutJournalOrAfterTheCommit) {
+    struct Case {
+        const char* journal;  // nullptr: no undo folder
+        const char* configuration;
+    };
+    const Case cases[] = {
+        {nullptr, "<old/>"},
+        {"rtplan undo journal 1\nscript\t/s\nplan\t\nstarted\tt\ncommit\n", "<new/>"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(base_ / "target");
+        Write(Target("vtx-rt/system/config.old"), "<old/>");
+        Write(Target("vtx-rt/system/config.cdf"), "<new/>");
+        if (c.journal != nullptr)
+            Write(Target(std::string(kUndoFolderName) + "/journal"), c.journal);
+        ASSERT_TRUE(FindUnfinishedChange(root_).has_value());
+        Recovery recovery = RecoverTarget(root_);
+        ASSERT_TRUE(recovery.ok) << recovery.problem;
+        EXPECT_EQ(Read(Target("vtx-rt/system/config.cdf")), c.configuration);
+        EXPECT_FALSE(fs::exists(Target("vtx-rt/system/config.old")));
+        EXPECT_FALSE(fs::exists(Target(kUndoFolderName)));
+    }
+    EXPECT_TRUE(RecoverTarget(root_).nothingToDo);
 }
 
 // A link that an earlier action moves into place is caught when the later action runs:

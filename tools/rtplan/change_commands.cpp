@@ -6,9 +6,11 @@
 #include <optional>
 #include <system_error>
 
+#include "case_commands.h"
 #include "folder_commands.h"
 #include "library_calls.h"
 #include "name_lookup.h"
+#include "plan_commands.h"
 #include "query_commands.h"
 #include "script_runner.h"
 #include "tool_error.h"
@@ -69,39 +71,37 @@ std::string ExactName(RtComponent* component) {
     return identity.name + "@" + (identity.version.empty() ? std::string("0") : identity.version);
 }
 
-// While alive, the library writes any target output into a private folder that is
-// removed afterwards: for trial calls on a duplicate configuration.
-class ScratchOutput {
-public:
-    ScratchOutput() {
-        const char* old = std::getenv("TMPDIR");
-        if (old != nullptr) previous_ = old;
-        std::string pattern =
-            (previous_.empty() ? std::string("/tmp") : previous_) + "/rtplan-trial-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) != nullptr) {
-            folder_ = name.data();
-            ::setenv("TMPDIR", folder_.c_str(), 1);
-        }
-    }
-    ~ScratchOutput() {
-        if (previous_.empty()) {
-            ::unsetenv("TMPDIR");
-        } else {
-            ::setenv("TMPDIR", previous_.c_str(), 1);
-        }
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-    }
-    ScratchOutput(const ScratchOutput&) = delete;
-    ScratchOutput& operator=(const ScratchOutput&) = delete;
-    bool Ready() const { return !folder_.empty(); }
-
-private:
-    std::string previous_;
-    std::string folder_;
+// What the library answered to a change tried on a duplicate configuration, with its
+// output written into a folder that is removed afterwards.
+struct Trial {
+    bool ran = false;
+    int32_t code = 0;
+    std::vector<PairLine> pairs;
 };
+
+Trial TrialChange(LibrarySession& session, const std::vector<RtComponent*>& removals,
+                  std::vector<RtComponent*> installs) {
+    Trial trial;
+    ConfigurationPtr duplicate = session.OpenDuplicate();
+    std::vector<RtComponent*> mapped;
+    for (RtComponent* component : removals) {
+        mapped.push_back(FindComponent(session, ExactName(component), duplicate.get()));
+    }
+    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(installs)),
+                                       nullptr);
+    TextBuffer problems(kProblemBufferSize);
+    TextBuffer script(kScriptBufferSize, '\0');
+    NewPlanFolder scratch;
+    std::string ignored;
+    if (!scratch.Create(PlanBase(""), ignored)) return trial;
+    scratch.PointTemporaryFolder();
+    trial.code = Change(duplicate.get(), Data(mapped), Count(mapped), Data(installs),
+                        Count(installs), blockers.data(), static_cast<int32_t>(blockers.size()),
+                        problems.data(), problems.size(), script.data(), script.size());
+    trial.ran = true;
+    trial.pairs = ParsePairList(problems.Lines());
+    return trial;
+}
 
 // The pairs that say which installed component blocks which removal. The validation
 // exports report only the blocked components; a change reports the blockers, and a
@@ -110,23 +110,23 @@ std::optional<std::vector<PairLine>> BlockerPairs(LibrarySession& session,
                                                   const std::vector<RtComponent*>& removals,
                                                   const std::vector<RtComponent*>& installs,
                                                   int32_t expected) {
-    ConfigurationPtr duplicate = session.OpenDuplicate();
-    std::vector<RtComponent*> mapped;
-    for (RtComponent* component : removals) {
-        mapped.push_back(FindComponent(session, ExactName(component), duplicate.get()));
+    Trial trial = TrialChange(session, removals, installs);
+    if (!trial.ran || trial.code != expected) return std::nullopt;
+    return trial.pairs;
+}
+
+// A request the validation accepts is tried with its output, so that a check fails where
+// the change would: the new configuration file or the INI files cannot be written.
+void RefuseFailingOutput(LibrarySession& session, const std::vector<RtComponent*>& removals,
+                         const std::vector<RtComponent*>& installs) {
+    Trial trial = TrialChange(session, removals, installs);
+    if (trial.ran && trial.code == RTPLAN_FILE_IO_ERROR) {
+        throw ToolError(kExitFailed,
+                        "check failed: the planner accepts the request, but writing the "
+                        "change's output failed: " +
+                            ErrorMessage(trial.code),
+                        trial.code);
     }
-    std::vector<RtComponent*> install = installs;
-    std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)),
-                                       nullptr);
-    TextBuffer problems(kProblemBufferSize);
-    TextBuffer script(kScriptBufferSize, '\0');
-    ScratchOutput scratch;
-    if (!scratch.Ready()) return std::nullopt;
-    int32_t code = Change(duplicate.get(), Data(mapped), Count(mapped), Data(install),
-                          Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
-                          problems.data(), problems.size(), script.data(), script.size());
-    if (code != expected) return std::nullopt;
-    return ParsePairList(problems.Lines());
 }
 
 int Verdict(CommandContext& context, int32_t code, const std::vector<PairLine>& pairs,
@@ -196,17 +196,25 @@ void RequireApplyTarget(const CommandContext& context) {
     }
 }
 
-// After the library accepted a change: reports the script, records a planned OS update in
-// the target folder and, with --apply, runs the script into the folder.
-// problemContext is taken before the call, while the configuration still holds the
+// After the library answered a change: a refusal is reported and its plan folder goes;
+// an accepted change keeps its plan folder with plan.json, reports the script, records a
+// planned OS update in the target folder and, with --apply, runs the script into the
+// folder. problemContext is taken before the call, while the configuration still holds the
 // components the request removes.
 int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script,
                  const TextBuffer& problems, ProblemContext problemContext,
-                 const std::vector<RtComponent*>& requested) {
+                 const std::vector<RtComponent*>& requested, NewPlanFolder& plan) {
     LibrarySession& session = context.Session();
     if (code == RTPLAN_BUFFER_OVERFLOW) {
-        throw ToolError(kExitRefused,
+        throw ToolError(kExitFailed,
                         "the change was planned and written, but its script path did not fit",
+                        code);
+    }
+    if (code == RTPLAN_FILE_IO_ERROR) {
+        throw ToolError(kExitFailed,
+                        "planning failed: the planner could not write the change's output "
+                        "files into " +
+                            plan.Path().string() + ": " + ErrorMessage(code),
                         code);
     }
     if (code != 0) {
@@ -218,39 +226,39 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
         return kExitRefused;
     }
     std::string scriptPath = script.Raw();
+    // A configuration file does not hold the OS: the plan records the version the change
+    // gives the target, and the folder's settings take it once the script has run.
+    std::optional<std::string> osVersion;
+    if (session.HasTargetFolder()) osVersion = PlannedOsVersion(session, requested, scriptPath);
+    std::string problem;
+    if (!WritePlanRecord(context, problemContext.installed, osVersion, plan.Path(), scriptPath,
+                         problem))
+        throw ToolError(kExitFailed, "planning failed: " + problem);
+    plan.Keep();
+    context.doc["planFolder"] = plan.Path().string();
     context.doc["script"] = scriptPath;
     context.doc["components"] = ComponentsJson(session.Installed());
+    if (osVersion) context.doc["plannedOsVersion"] = *osVersion;
     if (!context.json) {
         context.out << "Change planned. The target will hold:\n";
         PrintComponents(context.out, session.Installed());
+        context.out << "Plan folder: " << plan.Path().string() << '\n';
         context.out << "Action script: " << scriptPath << '\n';
-    }
-    if (!session.HasTargetFolder()) return kExitSuccess;
-
-    // A configuration file does not hold the OS; the folder's settings take the new
-    // version once the script has run into the folder (now with --apply, or later with
-    // run-script). A change planned afresh replaces any earlier plan.
-    std::optional<std::string> osVersion = PlannedOsVersion(session, requested, scriptPath);
-    TargetSettings& settings = session.Settings();
-    bool hadPlan = !settings.pendingScript.empty();
-    settings.pendingScript.clear();
-    settings.pendingOsVersion.clear();
-    if (osVersion) {
-        std::error_code ec;
-        settings.pendingScript = fs::weakly_canonical(fs::absolute(scriptPath), ec).string();
-        settings.pendingOsVersion = *osVersion;
-        context.doc["plannedOsVersion"] = *osVersion;
-        if (!context.json) {
-            context.out << "The target's OS becomes " << settings.os << " " << *osVersion
+        if (osVersion) {
+            context.out << "The target's OS becomes " << session.Target().os << " " << *osVersion
                         << " once the script has run.\n";
         }
     }
-    if (hadPlan || osVersion) session.SaveSettings();
-    if (!context.Args().apply) return kExitSuccess;
+    if (!session.HasTargetFolder()) return kExitSuccess;
+    if (!context.Args().apply) {
+        if (!context.json)
+            context.out << "Run it with: rtplan apply " << plan.Path().string() << '\n';
+        return kExitSuccess;
+    }
     Json report;
-    bool ok = RunScriptInto(context, session.Folder(), scriptPath, report);
+    bool ok = RunScriptInto(context, session.Folder(), scriptPath, plan.Path(), report);
     context.doc["applied"] = report;
-    return ok ? kExitSuccess : kExitRefused;
+    return ok ? kExitSuccess : kExitFailed;
 }
 
 RtStack* StackArgument(LibrarySession& session, const std::string& name) {
@@ -296,6 +304,7 @@ int CheckInstallCommand(CommandContext& context) {
     TextBuffer problems(kProblemBufferSize);
     int32_t code = ValidateInstall(session.Configuration(), Data(install), Count(install),
                                    problems.data(), problems.size());
+    if (code == 0) RefuseFailingOutput(session, {}, install);
     return Verdict(context, code, ParsePairList(problems.Lines()), {},
                    "the packages can be installed.");
 }
@@ -306,6 +315,7 @@ int CheckUninstallCommand(CommandContext& context) {
     std::vector<RtComponent*> blocked(static_cast<std::size_t>(kBlockerSlots), nullptr);
     int32_t code = ValidateUnInstall(session.Configuration(), Data(removals), Count(removals),
                                      blocked.data(), kBlockerSlots);
+    if (code == 0) RefuseFailingOutput(session, removals, {});
     std::vector<PairLine> pairs;
     if (code != 0) {
         if (auto detailed = BlockerPairs(session, removals, {}, code)) {
@@ -336,6 +346,7 @@ int CheckChangeCommand(CommandContext& context) {
     int32_t code = ValidateChange(
         session.Configuration(), Data(removals), Count(removals), Data(install), Count(install),
         blockers.data(), static_cast<int32_t>(blockers.size()), problems.data(), problems.size());
+    if (code == 0) RefuseFailingOutput(session, removals, install);
     std::vector<PairLine> pairs = ParsePairList(problems.Lines());
     if (code != 0 && !removals.empty()) {
         if (auto detailed = BlockerPairs(session, removals, install, code)) pairs = *detailed;
@@ -348,11 +359,13 @@ int InstallCommand(CommandContext& context) {
     RequireApplyTarget(context);
     std::vector<RtComponent*> install = Packages(session, context.Args().names);
     ProblemContext problemContext = MakeProblemContext(session, 0, {});
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Install(session.Configuration(), Data(install), Count(install), script.data(),
                            script.size(), problems.data(), problems.size());
-    return FinishChange(context, code, script, problems, problemContext, install);
+    return FinishChange(context, code, script, problems, problemContext, install, plan);
 }
 
 int UninstallCommand(CommandContext& context) {
@@ -362,12 +375,14 @@ int UninstallCommand(CommandContext& context) {
     ProblemContext problemContext = MakeProblemContext(session, 0, removals);
     // A change without installs is an uninstall that also reports who blocks what.
     std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots), nullptr);
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), nullptr, 0,
                           blockers.data(), kBlockerSlots, problems.data(), problems.size(),
                           script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, {});
+    return FinishChange(context, code, script, problems, problemContext, {}, plan);
 }
 
 int ChangeCommand(CommandContext& context) {
@@ -381,22 +396,26 @@ int ChangeCommand(CommandContext& context) {
     ProblemContext problemContext = MakeProblemContext(session, 0, removals);
     std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots + Count(install)),
                                        nullptr);
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), Data(install),
                           Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
                           problems.data(), problems.size(), script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, install);
+    return FinishChange(context, code, script, problems, problemContext, install, plan);
 }
 
 int UninstallAllCommand(CommandContext& context) {
     LibrarySession& session = context.Session();
     RequireApplyTarget(context);
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(1);
     ProblemContext problemContext = MakeProblemContext(session, 0, session.Installed());
     int32_t code = UninstallAll(session.Configuration(), script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, {});
+    return FinishChange(context, code, script, problems, problemContext, {}, plan);
 }
 
 int StackVerifyCommand(CommandContext& context) {
@@ -424,12 +443,17 @@ int StackApplyCommand(CommandContext& context) {
     // The verification names the components the stack removes, for the problem table.
     StackCheck check = CheckStack(session, stack, addons);
     ProblemContext problemContext = MakeProblemContext(session, 0, check.removals);
+    NewPlanFolder plan;
+    StartPlan(context, plan);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = ApplySoftwareStackWithAddons(session.Configuration(), stack, Data(addons),
                                                 Count(addons), problems.data(), problems.size(),
                                                 script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, addons);
+    if (code == 0 && !context.Args().lockFile.empty() &&
+        !MatchesStackLock(context, context.Args().lockFile))
+        return kExitRefused;
+    return FinishChange(context, code, script, problems, problemContext, addons, plan);
 }
 
 }  // namespace rtplan::tool

@@ -13,16 +13,17 @@ namespace {
 
 const char* const kFooter =
     "Exit status: 0 success, 1 a request the planner refused (its code and message are\n"
-    "printed), 2 a usage error. Package and component names are GUIDs or titles, matched\n"
-    "ignoring case, optionally followed by @VERSION.";
+    "printed) or an operation that failed, 2 a usage error. Package and component names are\n"
+    "GUIDs or titles, matched ignoring case, optionally followed by @VERSION.";
 
 // Subcommand help does not repeat the common options; it names them.
 const char* const kCommandFooter =
     "Common options (before or after the command, see rtplan --help): --catalog DIR,\n"
     "--cdf FILE, --config FILE or --target-root DIR, --processor P, --os NAME,\n"
-    "--os-version V, --device-group G, --ini TARGETPATH=FILE, --out DIR, --json.\n"
+    "--os-version V, --device-group G, --ini TARGETPATH=FILE, --out DIR, --no-wait, --json.\n"
     "Exit status: 0 success, 1 a request the planner refused (its code and message are\n"
-    "printed), 2 a usage error. Package and component names are GUIDs or titles, matched\n"
+    "printed) or an operation that failed, 2 a usage error. Package and component names are GUIDs "
+    "or titles, matched\n"
     "ignoring case, optionally followed by @VERSION.";
 
 // Options whose value is kept only when given, so that the target folder's settings fill
@@ -87,9 +88,11 @@ void AddCommonOptions(Definition& d, Invocation& inv) {
         ->type_name("TARGETPATH=FILE")
         ->allow_extra_args(false);
     app.add_option("--out", c.out,
-                   "Folder for the action script, configuration and INI files written "
-                   "(default: the temporary folder)")
+                   "Folder in which each change gets its plan folder (default: the temporary "
+                   "folder); for dump-case the case folder, for stack lock the lock file")
         ->type_name("DIR");
+    app.add_flag("--no-wait", c.noWait,
+                 "Fail at once instead of waiting when another rtplan holds the target folder");
     app.add_flag("--json", c.json, "Print one JSON document instead of text");
 }
 
@@ -168,6 +171,15 @@ void AddCommands(Definition& d, Invocation& inv) {
                                      "Make the target's software the stack plus add-ons");
     addStackArgs(stackApply, true);
     addApply(stackApply);
+    stackApply
+        ->add_option("--lock", a.lockFile,
+                     "Apply exactly the packages recorded by stack lock, or refuse")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    addStackArgs(d.Command(stack, "lock", "stack lock",
+                           "Record the exact packages the stack resolves to on this target "
+                           "(--out FILE)"),
+                 true);
 
     CLI::App* linked = d.Command(&app, "linked", "linked",
                                  "What hangs together with a package or installed component");
@@ -198,11 +210,40 @@ void AddCommands(Definition& d, Invocation& inv) {
     runScript->add_option("SCRIPT", a.path, "The action script file")
         ->required()
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    runScript->add_flag("--no-plan-check", a.noPlanCheck,
+                        "Run a script that has no plan.json beside it (a hand-made one)");
 
     CLI::App* initTarget =
         d.Command(&app, "init-target", "init-target",
                   "Make DIR a target folder for the given processor, OS and device group");
     initTarget->add_option("DIR", a.path, "The target folder (created when missing)")->required();
+    initTarget->add_flag("--force", a.force, "Overwrite the facts of an existing target folder");
+
+    CLI::App* apply = d.Command(&app, "apply", "apply",
+                                "Run a plan folder's script into its target, unless stale");
+    apply->add_option("PLAN", a.path, "The plan folder (or its name under --out)")->required();
+    d.Command(&app, "plans", "plans", "List the pending plan folders under --out");
+    CLI::App* discard = d.Command(&app, "discard", "discard", "Remove a plan folder");
+    discard->add_option("PLAN", a.path, "The plan folder (or its name under --out)")->required();
+    CLI::App* recover =
+        d.Command(&app, "recover", "recover",
+                  "Put a target folder back as it was before a change that did not finish");
+    recover->add_option("DIR", a.path, "The target folder")->required();
+
+    CLI::App* dumpCase =
+        d.Command(&app, "dump-case", "dump-case",
+                  "Write a self-contained folder (--out DIR) that reproduces a request");
+    dumpCase->add_option("REQUEST", a.request, "The request, e.g. install \"Data Logger\"")
+        ->required();
+    // Everything after the first word of the request belongs to the request.
+    dumpCase->prefix_command();
+    CLI::App* runCase = d.Command(&app, "run-case", "run-case",
+                                  "Replay a folder made by dump-case and compare the result");
+    runCase->add_option("DIR", a.path, "The case folder")
+        ->required()
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+    runCase->add_flag("--record", a.record,
+                      "Store the result in the case instead of comparing (dump-case does this)");
 }
 
 bool WantsJson(int argc, char** argv) {
@@ -248,6 +289,19 @@ int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     // The deepest command word that was given names the command.
     for (const auto& [sub, text] : d.commands) {
         if (sub->parsed()) invocation.args.command = text;
+    }
+    // A dump-case request is parsed again, as a command line of its own, when it runs:
+    // every word but "dump-case" itself.
+    if (invocation.args.command == "dump-case") {
+        invocation.args.request.clear();
+        bool dropped = false;
+        for (int i = 1; i < argc; ++i) {
+            if (!dropped && std::string(argv[i]) == "dump-case") {
+                dropped = true;
+                continue;
+            }
+            invocation.args.request.push_back(argv[i]);
+        }
     }
     d.processor.Store(invocation.common.processor);
     d.os.Store(invocation.common.os);

@@ -20,15 +20,17 @@ struct CommonOptions {
     std::optional<std::string> osVersion;
     std::optional<std::string> deviceGroup;
     std::vector<std::string> inis;  // --ini TARGETPATH=FILE: LoadINIData
-    std::string out;                // --out DIR: where the target output is written
+    std::string out;                // --out DIR: where plan folders are made
     bool json = false;
+    bool noWait = false;  // --no-wait: fail at once when the target folder is locked
 };
 
 // The command and its own arguments.
 struct CommandArgs {
     // "packages", "show", "status", "check install", "check uninstall", "check change",
     // "install", "uninstall", "change", "uninstall-all", "stacks", "stack show",
-    // "stack verify", "stack apply", "linked", "graph", "run-script", "init-target".
+    // "stack verify", "stack apply", "stack lock", "linked", "graph", "run-script",
+    // "init-target", "apply", "plans", "discard", "recover", "dump-case", "run-case".
     std::string command;
     std::vector<std::string> names;    // packages, components or the stack/linked name
     std::vector<std::string> remove;   // change: components to remove
@@ -36,7 +38,8 @@ struct CommandArgs {
     std::vector<std::string> addons;   // stack verify/apply: --addon
     std::vector<std::string> with;     // linked: packages selected for installation
     std::vector<std::string> without;  // linked: components selected for removal
-    std::string path;                  // run-script SCRIPT, init-target DIR
+    std::string path;                  // run-script SCRIPT, init-target/recover DIR, PLAN
+    std::vector<std::string> request;  // dump-case: the words of the request
     std::string stack;                 // stack show/verify/apply NAME
     bool apply = false;                // run the written script into --target-root
     bool all = false;                  // stacks --all
@@ -45,6 +48,10 @@ struct CommandArgs {
     bool allLinks = false;             // linked --all-links
     bool asPackage = false;            // linked --package: NAME is a catalogue package
     bool packagesGraph = false;        // graph --packages
+    bool noPlanCheck = false;          // run-script --no-plan-check
+    bool force = false;                // init-target --force
+    std::string lockFile;              // stack apply --lock FILE
+    bool record = false;               // run-case --record: store the result, do not compare
 };
 
 struct Invocation {

@@ -4,9 +4,11 @@
 #include <functional>
 #include <map>
 
+#include "case_commands.h"
 #include "change_commands.h"
 #include "folder_commands.h"
 #include "library_calls.h"
+#include "plan_commands.h"
 #include "query_commands.h"
 #include "tool_error.h"
 
@@ -56,8 +58,31 @@ const std::map<std::string, Handler>& LibraryCommands() {
         {"uninstall-all", UninstallAllCommand},
         {"stack verify", StackVerifyCommand},
         {"stack apply", StackApplyCommand},
+        {"stack lock", StackLockCommand},
+        {"dump-case", DumpCaseCommand},
     };
     return commands;
+}
+
+// The commands that work without the planner, or set up their own runs of it.
+const std::map<std::string, Handler>& FolderCommands() {
+    static const std::map<std::string, Handler> commands = {
+        {"init-target", InitTargetCommand},
+        {"run-script", RunScriptCommand},
+        {"apply", ApplyCommand},
+        {"plans", PlansCommand},
+        {"discard", DiscardCommand},
+        {"recover", RecoverCommand},
+        {"run-case", RunCaseCommand},
+    };
+    return commands;
+}
+
+// The library commands that read a target folder and then change it: they hold its lock
+// from the first read to the last write, and refuse a folder with an unfinished change.
+bool ChangesTargetFolder(const std::string& command) {
+    return command == "install" || command == "uninstall" || command == "change" ||
+           command == "uninstall-all" || command == "stack apply";
 }
 
 void PrintError(CommandContext& context, const ToolError& error) {
@@ -77,22 +102,39 @@ void PrintError(CommandContext& context, const ToolError& error) {
 
 }  // namespace
 
-int RunCommand(const Invocation& invocation) {
-    CommandContext context{invocation};
+int RunCommand(const Invocation& invocation) { return RunCommand(invocation, std::cout); }
+
+int RunCommand(const Invocation& invocation, std::ostream& out) {
+    CommandContext context{invocation, nullptr, false, Json::object(), out};
     context.json = invocation.common.json;
     context.doc["command"] = invocation.args.command;
     int status = kExitSuccess;
     try {
         const std::string& command = invocation.args.command;
-        if (command == "init-target") {
-            status = InitTargetCommand(context);
-        } else if (command == "run-script") {
-            status = RunScriptCommand(context);
+        if (auto folderCommand = FolderCommands().find(command);
+            folderCommand != FolderCommands().end()) {
+            status = folderCommand->second(context);
         } else {
             auto found = LibraryCommands().find(command);
             if (found == LibraryCommands().end()) throw ToolError(kExitUsage, "no command given");
+            TargetLock lock;
+            if (ChangesTargetFolder(command) && !invocation.common.targetRoot.empty()) {
+                TargetRoot root;
+                std::string problem;
+                if (root.Open(invocation.common.targetRoot, problem)) {
+                    // A plan that is not applied writes nothing into the folder, so it can
+                    // be made for a folder this user cannot write (without the lock).
+                    if (!lock.Acquire(root.Folder(), !invocation.common.noWait, std::cerr,
+                                      problem)) {
+                        if (invocation.args.apply || lock.WasBusy())
+                            throw ToolError(kExitFailed, problem);
+                        std::cerr << "rtplan: warning: " << problem
+                                  << "; planning without the lock\n";
+                    }
+                    RefuseUnfinishedChange(root);
+                }
+            }
             LibrarySession session(invocation.common);
-            session.PrepareOutputFolder();
             session.LoadCatalogue();
             session.OpenTarget();
             context.session = &session;

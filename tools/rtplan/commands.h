@@ -29,6 +29,8 @@ struct CommandContext {
 
 // Runs the command and returns the exit status.
 int RunCommand(const Invocation& invocation);
+// The same with the command's output (text, or the JSON document) going to out.
+int RunCommand(const Invocation& invocation, std::ostream& out);
 
 // The installed components of configuration as a table (text) or a JSON array.
 void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components);

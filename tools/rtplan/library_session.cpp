@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "file_io.h"
 #include "library_calls.h"
 #include "tool_error.h"
 
@@ -29,19 +30,6 @@ void LibrarySession::LoadCatalogue() {
             std::cerr << "rtplan: warning: no packages read from " << file << '\n';
         }
     }
-}
-
-void LibrarySession::PrepareOutputFolder() {
-    if (options_.out.empty()) return;
-    std::error_code ec;
-    fs::create_directories(options_.out, ec);
-    fs::path folder = fs::absolute(options_.out, ec);
-    if (ec || !fs::is_directory(folder)) {
-        throw ToolError(kExitUsage, "cannot use output folder " + options_.out);
-    }
-    // The library writes its target output into the temporary folder it reads from
-    // TMPDIR afresh for every output.
-    ::setenv("TMPDIR", folder.c_str(), 1);
 }
 
 void LibrarySession::OpenTarget() {
@@ -86,10 +74,12 @@ ConfigurationPtr LibrarySession::BuildConfiguration() const {
         int32_t code = LoadConfiguration(configurationSource_.c_str(), target_.processor.c_str(),
                                          target_.os.c_str(), target_.osVersion.c_str(), 0, &raw);
         if (code != 0) {
-            throw ToolError(
-                kExitRefused,
-                "cannot load configuration " + configurationSource_ + ": " + ErrorMessage(code),
-                code);
+            bool io = code == RTPLAN_FILE_IO_ERROR;
+            throw ToolError(io ? kExitFailed : kExitRefused,
+                            std::string(io ? "loading" : "the planner refused") +
+                                " the configuration " + configurationSource_ +
+                                (io ? " failed: " : ": ") + ErrorMessage(code),
+                            code);
         }
     } else {
         raw = NewConfiguration(target_.processor.c_str(), target_.os.c_str(),
@@ -112,6 +102,7 @@ ConfigurationPtr LibrarySession::OpenDuplicate() const {
 
 void LibrarySession::CollectIniDocuments() {
     iniDocuments_.clear();
+    iniLookups_.clear();
     if (HasTargetFolder()) {
         // Every INI file that some catalogue package or installed component merges into is
         // handed over when the folder has it, so that a change that brings in a merge
@@ -130,12 +121,13 @@ void LibrarySession::CollectIniDocuments() {
             }
         }
         for (const std::string& name : SplitLines(names)) {
+            iniLookups_.push_back(name);
             std::optional<FoundTargetFile> found = FindTargetFile(root_, name);
             if (!found) continue;
             IniDocument document{found->targetPath, found->hostPath.string(), std::string()};
-            if (!ReadWholeFile(found->hostPath, document.text)) {
-                throw ToolError(kExitUsage, "cannot read target INI file " + document.source);
-            }
+            std::string problem;
+            if (!ReadFileText(found->hostPath, document.text, problem))
+                throw ToolError(kExitFailed, "reading the target's INI files failed: " + problem);
             // The planner takes no empty INI text; an empty file holds no setting anyway.
             if (!document.text.empty()) iniDocuments_.push_back(std::move(document));
         }
@@ -146,9 +138,9 @@ void LibrarySession::CollectIniDocuments() {
             throw ToolError(kExitUsage, "--ini wants TARGETPATH=FILE, not \"" + entry + "\"");
         }
         IniDocument document{entry.substr(0, equals), entry.substr(equals + 1), std::string()};
-        if (!ReadWholeFile(document.source, document.text)) {
-            throw ToolError(kExitUsage, "cannot read INI file " + document.source);
-        }
+        std::string problem;
+        if (!ReadFileText(document.source, document.text, problem))
+            throw ToolError(kExitUsage, "--ini: " + problem);
         if (document.text.empty()) {
             std::cerr << "rtplan: warning: INI file " << document.source
                       << " is empty and is not used\n";
@@ -156,12 +148,6 @@ void LibrarySession::CollectIniDocuments() {
         }
         iniDocuments_.push_back(std::move(document));
     }
-}
-
-void LibrarySession::SaveSettings() {
-    std::string problem;
-    if (!WriteTargetSettings(root_.Folder(), settings_, problem))
-        throw ToolError(kExitRefused, problem);
 }
 
 std::vector<RtComponent*> LibrarySession::AllPackages() const {

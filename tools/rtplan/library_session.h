@@ -46,9 +46,6 @@ public:
     // Reads every --catalog folder and --cdf file into the library's catalogue.
     void LoadCatalogue();
 
-    // Points the library's temporary folder at --out (created when missing).
-    void PrepareOutputFolder();
-
     // Builds the configuration: from --config, from the --target-root folder (its settings
     // file, its configuration file when present, its INI files), or a new empty target.
     // Throws ToolError when a file cannot be used or the library refuses the configuration.
@@ -66,12 +63,12 @@ public:
     // The configuration file read, empty for a new target.
     const std::string& ConfigurationSource() const { return configurationSource_; }
     const std::vector<IniDocument>& IniDocuments() const { return iniDocuments_; }
+    // The INI target paths looked up in the target folder, found there or not.
+    const std::vector<std::string>& IniLookups() const { return iniLookups_; }
 
     // Only with --target-root.
     const TargetRoot& Folder() const { return root_; }
     TargetSettings& Settings() { return settings_; }
-    // Writes the settings back into the target folder.
-    void SaveSettings();
 
     // Every catalogue package, in catalogue order.
     std::vector<RtComponent*> AllPackages() const;
@@ -93,6 +90,7 @@ private:
     TargetSettings settings_;
     std::string configurationSource_;
     std::vector<IniDocument> iniDocuments_;
+    std::vector<std::string> iniLookups_;
     ConfigurationPtr configuration_;
 };
 

@@ -7,6 +7,7 @@
 #include "library_calls.h"
 #include "name_lookup.h"
 #include "tool_error.h"
+#include "undo_journal.h"
 
 namespace rtplan::tool {
 
@@ -216,9 +217,17 @@ int StatusCommand(CommandContext& context) {
     if (session.HasTargetFolder() && !session.Settings().pendingScript.empty()) {
         context.doc["pendingOsVersion"] = session.Settings().pendingOsVersion;
     }
+    std::optional<UnfinishedChange> unfinished;
+    if (session.HasTargetFolder()) unfinished = FindUnfinishedChange(session.Folder());
+    if (unfinished)
+        context.doc["unfinishedChange"] = UnfinishedChangeText(*unfinished, session.Folder());
     if (context.json) return kExitSuccess;
 
     std::ostream& out = context.out;
+    if (unfinished) {
+        out << "WARNING: " << UnfinishedChangeText(*unfinished, session.Folder())
+            << ". What follows may not match the files on the target.\n";
+    }
     out << "Target: " << TargetText(session.Target()) << '\n';
     out << "Configuration: "
         << (session.ConfigurationSource().empty() ? std::string("none yet (a new target)")

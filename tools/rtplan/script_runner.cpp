@@ -1,8 +1,17 @@
 // Parses, checks and carries out action scripts against a local target folder.
 #include "script_runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <system_error>
+
+#include "file_io.h"
+#include "undo_journal.h"
 
 namespace rtplan::tool {
 
@@ -45,6 +54,28 @@ bool Fail(ScriptError& error, int line, std::string message) {
     return false;
 }
 
+// The settings, lock and undo folder at the top of a target folder, and the files a send
+// writes beside its destination, are the tool's; no script line may touch them.
+bool NamesToolFile(const fs::path& relative) {
+    auto lower = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    };
+    bool first = true;
+    for (const fs::path& component : relative) {
+        std::string name = lower(component.string());
+        if (first && name.rfind(".rtplan", 0) == 0) return true;
+        const std::string part = ".rtplan-part";
+        if (name.size() >= part.size() &&
+            name.compare(name.size() - part.size(), part.size(), part) == 0)
+            return true;
+        first = false;
+    }
+    return false;
+}
+
 // Maps a target path for an action that must not name the root folder itself.
 bool MapInside(const TargetRoot& root, const ScriptAction& action, const std::string& path,
                bool rootAllowed, MappedPath& mapped, ScriptError& error) {
@@ -58,6 +89,11 @@ bool MapInside(const TargetRoot& root, const ScriptAction& action, const std::st
         return Fail(error, action.line,
                     std::string(ActionWord(action.kind)) + " " + path +
                         " refused: it names the target folder itself");
+    }
+    if (NamesToolFile(mapped.hostPath.lexically_relative(root.Folder()))) {
+        return Fail(error, action.line,
+                    std::string(ActionWord(action.kind)) + " " + path +
+                        " refused: it names the tool's own files in the target folder");
     }
     return true;
 }
@@ -95,8 +131,8 @@ std::string DeleteOneFile(const fs::path& path, const char* word, const std::str
     if (fs::is_directory(fs::symlink_status(path, ec))) {
         return std::string(word) + " " + shown + ": it is a folder";
     }
-    fs::remove(path, ec);
-    if (ec) return std::string(word) + " " + shown + ": " + ec.message();
+    if (::unlink(path.c_str()) != 0)
+        return std::string(word) + " " + shown + ": " + IoFailure("delete", path, errno);
     return std::string();
 }
 
@@ -165,14 +201,16 @@ bool IsOutputFileName(std::string_view fileName) {
 }
 
 bool CheckActionScript(const std::vector<ScriptAction>& actions, const TargetRoot& root,
-                       ScriptError& error) {
+                       const RunOptions& options, ScriptError& error) {
     MappedPath mapped;
+    std::error_code ec;
+    fs::path outputFolder =
+        options.outputFolder.empty() ? fs::path() : fs::weakly_canonical(options.outputFolder, ec);
     for (const ScriptAction& action : actions) {
         switch (action.kind) {
             case ActionKind::Comment:
                 break;
             case ActionKind::Send: {
-                std::error_code ec;
                 fs::file_status status = fs::status(action.first, ec);
                 if (!fs::exists(status)) {
                     return Fail(error, action.line,
@@ -196,124 +234,287 @@ bool CheckActionScript(const std::vector<ScriptAction>& actions, const TargetRoo
             case ActionKind::MakeDir:
                 if (!MapInside(root, action, action.first, true, mapped, error)) return false;
                 break;
-            case ActionKind::HostDelete:
-                if (!IsOutputFileName(fs::path(action.first).filename().string())) {
+            case ActionKind::HostDelete: {
+                fs::path file(action.first);
+                if (!IsOutputFileName(file.filename().string())) {
                     return Fail(error, action.line,
                                 "ldel " + action.first +
                                     " refused: only the planner's own output files (rtcfg, rtini, "
                                     "rtftp) are deleted on the host");
                 }
+                fs::path folder = fs::weakly_canonical(fs::absolute(file, ec).parent_path(), ec);
+                if (outputFolder.empty() || ec || folder != outputFolder) {
+                    return Fail(
+                        error, action.line,
+                        "ldel " + action.first +
+                            " refused: it is not in this plan's output folder " +
+                            (outputFolder.empty() ? std::string("(none)") : outputFolder.string()));
+                }
                 break;
+            }
         }
     }
     return true;
 }
 
-ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const TargetRoot& root,
-                          const StepListener& listener) {
-    ScriptRun run;
-    if (!CheckActionScript(actions, root, run.error)) return run;
-    run.started = true;
+namespace {
 
-    auto stop = [&](const ScriptAction& action, std::string message) {
-        run.error.line = action.line;
-        run.error.message = std::move(message);
-        return run;
-    };
+// Carries out the actions of one checked script; journal is active until the commit.
+class Runner {
+public:
+    Runner(const TargetRoot& root, ScriptRun& run, UndoJournal& journal)
+        : root_(root), run_(run), journal_(journal) {
+        backup_ = root_.Map(kConfigurationBackupTargetPath).hostPath;
+    }
 
-    for (const ScriptAction& action : actions) {
-        StepOutcome outcome;
-        outcome.action = &action;
+    // Carries out one action; the empty text, or the message that stops the run.
+    std::string Act(const ScriptAction& action, StepOutcome& outcome) {
         MappedPath from;
         MappedPath to;
-        std::error_code ec;
+        std::string problem;
         switch (action.kind) {
             case ActionKind::Comment:
                 outcome.status = StepStatus::Comment;
-                break;
+                return std::string();
+            case ActionKind::HostDelete:
+                return std::string();
             case ActionKind::Send:
-                if (!MapInside(root, action, action.second, false, to, run.error)) return run;
+                if (!MapInside(root_, action, action.second, false, to, run_.error))
+                    return run_.error.message;
                 if (!ParentIsFolder(to.hostPath)) {
-                    return stop(action, "send " + action.second + ": folder " +
-                                            ParentText(action.second) +
-                                            " does not exist on the target");
+                    return "send " + action.second + ": folder " + ParentText(action.second) +
+                           " does not exist on the target";
                 }
                 if (IsFolder(to.hostPath)) {
-                    return stop(action, "send " + action.second + ": a folder of that name exists");
+                    return "send " + action.second + ": a folder of that name exists";
                 }
-                fs::copy_file(action.first, to.hostPath, fs::copy_options::overwrite_existing, ec);
-                if (ec)
-                    return stop(action, "send " + action.first + " to " + action.second + ": " +
-                                            ec.message());
-                break;
+                if (!Send(action.first, to.hostPath, problem))
+                    return "send " + action.second + ": " + problem;
+                return std::string();
             case ActionKind::Rename:
-                if (!MapInside(root, action, action.first, false, from, run.error)) return run;
-                if (!MapInside(root, action, action.second, false, to, run.error)) return run;
+                if (!MapInside(root_, action, action.first, false, from, run_.error) ||
+                    !MapInside(root_, action, action.second, false, to, run_.error))
+                    return run_.error.message;
                 if (!Exists(from.hostPath)) {
                     outcome.status = StepStatus::Skipped;
                     outcome.note = "target file " + action.first + " does not exist";
-                    break;
+                    return std::string();
                 }
                 if (!ParentIsFolder(to.hostPath)) {
-                    return stop(action, "rename " + action.first + ": folder " +
-                                            ParentText(action.second) +
-                                            " does not exist on the target");
+                    return "rename " + action.first + ": folder " + ParentText(action.second) +
+                           " does not exist on the target";
                 }
                 if (IsFolder(to.hostPath) && !IsFolder(from.hostPath)) {
-                    return stop(action, "rename " + action.first + ": a folder named " +
-                                            action.second + " exists");
+                    return "rename " + action.first + ": a folder named " + action.second +
+                           " exists";
                 }
-                fs::rename(from.hostPath, to.hostPath, ec);
-                if (ec)
-                    return stop(action, "rename " + action.first + " to " + action.second + ": " +
-                                            ec.message());
-                break;
-            case ActionKind::Delete: {
-                if (!MapInside(root, action, action.first, false, to, run.error)) return run;
-                std::string problem =
-                    DeleteOneFile(to.hostPath, "del", action.first, "target file", outcome);
-                if (!problem.empty()) return stop(action, std::move(problem));
-                break;
-            }
-            case ActionKind::HostDelete: {
-                std::string problem = DeleteOneFile(fs::path(action.first), "ldel", action.first,
-                                                    "host file", outcome);
-                if (!problem.empty()) return stop(action, std::move(problem));
-                break;
-            }
+                if (!Rename(from.hostPath, to.hostPath, problem))
+                    return "rename " + action.first + " to " + action.second + ": " + problem;
+                return std::string();
+            case ActionKind::Delete:
+                if (!MapInside(root_, action, action.first, false, to, run_.error))
+                    return run_.error.message;
+                return Delete(action, to.hostPath, outcome);
             case ActionKind::MakeDir:
-                if (!MapInside(root, action, action.first, true, to, run.error)) return run;
-                if (to.isRoot || IsFolder(to.hostPath)) break;
-                if (Exists(to.hostPath)) {
-                    return stop(action, "mkdir " + action.first + ": a file of that name exists");
-                }
+                if (!MapInside(root_, action, action.first, true, to, run_.error))
+                    return run_.error.message;
+                if (to.isRoot || IsFolder(to.hostPath)) return std::string();
+                if (Exists(to.hostPath))
+                    return "mkdir " + action.first + ": a file of that name exists";
                 if (!ParentIsFolder(to.hostPath)) {
-                    return stop(action, "mkdir " + action.first + ": folder " +
-                                            ParentText(action.first) +
-                                            " does not exist on the target");
+                    return "mkdir " + action.first + ": folder " + ParentText(action.first) +
+                           " does not exist on the target";
                 }
-                fs::create_directory(to.hostPath, ec);
-                if (ec) return stop(action, "mkdir " + action.first + ": " + ec.message());
-                break;
-            case ActionKind::RemoveDir:
-                if (!MapInside(root, action, action.first, false, to, run.error)) return run;
+                if (journal_.Active() && !journal_.RecordMadeFolder(to.hostPath, problem))
+                    return "mkdir " + action.first + ": " + problem;
+                if (::mkdir(to.hostPath.c_str(), 0755) != 0)
+                    return "mkdir " + action.first + ": " + IoFailure("mkdir", to.hostPath, errno);
+                if (!SyncFolder(to.hostPath.parent_path(), problem))
+                    return "mkdir " + action.first + ": " + problem;
+                return std::string();
+            case ActionKind::RemoveDir: {
+                if (!MapInside(root_, action, action.first, false, to, run_.error))
+                    return run_.error.message;
+                std::error_code ec;
                 if (!Exists(to.hostPath)) {
                     outcome.status = StepStatus::Skipped;
                     outcome.note = "folder " + action.first + " does not exist";
-                    break;
+                    return std::string();
                 }
-                if (!fs::is_directory(fs::symlink_status(to.hostPath, ec))) {
-                    return stop(action, "rmdir " + action.first + ": it is not a folder");
-                }
+                if (!fs::is_directory(fs::symlink_status(to.hostPath, ec)))
+                    return "rmdir " + action.first + ": it is not a folder";
                 // Other components may still keep files there; the folder then stays.
                 if (!fs::is_empty(to.hostPath, ec)) {
                     outcome.status = StepStatus::Skipped;
                     outcome.note = "folder " + action.first + " is not empty";
-                    break;
+                    return std::string();
                 }
-                fs::remove(to.hostPath, ec);
-                if (ec) return stop(action, "rmdir " + action.first + ": " + ec.message());
-                break;
+                if (journal_.Active() && !journal_.RecordRemovedFolder(to.hostPath, problem))
+                    return "rmdir " + action.first + ": " + problem;
+                if (::rmdir(to.hostPath.c_str()) != 0)
+                    return "rmdir " + action.first + ": " + IoFailure("rmdir", to.hostPath, errno);
+                if (!SyncFolder(to.hostPath.parent_path(), problem))
+                    return "rmdir " + action.first + ": " + problem;
+                return std::string();
+            }
+        }
+        return std::string();
+    }
+
+private:
+    // Writes the source beside the destination, flushes it and renames it into place.
+    bool Send(const std::string& source, const fs::path& destination, std::string& problem) {
+        fs::path temporary =
+            destination.parent_path() / ("." + destination.filename().string() + ".rtplan-part");
+        struct stat old {};
+        bool replaces = ::lstat(destination.c_str(), &old) == 0;
+        mode_t mode = replaces && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644;
+        if (journal_.Active() && !journal_.RecordTemporary(temporary, problem)) return false;
+        int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            problem = IoFailure("open", source, errno);
+            return false;
+        }
+        int out =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (out < 0) {
+            problem = IoFailure("create", temporary, errno);
+            ::close(in);
+            return false;
+        }
+        bool ok = ::fchmod(out, mode) == 0;
+        if (!ok) problem = IoFailure("chmod", temporary, errno);
+        ok = ok && CopyDescriptor(in, source, out, destination, problem);
+        ::close(in);
+        if (::close(out) != 0 && ok) {
+            problem = IoFailure("close", destination, errno);
+            ok = false;
+        }
+        if (ok && replaces) {
+            ok = journal_.Active() ? journal_.SaveAside(destination, problem) : true;
+        } else if (ok && journal_.Active()) {
+            ok = journal_.RecordAdded(destination, problem);
+        }
+        if (ok && ::rename(temporary.c_str(), destination.c_str()) != 0) {
+            problem = IoFailure("rename into place", destination, errno);
+            ok = false;
+        }
+        if (!ok) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        return SyncFolder(destination.parent_path(), problem);
+    }
+
+    bool Rename(const fs::path& from, const fs::path& to, std::string& problem) {
+        if (journal_.Active()) {
+            if (Exists(to) && !IsFolder(to) && !journal_.SaveAside(to, problem)) return false;
+            if (!journal_.RecordMoved(from, to, problem)) return false;
+        }
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            problem = IoFailure("rename", from, errno);
+            return false;
+        }
+        return SyncFolder(to.parent_path(), problem) &&
+               (from.parent_path() == to.parent_path() || SyncFolder(from.parent_path(), problem));
+    }
+
+    std::string Delete(const ScriptAction& action, const fs::path& path, StepOutcome& outcome) {
+        if (!Exists(path)) {
+            outcome.status = StepStatus::Skipped;
+            outcome.note = "target file " + action.first + " does not exist";
+            return std::string();
+        }
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(path, ec)))
+            return "del " + action.first + ": it is a folder";
+        std::string problem;
+        // Deleting the backup of the configuration completes the change: the journal
+        // records the commit, and the undo folder goes with the backup.
+        if (journal_.Active() && path == backup_) {
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+                return "del " + action.first + ": " + IoFailure("delete", path, errno);
+            if (!journal_.Commit(problem)) return "del " + action.first + ": " + problem;
+            run_.committed = true;
+            return std::string();
+        }
+        if (journal_.Active()) {
+            if (!journal_.SaveAside(path, problem)) return "del " + action.first + ": " + problem;
+            return std::string();
+        }
+        if (::unlink(path.c_str()) != 0)
+            return "del " + action.first + ": " + IoFailure("delete", path, errno);
+        if (!SyncFolder(path.parent_path(), problem)) return "del " + action.first + ": " + problem;
+        return std::string();
+    }
+
+    const TargetRoot& root_;
+    ScriptRun& run_;
+    UndoJournal& journal_;
+    fs::path backup_;
+};
+
+}  // namespace
+
+ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const TargetRoot& root,
+                          const RunOptions& options, const StepListener& listener) {
+    ScriptRun run;
+    if (!CheckActionScript(actions, root, options, run.error)) return run;
+    run.started = true;
+    UndoJournal journal;
+    std::string problem;
+    if (options.undo && !journal.Begin(root, options.scriptText, options.planText, problem)) {
+        run.error = ScriptError{0, problem};
+        for (const ScriptAction& action : actions) {
+            if (action.kind != ActionKind::Comment) run.notDone.push_back(&action);
+        }
+        return run;
+    }
+    Runner runner(root, run, journal);
+    // The ldel lines wait until everything else is done.
+    std::vector<const ScriptAction*> hostDeletes;
+    std::size_t index = 0;
+    for (; index < actions.size(); ++index) {
+        const ScriptAction& action = actions[index];
+        if (action.kind == ActionKind::HostDelete) {
+            hostDeletes.push_back(&action);
+            continue;
+        }
+        StepOutcome outcome;
+        outcome.action = &action;
+        std::string message = runner.Act(action, outcome);
+        if (!message.empty()) {
+            run.error = ScriptError{action.line, std::move(message)};
+            break;
+        }
+        run.steps.push_back(outcome);
+        if (listener) listener(run.steps.back());
+    }
+    if (index < actions.size()) {
+        for (const ScriptAction* hostDelete : hostDeletes) run.notDone.push_back(hostDelete);
+        for (std::size_t i = index; i < actions.size(); ++i) {
+            if (actions[i].kind != ActionKind::Comment) run.notDone.push_back(&actions[i]);
+        }
+        std::sort(run.notDone.begin(), run.notDone.end(),
+                  [](const ScriptAction* a, const ScriptAction* b) { return a->line < b->line; });
+        // A run that stopped before it changed anything leaves no journal behind.
+        if (journal.Active() && journal.Steps() == 0) journal.Discard();
+        run.unfinished = journal.Active();
+        return run;
+    }
+    if (journal.Active() && !journal.Commit(problem)) {
+        run.error = ScriptError{0, problem};
+        run.unfinished = true;
+        return run;
+    }
+    for (const ScriptAction* action : hostDeletes) {
+        StepOutcome outcome;
+        outcome.action = action;
+        std::string message =
+            DeleteOneFile(fs::path(action->first), "ldel", action->first, "host file", outcome);
+        if (!message.empty()) {
+            run.error = ScriptError{action->line, std::move(message)};
+            return run;
         }
         run.steps.push_back(outcome);
         if (listener) listener(run.steps.back());

@@ -3,6 +3,7 @@
 #ifndef RTPLAN_TOOLS_RTPLAN_SCRIPT_RUNNER_H
 #define RTPLAN_TOOLS_RTPLAN_SCRIPT_RUNNER_H
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,11 +44,25 @@ bool ParseActionScript(std::string_view text, std::vector<ScriptAction>& actions
 // with "rtcfg", "rtini" or "rtftp". Only such files may be deleted by an ldel line.
 bool IsOutputFileName(std::string_view fileName);
 
+// How a script is run.
+struct RunOptions {
+    // The folder the library wrote this script's output into (the plan folder, or the
+    // script's own folder). An ldel line may delete only a file directly inside it whose
+    // name IsOutputFileName; with an empty folder every ldel line is refused.
+    std::filesystem::path outputFolder;
+    // Keep an undo journal in the target folder until the change is complete; the script
+    // and plan texts are recorded in it.
+    bool undo = false;
+    std::string scriptText;
+    std::string planText;
+};
+
 // Checks a whole script before anything is done: every target path must stay inside the
-// root, the root itself may only be named by mkdir, every send source must be an existing
-// regular host file and every ldel must name an output file (IsOutputFileName).
+// root and away from the tool's own files there, the root itself may only be named by
+// mkdir, every send source must be an existing regular host file and every ldel must name
+// an output file of options.outputFolder.
 bool CheckActionScript(const std::vector<ScriptAction>& actions, const TargetRoot& root,
-                       ScriptError& error);
+                       const RunOptions& options, ScriptError& error);
 
 enum class StepStatus { Done, Skipped, Comment };
 
@@ -61,11 +76,17 @@ struct StepOutcome {
 
 struct ScriptRun {
     bool ok = false;
-    // When not ok: the line that stopped the run (0 when the check refused the script
-    // before anything was done, then error.line names the offending line).
+    // When not ok: false when the check refused the script before anything was done
+    // (error.line names the offending line), true when a line failed (error.line).
     bool started = false;
     ScriptError error;
     std::vector<StepOutcome> steps;
+    // After a failed line: the lines not carried out, in script order, and whether the
+    // undo journal stays in the target folder (something was changed; recovery undoes it).
+    std::vector<const ScriptAction*> notDone;
+    bool unfinished = false;
+    // The change was committed (the configuration backup deleted) before the failed line.
+    bool committed = false;
 };
 
 using StepListener = std::function<void(const StepOutcome&)>;
@@ -74,10 +95,18 @@ using StepListener = std::function<void(const StepOutcome&)>;
 // order, telling listener (may be empty) about each one as it is done. A rename or del of
 // a target file that does not exist, an rmdir of a missing or non-empty folder and an ldel
 // of a missing host file are passed over (Skipped). Any other failure stops the run at
-// that line; what was done before stays done. Paths are mapped again right before each
-// action, so a link that an earlier action moved into place cannot lead out either.
+// that line. Paths are mapped again right before each action, so a link that an earlier
+// action moved into place cannot lead out either.
+//
+// A send writes beside its destination and renames into place, so a failed send never
+// damages the file it would replace; the file gets the mode of the one it replaces, else
+// 0644. The ldel lines are carried out last, once every other line succeeded, so that a
+// failed run keeps the files a retry needs. With options.undo, every file the run
+// overwrites or deletes is moved into the undo folder until the commit: the del of the
+// configuration backup (or the end of a script without one), which removes the undo
+// folder. A failed run leaves the journal for RecoverTarget.
 ScriptRun RunActionScript(const std::vector<ScriptAction>& actions, const TargetRoot& root,
-                          const StepListener& listener);
+                          const RunOptions& options, const StepListener& listener);
 
 }  // namespace rtplan::tool
 

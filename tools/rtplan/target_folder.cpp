@@ -1,10 +1,11 @@
 // The settings file of a target folder and the lookup of target files in the folder.
 #include "target_folder.h"
 
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "file_io.h"
 
 namespace rtplan::tool {
 
@@ -46,13 +47,8 @@ const SettingsKey kKeys[] = {
 }  // namespace
 
 bool ReadWholeFile(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    text = buffer.str();
-    return true;
+    std::string ignored;
+    return ReadFileText(path, text, ignored);
 }
 
 bool ReadTargetSettings(const fs::path& folder, TargetSettings& settings, std::string& problem) {
@@ -61,10 +57,7 @@ bool ReadTargetSettings(const fs::path& folder, TargetSettings& settings, std::s
     std::error_code ec;
     if (!fs::exists(file, ec)) return true;
     std::string text;
-    if (!ReadWholeFile(file, text)) {
-        problem = "cannot read " + file.string();
-        return false;
-    }
+    if (!ReadFileText(file, text, problem)) return false;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -83,12 +76,7 @@ bool ReadTargetSettings(const fs::path& folder, TargetSettings& settings, std::s
 
 bool WriteTargetSettings(const fs::path& folder, const TargetSettings& settings,
                          std::string& problem) {
-    fs::path file = folder / kSettingsFileName;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        problem = "cannot write " + file.string();
-        return false;
-    }
+    std::ostringstream out;
     out << "# The target this folder stands for; read by every rtplan command given\n"
            "# --target-root for this folder (options on the command line win).\n";
     for (const SettingsKey& entry : kKeys) {
@@ -97,12 +85,7 @@ bool WriteTargetSettings(const fs::path& folder, const TargetSettings& settings,
         if (value.empty() && std::string_view(entry.key).substr(0, 8) == "pending-") continue;
         out << entry.key << '=' << value << '\n';
     }
-    out.close();
-    if (!out) {
-        problem = "cannot write " + file.string();
-        return false;
-    }
-    return true;
+    return WriteFileReplacing(folder / kSettingsFileName, out.str(), problem);
 }
 
 std::optional<FoundTargetFile> FindTargetFile(const TargetRoot& root, std::string_view targetPath) {

@@ -9,10 +9,13 @@
 
 namespace rtplan::tool {
 
-// 0 success, 1 a request the library (or the script runner) refused, 2 a usage error
-// (bad options, unknown or ambiguous names, missing files given on the command line).
+// 0 success, 1 a request the library (or the script runner) refused or an operation that
+// failed (the message then says "failed" and names the operation, the path and the
+// system's error text), 2 a usage error (bad options, unknown or ambiguous names, missing
+// files given on the command line).
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRefused = 1;
+inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // Thrown by a command that cannot go on; main prints it (as text or JSON) and exits with
