@@ -13,6 +13,7 @@ one lock, so threads are safe but do not run in parallel. Parallel work uses pro
 """
 
 from ._library import LibraryNotFoundError, library_path
+from ._tool import apply
 from ._names import NameLookupError
 from .catalogue import (Catalogue, Component, ComponentBase, ComponentInfo, Dependency,
                         Feature, OsEntry, Package, Section, Stack, StackItem)
@@ -37,7 +38,7 @@ __all__ = [
     "Change", "ScriptLine", "Plan", "DiffEntry", "Fix", "Identity", "Pair", "has_extension",
     "Reason", "Link", "DependencyLink", "Explanation", "Problem", "Files", "StackChange", "Why",
     "WhyNot", "WhatBreaks", "Blocker", "LastError",
-    "library_path", "code_name", "error_class",
+    "library_path", "code_name", "error_class", "apply",
     "Error", "InvalidArgumentsError", "HasDependentsError", "DuplicateComponentError",
     "MissingRequiredError", "WrongDeviceError", "WrongOsError", "OsUpdateRequiredError",
     "FileIoError", "CorruptConfigurationError", "BufferOverflowError",

@@ -163,10 +163,12 @@ class Target:
     def open(cls, folder: "os.PathLike[str] | str", processor: Optional[str] = None,
              os: Optional[str] = None, os_version: Optional[str] = None,
              device_group: Optional[str] = None) -> "Target":
-        """A local target folder as the tool reads it: the facts from its .rtplan-target,
-        its /vtx-rt/system/config.cdf when present (otherwise the target is new), and every
-        INI file of the folder that a catalogue package or an installed component merges
-        into. Arguments given here win over the facts file."""
+        """A local target folder as the tool reads it (doc/target-folder.md): the facts from
+        its .rtplan-target, its /vtx-rt/system/config.cdf when present (otherwise the target
+        is new), and every INI file of the folder that a catalogue package or an installed
+        component merges into. Arguments given here win over the facts file. Reading takes
+        no lock, as with the tool's read-only commands; changes are carried out by the tool
+        (Change.apply), which locks the folder."""
         path = Path(folder).absolute()
         if not path.is_dir():
             raise FileNotFoundError("not a target folder: %s (make one with: rtplan init-target)"
