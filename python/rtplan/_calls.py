@@ -169,10 +169,15 @@ def raise_for(code: int, operation: str, pairs: Sequence[Pair] = (),
     return code
 
 
+_json_size = [1 << 16]
+
+
 def json_call(fill: Callable[[int, int], int], with_detail: bool = True) -> Any:
     """Calls an extension export with the snprintf convention (the needed length is returned,
     the text written NUL-terminated only when it fits) and reads its JSON document."""
-    size = 1 << 16
+    # A document too large for the buffer costs the whole question again, so the buffer
+    # starts at the largest size needed so far.
+    size = _json_size[0]
     while True:
         buffer = ctypes.create_string_buffer(size)
         needed = fill(ctypes.addressof(buffer), size)
@@ -180,6 +185,7 @@ def json_call(fill: Callable[[int, int], int], with_detail: bool = True) -> Any:
             raise error_for(needed, message(needed), detail=last_error() if with_detail else "")
         if needed >= size:
             size = needed + 1
+            _json_size[0] = max(_json_size[0], size)
             continue
         return json.loads(buffer.value.decode("utf-8"))
 
