@@ -164,8 +164,17 @@ RTPLAN_EXPORT int32_t ListPackagesWGroup(const char* processor, const char* devi
 RTPLAN_EXPORT int32_t ListPackages(const char* processor, const char* os, RtComponent** results,
                                    int32_t count);
 
-/* Describes a package or component in buffer (padded text, size + 1 bytes): one field a
- * line. Returns 0 or RTPLAN_BUFFER_OVERFLOW; -1 for a null component or buffer or size 0. */
+/* Describes a package or component in buffer (padded text, size + 1 bytes): ten lines, each
+ * ended by a line feed, in this order:
+ *    1. name (GUIDs upper-cased)          6. visibility: "visible", "hidden" or "system"
+ *    2. title                             7. abstract
+ *    3. version text                      8. device classes, joined by ","
+ *    4. processors, comma-joined          9. "version_visible" or "version_hidden"
+ *    5. OS entries, joined by ",": each  10. oldest compatible version text
+ *       the OS name, one space and its
+ *       version text ("Nimbus 11.2")
+ * Empty fields give empty lines. Returns 0 or RTPLAN_BUFFER_OVERFLOW; -1 for a null component
+ * or buffer or size 0. */
 RTPLAN_EXPORT int32_t GetComponentInfo(RtComponent* component, char* buffer, int32_t size);
 
 /* Lists the dependencies of a catalogue package in buffer (padded text holding a pair

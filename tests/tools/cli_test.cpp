@@ -6,6 +6,7 @@
 #ifdef RTPLAN_TOOL_PATH
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -15,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/file_fixtures.h"
@@ -46,33 +49,66 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// Runs the tool with args; stdout and stderr go to files of the test folder.
-Result RunTool(const fs::path& folder, const std::vector<std::string>& args) {
+// Environment changes for a run: a name with a value is set, one without is removed.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+void ApplyEnvironment(const Environment& environment) {
+    for (const auto& [name, value] : environment) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+}
+
+// Runs argv (a program and its arguments); stdout and stderr go to files of the test
+// folder. On a terminal (a pseudo-terminal) both go to it and come back in out.
+Result RunProgram(const fs::path& folder, std::vector<std::string> argv,
+                  const Environment& environment = {}, bool terminal = false) {
     fs::path outFile = folder / "stdout.txt";
     fs::path errFile = folder / "stderr.txt";
-    std::vector<std::string> argv = {RTPLAN_TOOL_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& arg : argv) raw.push_back(arg.data());
     raw.push_back(nullptr);
-    pid_t child = ::fork();
+    int master = -1;
+    pid_t child = terminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
     if (child == 0) {
-        int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
+        if (!terminal) {
+            int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+        }
+        ApplyEnvironment(environment);
         ::execv(raw[0], raw.data());
         ::_exit(127);
     }
+    Result result;
+    if (terminal) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+            result.out.append(buffer, static_cast<std::size_t>(got));
+        ::close(master);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
-    Result result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outFile);
-    result.err = ReadFile(errFile);
+    if (!terminal) {
+        result.out = ReadFile(outFile);
+        result.err = ReadFile(errFile);
+    }
     // In a sanitizer build a report would otherwise hide behind an expected exit status 1.
     EXPECT_FALSE(Contains(result.err, "Sanitizer")) << result.err;
     return result;
+}
+
+// Runs the tool with args.
+Result RunTool(const fs::path& folder, const std::vector<std::string>& args,
+               const Environment& environment = {}, bool terminal = false) {
+    std::vector<std::string> argv = {RTPLAN_TOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(folder, argv, environment, terminal);
 }
 
 json ParseJson(const Result& result) {
@@ -112,7 +148,10 @@ protected:
         fs::remove_all(base_, ec);
     }
 
-    Result Run(const std::vector<std::string>& args) { return RunTool(base_, args); }
+    Result Run(const std::vector<std::string>& args, const Environment& environment = {},
+               bool terminal = false) {
+        return RunTool(base_, args, environment, terminal);
+    }
 
     // The common options for a target folder, with the output in the test folder.
     std::vector<std::string> On(const fs::path& target, std::vector<std::string> args) {
@@ -165,6 +204,8 @@ TEST_F(CliTest, InstallRunScriptStatusRoundTrip) {
     EXPECT_TRUE(Contains(run.out, "Installing Data Logger")) << run.out;
     EXPECT_TRUE(Contains(run.out, "passed over"))
         << "a new target has no configuration file to rename";
+    EXPECT_TRUE(Contains(run.out, "no /vtx-rt/system/config.cdf yet, as on a first install"))
+        << run.out;
     EXPECT_TRUE(fs::is_regular_file(target / "vtx-rt/system/config.cdf"));
     EXPECT_EQ(ReadFile(target / "vtx-rt/apps/datalogger.app"),
               ReadFile(catalog_ / "apps/files/datalogger-1.1.app"));
@@ -327,12 +368,20 @@ TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
          "Data Logger 1.0"},  // unknown version: the others are offered
         {{"show", "Logger"}, 2, "did you mean"},
         {{"check", "uninstall", "Web Dashboard"}, 2, "unknown installed component"},
+        // The built-in empty stack has one name in listings, descriptions and errors, and
+        // that name finds it.
+        {{"stacks"}, 0, "(empty stack)"},
+        {{"stack", "show", "(empty stack)"}, 0, "(empty stack) ({"},
+        {{"stack", "show", "Empty Stack"}, 0, "(empty stack) ({"},
+        {{"stack", "verify", "(empty stack)"}, 0, "would remove"},
+        {{"stack", "show", "no such stack"}, 2, "  (empty stack) ({"},
     };
     for (const Case& c : cases) {
         Result result = Run(On(target, c.args));
         EXPECT_EQ(result.status, c.status) << c.args[1] << result.out << result.err;
         EXPECT_TRUE(Contains(c.status == 0 ? result.out : result.err, c.expected))
             << result.out << result.err;
+        EXPECT_FALSE(Contains(result.out + result.err, "(no title)"));
     }
 
     // Two different packages sharing one title.
@@ -345,6 +394,7 @@ TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
     Result twins = Run({"--cdf", (base_ / "twins.cdf").string(), "show", "twin"});
     EXPECT_EQ(twins.status, 2);
     EXPECT_TRUE(Contains(twins.err, "more than one package")) << twins.err;
+    EXPECT_TRUE(Contains(twins.err, "give the GUID")) << twins.err;
     EXPECT_TRUE(Contains(twins.err, "0000000000A1") && Contains(twins.err, "0000000000A2"))
         << twins.err;
 }
@@ -811,6 +861,252 @@ TEST_F(CliTest, EveryCommandHasHelp) {
     EXPECT_EQ(version.out.rfind("rtplan ", 0), 0u) << version.out;
     EXPECT_EQ(Run({"no-such-command"}).status, 2);
     EXPECT_EQ(Run({}).status, 2);
+}
+
+// A mistyped or missing command word is named, with the nearest command when one is close.
+TEST_F(CliTest, UnknownCommandsNameTheNearestOne) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // in stderr
+    };
+    const Case cases[] = {
+        {{"instal"}, "rtplan: unknown command 'instal'; did you mean 'install'?"},
+        {{"--catalog", catalog_.string(), "bogus-command"},
+         "unknown command 'bogus-command'; the commands are packages, show, status, check,"},
+        {{"check", "everything"},
+         "unknown command 'check everything'; the commands of 'check' are "
+         "install, uninstall, change\n"},
+        {{"check", "instal", "Data Logger"},
+         "unknown command 'check instal'; did you mean 'check install'?"},
+        {{"--out", "stacks", "stak", "show", "x"}, "unknown command 'stak'; did you mean 'stack'?"},
+        {{"stack"}, "'stack' needs one of show, verify, apply"},
+        {{"--json-typo"}, "no command given; the commands are packages, show, status,"},
+    };
+    for (const Case& c : cases) {
+        Result result = Run(c.args);
+        EXPECT_EQ(result.status, 2) << c.args[0];
+        EXPECT_TRUE(Contains(result.err, c.expected)) << result.err;
+        EXPECT_FALSE(Contains(result.err, "A subcommand is required")) << result.err;
+    }
+    Result json = Run({"instal", "--json"});
+    EXPECT_EQ(ParseJson(json)["error"]["message"],
+              "unknown command 'instal'; did you mean 'install'?");
+}
+
+// Variants of one package for different targets: the message names what tells them apart.
+TEST_F(CliTest, AmbiguityNamesWhatNarrowsIt) {
+    Result ambiguous = Run({"--catalog", catalog_.string(), "show", "Core Runtime"});
+    EXPECT_EQ(ambiguous.status, 2);
+    EXPECT_TRUE(Contains(ambiguous.err, "variants of one package for different targets"))
+        << ambiguous.err;
+    EXPECT_TRUE(Contains(ambiguous.err, "--processor (PPC4, ARM7)")) << ambiguous.err;
+    EXPECT_FALSE(Contains(ambiguous.err, "GUID")) << "a GUID names both variants";
+    Result narrowed =
+        Run({"--catalog", catalog_.string(), "--processor", "ARM7", "show", "Core Runtime"});
+    EXPECT_EQ(narrowed.status, 0) << narrowed.err;
+    EXPECT_TRUE(Contains(narrowed.out, "Core Runtime 3.2")) << narrowed.out;
+}
+
+// show tells how strictly each dependency asks for its version, as the CDF file says.
+TEST_F(CliTest, ShowTellsTheKindOfEachDependency) {
+    json doc =
+        ParseJson(Run({"--catalog", catalog_.string(), "show", "Motion Controller", "--json"}));
+    struct Case {
+        std::string title;
+        std::string kind;
+        std::string accepts;
+    };
+    const Case cases[] = {
+        {"Core Runtime", "loose", "3.2 or later"},
+        {"Math Library", "strict", "5.0 or one compatible with it"},
+        {"CAN Bus Driver", "exact", "exactly 1.4"},
+    };
+    ASSERT_EQ(doc["dependencies"].size(), std::size(cases)) << doc.dump(2);
+    for (const Case& c : cases) {
+        bool found = false;
+        for (const json& dependency : doc["dependencies"]) {
+            if (dependency["title"] != c.title) continue;
+            found = true;
+            EXPECT_EQ(dependency["kind"], c.kind) << c.title;
+            EXPECT_EQ(dependency["accepts"], c.accepts) << c.title;
+        }
+        EXPECT_TRUE(found) << c.title;
+    }
+    Result text = Run({"--catalog", catalog_.string(), "show", "Motion Controller"});
+    EXPECT_TRUE(Contains(text.out, "KIND    ACCEPTS")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "CAN Bus Driver  exact   exactly 1.4")) << text.out;
+}
+
+// Small things that read alike everywhere: the item itself in a linked listing, an empty
+// device group, a title that names its version.
+TEST_F(CliTest, ListingsSayWhatTheyShow) {
+    fs::path target = ExampleTarget();
+    Result linked = Run(On(target, {"linked", "Data Logger", "--requirements"}));
+    EXPECT_TRUE(Contains(linked.out, "Data Logger (itself)")) << linked.out;
+    json needs = ParseJson(Run(On(target, {"linked", "Data Logger", "--requirements", "--json"})));
+    for (const json& package : needs["packages"])
+        EXPECT_EQ(package.value("itself", false), package["title"] == "Data Logger") << package;
+
+    fs::path fresh = FreshTarget("PPC4");
+    Result status = Run(On(fresh, {"status"}));
+    EXPECT_TRUE(Contains(status.out, "device group (none)")) << status.out;
+    Result init = Run({"init-target", (base_ / "other").string(), "--processor", "ARM7", "--os",
+                       "Nimbus", "--os-version", "11.4"});
+    EXPECT_TRUE(Contains(init.out, "device group (none)")) << init.out;
+
+    Result graph = Run({"--catalog", catalog_.string(), "graph"});
+    EXPECT_TRUE(Contains(graph.out, "\"Nimbus\" [label=\"Nimbus RTOS 12.1\", tooltip"))
+        << graph.out;
+    Result refused = Run(On(fresh, {"check", "install", "Motion Controller"}));
+    EXPECT_FALSE(Contains(refused.out, "12.1 12.1")) << refused.out;
+}
+
+// An output folder that cannot be used says why.
+TEST_F(CliTest, OutputFolderProblemsSayWhy) {
+    WriteFile(base_ / "a-file", "x");
+    struct Case {
+        fs::path out;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {base_ / "a-file", "it is not a folder"},
+        {base_ / "a-file" / "below", "it is missing and cannot be made (Not a directory)"},
+    };
+    if (::geteuid() != 0) {
+        fs::create_directories(base_ / "locked");
+        fs::permissions(base_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({base_ / "locked", "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        Result result = Run({"--catalog", catalog_.string(), "--out", c.out.string(), "packages"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(
+            Contains(result.err, "cannot use output folder " + c.out.string() + ": " + c.reason))
+            << result.err;
+    }
+}
+
+// Colour on a terminal only, and never with NO_COLOR unless asked for with --color.
+TEST_F(CliTest, ColourFollowsTheTerminal) {
+    fs::path target = ExampleTarget();
+    const Environment plain = {{"NO_COLOR", std::nullopt}, {"TERM", std::string("xterm")}};
+    const Environment noColor = {{"NO_COLOR", std::string("1")}, {"TERM", std::string("xterm")}};
+    struct Case {
+        std::vector<std::string> extra;
+        Environment environment;
+        bool terminal;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {{}, plain, true, true},
+        {{}, plain, false, false},
+        {{}, noColor, true, false},
+        {{"--color", "never"}, plain, true, false},
+        {{"--color", "always"}, noColor, false, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = On(target, {"check", "install", "Web Dashboard"});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Result result = Run(args, c.environment, c.terminal);
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_TRUE(Contains(result.out, "Refused:")) << result.out;
+        EXPECT_EQ(Contains(result.out, "\033["), c.coloured)
+            << "terminal " << c.terminal << ": " << result.out;
+    }
+}
+
+// --quiet leaves the verdicts, results and errors; --verbose tells what was read and written.
+TEST_F(CliTest, QuietAndVerbose) {
+    fs::path target = FreshTarget("PPC4");
+    Result quiet = Run(On(target, {"-q", "install", "Data Logger", "--apply"}));
+    ASSERT_EQ(quiet.status, 0) << quiet.out << quiet.err;
+    EXPECT_TRUE(Contains(quiet.out, "Action script: ")) << quiet.out;
+    EXPECT_TRUE(Contains(quiet.out, "Script done:")) << quiet.out;
+    EXPECT_FALSE(Contains(quiet.out, "Change planned")) << quiet.out;
+    EXPECT_FALSE(Contains(quiet.out, "  send ")) << quiet.out;
+
+    Result refused = Run(On(target, {"--quiet", "check", "install", "Motion Controller"}));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.out, "Refused: OS update is required.")) << refused.out;
+    EXPECT_FALSE(Contains(refused.out, "WHO")) << refused.out;
+
+    Result verbose = Run(On(target, {"--verbose", "status"}));
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_TRUE(Contains(verbose.err, "rtplan: catalogue: 21 package(s) from the folder"))
+        << verbose.err;
+    EXPECT_TRUE(Contains(verbose.err, "rtplan: output folder: ")) << verbose.err;
+    EXPECT_TRUE(Contains(verbose.err, "rtplan: INI file /vtx-rt.ini from ")) << verbose.err;
+    EXPECT_FALSE(Contains(Run(On(target, {"status"})).err, "rtplan:"));
+
+    EXPECT_EQ(Run({"-q", "-v", "packages"}).status, 2);
+}
+
+// The bash completion written by the tool completes commands, options and the names of the
+// catalogue and target given on the line.
+TEST_F(CliTest, BashCompletionCompletesCommandsOptionsAndNames) {
+    Result script = Run({"completion", "bash"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    WriteFile(base_ / "rtplan.bash", script.out);
+    fs::path target = ExampleTarget();
+    const std::string catalog = catalog_.string();
+    struct Case {
+        std::vector<std::string> words;  // after the tool; the last is completed
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {{"ins"}, {"install"}},
+        {{"check", ""}, {"install", "uninstall", "change"}},
+        {{"stack", "v"}, {"verify"}},
+        {{"--cat"}, {"--catalog"}},
+        {{"install", "--ap"}, {"--apply"}},
+        {{"--catalog", catalog, "show", "da"}, {"Data\\ Logger"}},
+        {{"--catalog", catalog, "install", "\"Web"}, {"\"Web Dashboard\""}},
+        {{"--catalog", catalog, "--target-root", target.string(), "uninstall", ""},
+         {"Core\\ Runtime", "Diagnostics"}},
+        {{"--catalog", catalog, "stack", "apply", "M"}, {"Motion\\ Cell"}},
+        {{"--catalog", catalog, "change", "--add", "Remote"}, {"Remote\\ Console"}},
+    };
+    for (const Case& c : cases) {
+        std::string words = "'" RTPLAN_TOOL_PATH "'";
+        for (const std::string& word : c.words) words += " '" + word + "'";
+        std::string program = "source '" + (base_ / "rtplan.bash").string() + "'; COMP_WORDS=(" +
+                              words + "); COMP_CWORD=" + std::to_string(c.words.size()) +
+                              "; _rtplan; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        Result result = RunProgram(base_, {"/bin/bash", "-c", program});
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::vector<std::string> offered;
+        for (std::size_t start = 0, end; start < result.out.size(); start = end + 1) {
+            end = result.out.find('\n', start);
+            if (end > start) offered.push_back(result.out.substr(start, end - start));
+        }
+        std::vector<std::string> expected = c.offered;
+        std::sort(offered.begin(), offered.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(offered, expected) << c.words.back() << "\n" << result.err;
+    }
+}
+
+// The zsh completion is the bash one run through zsh's bashcompinit (checked where zsh is
+// installed): the same function completes the same names there.
+TEST_F(CliTest, ZshCompletionRunsTheSameFunction) {
+    if (!fs::exists("/bin/zsh")) GTEST_SKIP() << "zsh is not installed";
+    Result script = Run({"completion", "zsh"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    EXPECT_EQ(script.out.rfind("#compdef rtplan\n", 0), 0u);
+    WriteFile(base_ / "_rtplan", script.out);
+    std::string program =
+        "autoload -U compinit && compinit -u -d '" + (base_ / "zcompdump").string() +
+        "'; source '" + (base_ / "_rtplan").string() +
+        "'; emulate -L sh; setopt kshglob noshglob braceexpand; COMP_WORDS=('" RTPLAN_TOOL_PATH
+        "' --catalog '" +
+        catalog_.string() +
+        "' stack show M); COMP_CWORD=5; _rtplan; print -l -- \"${COMPREPLY[@]}\"";
+    Result result = RunProgram(base_, {"/bin/zsh", "-f", "-c", program});
+    EXPECT_EQ(result.status, 0) << result.err;
+    // zsh takes the quoting off the offered words itself.
+    std::string offered = result.out;
+    offered.erase(std::remove(offered.begin(), offered.end(), '\\'), offered.end());
+    EXPECT_EQ(offered, "Motion Cell\n") << result.err;
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include "case_commands.h"
 #include "folder_commands.h"
+#include "installed_examples.h"
 #include "library_calls.h"
 #include "name_lookup.h"
 #include "plan_commands.h"
 #include "query_commands.h"
 #include "script_runner.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -138,8 +140,9 @@ int Verdict(CommandContext& context, int32_t code, const std::vector<PairLine>& 
     if (code == 0) {
         context.doc["problems"] = ProblemsJson(rows);
         if (!context.json) {
-            context.out << "Accepted: " << acceptedText << '\n';
-            if (!rows.empty()) {
+            context.out << Paint(context.out, Tone::Good, "Accepted:") << ' ' << acceptedText
+                        << '\n';
+            if (!rows.empty() && !Quiet()) {
                 context.out << "Notes (resolved by upgrades):\n";
                 PrintProblemTable(context.out, rows);
             }
@@ -194,6 +197,8 @@ void RequireApplyTarget(const CommandContext& context) {
     if (context.Args().apply && !context.Session().HasTargetFolder()) {
         throw ToolError(kExitUsage, "--apply needs --target-root DIR");
     }
+    if (context.Args().apply)
+        RefuseInstalledExamples(context.Session().Folder().Folder(), "--apply");
 }
 
 // After the library answered a change: a refusal is reported and its plan folder goes;
@@ -240,9 +245,11 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
     context.doc["components"] = ComponentsJson(session.Installed());
     if (osVersion) context.doc["plannedOsVersion"] = *osVersion;
     if (!context.json) {
-        context.out << "Change planned. The target will hold:\n";
-        PrintComponents(context.out, session.Installed());
-        context.out << "Plan folder: " << plan.Path().string() << '\n';
+        if (!Quiet()) {
+            context.out << "Change planned. The target will hold:\n";
+            PrintComponents(context.out, session.Installed());
+            context.out << "Plan folder: " << plan.Path().string() << '\n';
+        }
         context.out << "Action script: " << scriptPath << '\n';
         if (osVersion) {
             context.out << "The target's OS becomes " << session.Target().os << " " << *osVersion
@@ -425,7 +432,7 @@ int StackVerifyCommand(CommandContext& context) {
     StackCheck check = CheckStack(session, stack, addons);
     context.doc["removals"] = ComponentsJson(check.removals);
     context.doc["required"] = ComponentsJson(check.required);
-    if (!context.json) {
+    if (!context.json && !Quiet()) {
         context.out << "Applying the stack would remove:\n";
         PrintComponents(context.out, check.removals);
         context.out << "The stack requires:\n";

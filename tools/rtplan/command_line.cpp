@@ -2,8 +2,11 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "tool_error.h"
 
@@ -20,7 +23,8 @@ const char* const kFooter =
 const char* const kCommandFooter =
     "Common options (before or after the command, see rtplan --help): --catalog DIR,\n"
     "--cdf FILE, --config FILE or --target-root DIR, --processor P, --os NAME,\n"
-    "--os-version V, --device-group G, --ini TARGETPATH=FILE, --out DIR, --no-wait, --json.\n"
+    "--os-version V, --device-group G, --ini TARGETPATH=FILE, --out DIR, --no-wait, --json,\n"
+    "-q/--quiet, -v/--verbose, --color WHEN.\n"
     "Exit status: 0 success, 1 a request the planner refused (its code and message are\n"
     "printed) or an operation that failed, 2 a usage error. Package and component names are GUIDs "
     "or titles, matched\n"
@@ -45,6 +49,13 @@ struct Definition {
     OptionalText processor, os, osVersion, deviceGroup;
     // Each subcommand with the command text it stands for.
     std::vector<std::pair<CLI::App*, std::string>> commands;
+    // What the values of an option or positional argument name, for shell completion, where
+    // its type name does not say it (see ValueKind).
+    CLI::Option* Names(CLI::Option* option, const char* kind) {
+        kinds[option] = kind;
+        return option;
+    }
+    std::map<const CLI::Option*, std::string> kinds;
 
     CLI::App* Command(CLI::App* parent, const std::string& word, const std::string& text,
                       const std::string& description) {
@@ -94,6 +105,13 @@ void AddCommonOptions(Definition& d, Invocation& inv) {
     app.add_flag("--no-wait", c.noWait,
                  "Fail at once instead of waiting when another rtplan holds the target folder");
     app.add_flag("--json", c.json, "Print one JSON document instead of text");
+    app.add_flag("-q,--quiet", c.quiet, "Print only verdicts, results and errors");
+    app.add_flag("-v,--verbose", c.verbose, "Also tell what is read and written");
+    app.add_option("--color", c.color,
+                   "Colour: auto (when the output is a terminal and NO_COLOR is not set), "
+                   "always, never")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
 }
 
 void AddCommands(Definition& d, Invocation& inv) {
@@ -123,8 +141,11 @@ void AddCommands(Definition& d, Invocation& inv) {
     checkUninstall->add_option("COMPONENT", a.names, "Installed components to remove")->required();
     CLI::App* checkChange = d.Command(check, "change", "check change",
                                       "Could these components be replaced by these packages?");
-    checkChange->add_option("--remove", a.remove, "Installed components to remove")->type_name("C");
-    checkChange->add_option("--add", a.add, "Packages to install")->type_name("P");
+    d.Names(checkChange->add_option("--remove", a.remove, "Installed components to remove"),
+            "component")
+        ->type_name("C");
+    d.Names(checkChange->add_option("--add", a.add, "Packages to install"), "package")
+        ->type_name("P");
 
     auto addApply = [&](CLI::App* sub) {
         sub->add_flag("--apply", a.apply, "Also run the script into the --target-root folder");
@@ -140,8 +161,9 @@ void AddCommands(Definition& d, Invocation& inv) {
     addApply(uninstall);
     CLI::App* change =
         d.Command(&app, "change", "change", "Remove components and install packages in one change");
-    change->add_option("--remove", a.remove, "Installed components to remove")->type_name("C");
-    change->add_option("--add", a.add, "Packages to install")->type_name("P");
+    d.Names(change->add_option("--remove", a.remove, "Installed components to remove"), "component")
+        ->type_name("C");
+    d.Names(change->add_option("--add", a.add, "Packages to install"), "package")->type_name("P");
     addApply(change);
     CLI::App* uninstallAll =
         d.Command(&app, "uninstall-all", "uninstall-all",
@@ -156,9 +178,11 @@ void AddCommands(Definition& d, Invocation& inv) {
     stack->require_subcommand(1);
     stack->footer(kCommandFooter);
     auto addStackArgs = [&](CLI::App* sub, bool addons) {
-        sub->add_option("NAME", a.stack, "Stack name or title")->required();
+        d.Names(sub->add_option("NAME", a.stack, "Stack name or title"), "stack")->required();
         if (addons) {
-            sub->add_option("--addon", a.addons, "An add-on package to include (repeatable)")
+            d.Names(
+                 sub->add_option("--addon", a.addons, "An add-on package to include (repeatable)"),
+                 "package")
                 ->type_name("P")
                 ->allow_extra_args(false);
         }
@@ -183,19 +207,22 @@ void AddCommands(Definition& d, Invocation& inv) {
 
     CLI::App* linked = d.Command(&app, "linked", "linked",
                                  "What hangs together with a package or installed component");
-    linked->add_option("NAME", a.names, "Installed component or package")->required()->expected(1);
+    d.Names(linked->add_option("NAME", a.names, "Installed component or package"), "item")
+        ->required()
+        ->expected(1);
     linked->add_flag("--requirements", a.requirements,
                      "What the item needs (default: what needs it)");
     linked->add_flag("--visible-only", a.visibleOnly, "Leave out Hidden and System items");
     linked->add_flag("--all-links", a.allLinks, "Follow every link of every component reached");
     linked->add_flag("--package", a.asPackage,
                      "Take NAME as a catalogue package even when installed");
-    linked->add_option("--with", a.with, "Packages selected for installation (repeatable)")
+    d.Names(linked->add_option("--with", a.with, "Packages selected for installation (repeatable)"),
+            "package")
         ->type_name("P")
         ->allow_extra_args(false);
-    linked
-        ->add_option("--without", a.without,
-                     "Installed components selected for removal (repeatable)")
+    d.Names(linked->add_option("--without", a.without,
+                               "Installed components selected for removal (repeatable)"),
+            "component")
         ->type_name("C")
         ->allow_extra_args(false);
 
@@ -244,6 +271,136 @@ void AddCommands(Definition& d, Invocation& inv) {
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
     runCase->add_flag("--record", a.record,
                       "Store the result in the case instead of comparing (dump-case does this)");
+
+    // Hidden: `completion bash` and `completion zsh` print the completion scripts;
+    // `completion names KIND` the names they offer for KIND on the catalogue and target of
+    // the command line.
+    CLI::App* completion = d.Command(&app, "completion", "completion", "Shell completion");
+    completion->group("");
+    completion->add_option("WHAT", a.names, "bash, zsh, or names KIND")->required()->expected(1, 2);
+}
+
+// Levenshtein distance, for the nearest command to a mistyped one.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::vector<const CLI::App*> VisibleSubcommands(const CLI::App& app) {
+    return app.get_subcommands([](const CLI::App* sub) { return !sub->get_group().empty(); });
+}
+
+// "packages, show, status, ...".
+std::string CommandNames(const CLI::App& app) {
+    std::string names;
+    for (const CLI::App* sub : VisibleSubcommands(app))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
+bool TakesValue(const CLI::App* app, const std::string& name) {
+    for (; app != nullptr; app = app->get_parent()) {
+        if (const CLI::Option* option = app->get_option_no_throw(name))
+            return option->get_expected_max() > 0;
+    }
+    return false;
+}
+
+// The message for a command line whose command words are unknown or missing, found by
+// walking its words through the command table: "unknown command 'instal'; did you mean
+// 'install'?". Nothing when the command words are fine.
+std::optional<std::string> CommandWordProblem(const CLI::App& app, int argc, char** argv) {
+    const CLI::App* level = &app;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--") break;
+        if (word.size() > 1 && word[0] == '-') {
+            if (word.find('=') == std::string::npos && TakesValue(level, word)) ++i;
+            continue;
+        }
+        std::vector<const CLI::App*> subs = VisibleSubcommands(*level);
+        if (subs.empty()) return std::nullopt;  // an argument of the command
+        const CLI::App* found = nullptr;
+        for (const CLI::App* sub : level->get_subcommands({})) {
+            if (sub->get_name() == word) found = sub;
+        }
+        if (found != nullptr) {
+            level = found;
+            path += word + " ";
+            continue;
+        }
+        std::string message = "unknown command '" + path + word + "'";
+        // A command within a few typing mistakes is offered; otherwise the list of them.
+        const CLI::App* nearest = nullptr;
+        std::size_t best = std::max<std::size_t>(2, word.size() / 2) + 1;
+        for (const CLI::App* sub : subs) {
+            std::size_t distance = EditDistance(word, sub->get_name());
+            if (distance < best) {
+                best = distance;
+                nearest = sub;
+            }
+        }
+        if (nearest != nullptr)
+            return message + "; did you mean '" + path + nearest->get_name() + "'?";
+        return message + "; the commands" +
+               (path.empty() ? "" : " of '" + path.substr(0, path.size() - 1) + "'") + " are " +
+               CommandNames(*level);
+    }
+    if (VisibleSubcommands(*level).empty()) return std::nullopt;
+    if (path.empty()) return "no command given; the commands are " + CommandNames(*level);
+    path.pop_back();
+    return "'" + path + "' needs one of " + CommandNames(*level);
+}
+
+// The value kind of an option for completion: tagged in the definition, or from its type
+// name or positional name.
+std::string ValueKind(const Definition& d, const CLI::Option* option) {
+    auto tagged = d.kinds.find(option);
+    if (tagged != d.kinds.end()) return tagged->second;
+    if (option->get_expected_max() == 0) return "";
+    static const std::map<std::string, std::string> byName = {
+        {"DIR", "dir"},         {"FILE", "file"},           {"SCRIPT", "file"},
+        {"PACKAGE", "package"}, {"COMPONENT", "component"},
+    };
+    std::string name = option->get_positional() && !option->nonpositional()
+                           ? option->get_name(true)
+                           : option->get_type_name();
+    auto known = byName.find(name);
+    return known == byName.end() ? "text" : known->second;
+}
+
+void DescribeCommand(const Definition& d, const CLI::App& app, const std::string& path,
+                     std::vector<CompletionCommand>& table) {
+    CompletionCommand entry;
+    entry.path = path;
+    for (const CLI::App* sub : VisibleSubcommands(app))
+        entry.subcommands.push_back(sub->get_name());
+    for (const CLI::Option* option : app.get_options()) {
+        if (!option->nonpositional()) {
+            entry.argument = ValueKind(d, option);
+            continue;
+        }
+        CompletionOption described;
+        for (const std::string& name : option->get_lnames()) described.names.push_back("--" + name);
+        for (const std::string& name : option->get_snames()) described.names.push_back("-" + name);
+        described.value = ValueKind(d, option);
+        entry.options.push_back(std::move(described));
+    }
+    table.push_back(std::move(entry));
+    for (const CLI::App* sub : VisibleSubcommands(app)) {
+        DescribeCommand(d, *sub, path + " " + sub->get_name(), table);
+    }
 }
 
 bool WantsJson(int argc, char** argv) {
@@ -253,10 +410,21 @@ bool WantsJson(int argc, char** argv) {
     return false;
 }
 
-}  // namespace
+// Prints a usage error (as JSON when --json was given) and gives the exit status for it.
+int UsageError(const std::string& message, int argc, char** argv) {
+    if (WantsJson(argc, argv)) {
+        nlohmann::ordered_json doc = {{"command", nullptr},
+                                      {"ok", false},
+                                      {"exitStatus", kExitUsage},
+                                      {"error", {{"kind", "usage"}, {"message", message}}}};
+        std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    } else {
+        std::cerr << "rtplan: " << message << "\nRun with --help for more information.\n";
+    }
+    return kExitUsage;
+}
 
-int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
-    Definition d;
+void Define(Definition& d, Invocation& invocation) {
     d.app.footer(kFooter);
     // Common options may stand before or after the command words.
     d.app.fallthrough();
@@ -264,6 +432,22 @@ int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     d.app.set_version_flag("--version", std::string("rtplan ") + RTPLAN_TOOL_VERSION);
     AddCommonOptions(d, invocation);
     AddCommands(d, invocation);
+}
+
+}  // namespace
+
+std::vector<CompletionCommand> CompletionTable() {
+    Definition d;
+    Invocation unused;
+    Define(d, unused);
+    std::vector<CompletionCommand> table;
+    DescribeCommand(d, d.app, "rtplan", table);
+    return table;
+}
+
+int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
+    Definition d;
+    Define(d, invocation);
 
     try {
         d.app.parse(argc, argv);
@@ -274,17 +458,10 @@ int ParseCommandLine(int argc, char** argv, Invocation& invocation) {
     } catch (const CLI::CallForVersion& e) {
         return d.app.exit(e);
     } catch (const CLI::ParseError& e) {
-        if (WantsJson(argc, argv)) {
-            nlohmann::ordered_json doc = {{"command", nullptr},
-                                          {"ok", false},
-                                          {"exitStatus", kExitUsage},
-                                          {"error", {{"kind", "usage"}, {"message", e.what()}}}};
-            std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        } else {
-            std::cerr << "rtplan: " << e.what() << "\nRun with --help for more information.\n";
-        }
-        return kExitUsage;
+        return UsageError(CommandWordProblem(d.app, argc, argv).value_or(e.what()), argc, argv);
     }
+    if (invocation.common.quiet && invocation.common.verbose)
+        return UsageError("--quiet and --verbose exclude each other", argc, argv);
 
     // The deepest command word that was given names the command.
     for (const auto& [sub, text] : d.commands) {

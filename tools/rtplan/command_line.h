@@ -22,7 +22,10 @@ struct CommonOptions {
     std::vector<std::string> inis;  // --ini TARGETPATH=FILE: LoadINIData
     std::string out;                // --out DIR: where plan folders are made
     bool json = false;
-    bool noWait = false;  // --no-wait: fail at once when the target folder is locked
+    bool noWait = false;         // --no-wait: fail at once when the target folder is locked
+    bool quiet = false;          // -q, --quiet: only verdicts, results and errors
+    bool verbose = false;        // -v, --verbose: also what was read and written
+    std::string color = "auto";  // --color WHEN: auto, always, never
 };
 
 // The command and its own arguments.
@@ -30,7 +33,8 @@ struct CommandArgs {
     // "packages", "show", "status", "check install", "check uninstall", "check change",
     // "install", "uninstall", "change", "uninstall-all", "stacks", "stack show",
     // "stack verify", "stack apply", "stack lock", "linked", "graph", "run-script",
-    // "init-target", "apply", "plans", "discard", "recover", "dump-case", "run-case".
+    // "init-target", "apply", "plans", "discard", "recover", "dump-case", "run-case",
+    // "completion" (hidden: the shell completion script and the names it offers).
     std::string command;
     std::vector<std::string> names;    // packages, components or the stack/linked name
     std::vector<std::string> remove;   // change: components to remove
@@ -63,6 +67,21 @@ struct Invocation {
 // exit status to end with at once (0 after --help, 2 after a usage error; the message or
 // help text has been printed, as JSON when --json was given).
 int ParseCommandLine(int argc, char** argv, Invocation& invocation);
+
+// The command table as shell completion sees it. Value kinds: "" (a flag), "text", "dir",
+// "file", "package", "component", "stack", "item" (an installed component or a package).
+struct CompletionOption {
+    std::vector<std::string> names;  // "--catalog", "-h", ...
+    std::string value;
+};
+struct CompletionCommand {
+    std::string path;  // "rtplan" for the tool itself, "rtplan check install", ...
+    std::vector<std::string> subcommands;
+    std::vector<CompletionOption> options;
+    std::string argument;  // the value kind of its positional arguments, "" for none
+};
+// Every visible command, the tool itself first; its options are the common ones.
+std::vector<CompletionCommand> CompletionTable();
 
 }  // namespace rtplan::tool
 

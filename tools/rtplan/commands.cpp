@@ -6,10 +6,12 @@
 
 #include "case_commands.h"
 #include "change_commands.h"
+#include "completion.h"
 #include "folder_commands.h"
 #include "library_calls.h"
 #include "plan_commands.h"
 #include "query_commands.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -19,20 +21,25 @@ LibrarySession& CommandContext::Session() const {
     return *session;
 }
 
-void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components) {
+void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components,
+                     RtComponent* itself) {
     Table table({"NAME", "VERSION", "TITLE", "VISIBILITY"});
     for (RtComponent* component : components) {
         ComponentInfo info = LibrarySession::Info(component);
-        table.Add(
-            {info.identity.name, info.identity.version, info.identity.title, info.visibility});
+        std::string title = info.identity.title;
+        if (component == itself) title += title.empty() ? "(itself)" : " (itself)";
+        table.Add({info.identity.name, info.identity.version, title, info.visibility});
     }
     table.Print(out);
 }
 
-Json ComponentsJson(const std::vector<RtComponent*>& components) {
+Json ComponentsJson(const std::vector<RtComponent*>& components, RtComponent* itself) {
     Json list = Json::array();
-    for (RtComponent* component : components)
-        list.push_back(InfoJson(LibrarySession::Info(component)));
+    for (RtComponent* component : components) {
+        Json entry = InfoJson(LibrarySession::Info(component));
+        if (component == itself) entry["itself"] = true;
+        list.push_back(entry);
+    }
     return list;
 }
 
@@ -60,6 +67,7 @@ const std::map<std::string, Handler>& LibraryCommands() {
         {"stack apply", StackApplyCommand},
         {"stack lock", StackLockCommand},
         {"dump-case", DumpCaseCommand},
+        {"completion", CompletionCommandRun},
     };
     return commands;
 }
@@ -96,7 +104,7 @@ void PrintError(CommandContext& context, const ToolError& error) {
         context.doc["error"] = details;
         return;
     }
-    std::cerr << "rtplan: " << error.what() << '\n';
+    std::cerr << Paint(std::cerr, Tone::Bad, "rtplan:") << ' ' << error.what() << '\n';
     for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
 }
 
@@ -105,6 +113,7 @@ void PrintError(CommandContext& context, const ToolError& error) {
 int RunCommand(const Invocation& invocation) { return RunCommand(invocation, std::cout); }
 
 int RunCommand(const Invocation& invocation, std::ostream& out) {
+    ConfigureTerminal(invocation.common.color, invocation.common.quiet, invocation.common.verbose);
     CommandContext context{invocation, nullptr, false, Json::object(), out};
     context.json = invocation.common.json;
     context.doc["command"] = invocation.args.command;
@@ -114,6 +123,8 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
         if (auto folderCommand = FolderCommands().find(command);
             folderCommand != FolderCommands().end()) {
             status = folderCommand->second(context);
+        } else if (command == "completion" && !CompletionNeedsSession(invocation.args)) {
+            status = CompletionCommandRun(context);
         } else {
             auto found = LibraryCommands().find(command);
             if (found == LibraryCommands().end()) throw ToolError(kExitUsage, "no command given");
@@ -135,6 +146,7 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
                 }
             }
             LibrarySession session(invocation.common);
+            session.PrepareOutputFolder();
             session.LoadCatalogue();
             session.OpenTarget();
             context.session = &session;

@@ -32,9 +32,11 @@ int RunCommand(const Invocation& invocation);
 // The same with the command's output (text, or the JSON document) going to out.
 int RunCommand(const Invocation& invocation, std::ostream& out);
 
-// The installed components of configuration as a table (text) or a JSON array.
-void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components);
-Json ComponentsJson(const std::vector<RtComponent*>& components);
+// The installed components of configuration as a table (text) or a JSON array. The row of
+// itself, when given and listed, is marked: "(itself)" after its title, "itself": true.
+void PrintComponents(std::ostream& out, const std::vector<RtComponent*>& components,
+                     RtComponent* itself = nullptr);
+Json ComponentsJson(const std::vector<RtComponent*>& components, RtComponent* itself = nullptr);
 
 }  // namespace rtplan::tool
 

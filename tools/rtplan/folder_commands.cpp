@@ -6,11 +6,13 @@
 #include <system_error>
 
 #include "file_io.h"
+#include "installed_examples.h"
 #include "plan_commands.h"
 #include "plan_folder.h"
 #include "script_runner.h"
 #include "target_folder.h"
 #include "target_lock.h"
+#include "terminal.h"
 #include "tool_error.h"
 #include "undo_journal.h"
 
@@ -55,6 +57,7 @@ Json StepJson(const StepOutcome& step) {
 }
 
 void PrintStep(std::ostream& out, const StepOutcome& step) {
+    if (Quiet()) return;
     const ScriptAction& action = *step.action;
     if (step.status == StepStatus::Comment) {
         out << "  # " << Printable(action.first) << '\n';
@@ -73,7 +76,8 @@ void PrintStep(std::ostream& out, const StepOutcome& step) {
             break;
     }
     if (step.status == StepStatus::Skipped) {
-        out << "  passed over (line " << action.line << "): " << what << ": " << step.note << '\n';
+        out << "  " << Paint(out, Tone::Warning, "passed over") << " (line " << action.line
+            << "): " << what << ": " << step.note << '\n';
     } else {
         out << "  " << what << '\n';
     }
@@ -158,7 +162,7 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
     if (!ParseActionScript(text, actions, parseError)) {
         run.error = parseError;
     } else {
-        if (!context.json)
+        if (!context.json && !Quiet())
             context.out << "Running " << scriptPath << " into " << root.Folder().string() << '\n';
         RunOptions options;
         std::error_code ec;
@@ -190,7 +194,7 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
         report["error"] =
             Json{{"line", run.error.line}, {"message", run.error.message}, {"stage", where}};
         if (!context.json) {
-            context.out << "Script " << where;
+            context.out << Paint(context.out, Tone::Bad, "Script " + where);
             if (run.error.line > 0) context.out << " at line " << run.error.line;
             context.out << ": " << run.error.message << '\n';
         }
@@ -198,8 +202,8 @@ bool RunScriptInto(CommandContext& context, const TargetRoot& root, const std::s
         return false;
     }
     if (!context.json) {
-        context.out << "Script done: " << done << " actions carried out, " << skipped
-                    << " passed over.\n";
+        context.out << Paint(context.out, Tone::Good, "Script done:") << ' ' << done
+                    << " actions carried out, " << skipped << " passed over.\n";
     }
     // The plan has been carried out; its folder is of no further use.
     if (!planFolder.empty()) {
@@ -303,7 +307,7 @@ int InitTargetCommand(CommandContext& context) {
         if (!existing.empty()) context.out << "Overwritten: " << existing << '\n';
         context.out << "Target folder " << folder << ": processor " << settings.processor << ", OS "
                     << settings.os << " " << settings.osVersion << ", device group "
-                    << (settings.deviceGroup.empty() ? "(none)" : settings.deviceGroup) << '\n';
+                    << (settings.deviceGroup.empty() ? kNoneText : settings.deviceGroup) << '\n';
     }
     return kExitSuccess;
 }
@@ -315,6 +319,7 @@ int RunScriptCommand(CommandContext& context) {
     TargetRoot root;
     std::string problem;
     if (!root.Open(common.targetRoot, problem)) throw ToolError(kExitUsage, problem);
+    RefuseInstalledExamples(root.Folder(), "run-script");
     TargetLock lock;
     LockTargetFolder(context, root.Folder(), lock);
     const std::string& script = context.Args().path;

@@ -124,7 +124,9 @@ std::string RenderDot(const Graph& graph) {
         std::string versions;
         for (const std::string& version : node.versions)
             versions += (versions.empty() ? "" : ", ") + version;
-        if (!versions.empty()) label += "\n" + versions;
+        // A title that names its only version already ("Nimbus RTOS 12.1") is not repeated.
+        bool named = node.versions.size() == 1 && TitleEndsWithVersion(node.title, versions);
+        if (!versions.empty() && !named) label += "\n" + versions;
         std::string style;
         if (node.visibility == "hidden") {
             style = "shape=ellipse";

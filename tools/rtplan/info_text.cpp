@@ -44,9 +44,17 @@ FeatureLine FeatureFromFields(const std::vector<std::string>& fields) {
 
 }  // namespace
 
+bool TitleEndsWithVersion(const std::string& title, const std::string& version) {
+    return !version.empty() && title.size() > version.size() &&
+           title.compare(title.size() - version.size(), version.size(), version) == 0 &&
+           title[title.size() - version.size() - 1] == ' ';
+}
+
 std::string DisplayName(const IdentityText& identity, bool withVersion) {
     std::string text = identity.title.empty() ? identity.name : identity.title;
-    if (withVersion && !identity.version.empty()) text += " " + identity.version;
+    if (withVersion && !identity.version.empty() &&
+        !TitleEndsWithVersion(identity.title, identity.version))
+        text += " " + identity.version;
     return text;
 }
 
@@ -138,6 +146,16 @@ StackInfo ParseStackInfo(std::string_view text) {
             IdentityText{Field(fields, 0), Field(fields, 1), Field(fields, 2)}, Field(fields, 3)});
     }
     return info;
+}
+
+std::string StackTitle(const StackInfo& info) {
+    if (!info.title.empty()) return info.title;
+    return info.items.empty() ? std::string(kEmptyStackTitle) : info.name;
+}
+
+std::string StackLabel(const StackInfo& info) {
+    std::string title = StackTitle(info);
+    return title == info.name ? title : title + " (" + info.name + ")";
 }
 
 }  // namespace rtplan::tool

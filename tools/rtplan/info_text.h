@@ -16,8 +16,13 @@ struct IdentityText {
     std::string title;
 };
 
-// The title when there is one, otherwise the name; with the version after it.
+// The title when there is one, otherwise the name; with the version after it unless the
+// title already ends with it ("Nimbus RTOS 12.1").
 std::string DisplayName(const IdentityText& identity, bool withVersion = true);
+bool TitleEndsWithVersion(const std::string& title, const std::string& version);
+
+// What the tool prints for an empty field in running text ("device group (none)").
+inline const std::string kNoneText = "(none)";
 
 // One OS entry of a component: "Nimbus" and "11.0" (empty when the entry has none).
 struct OsEntryText {
@@ -79,6 +84,13 @@ struct StackInfo {
 };
 
 StackInfo ParseStackInfo(std::string_view text);
+
+// What a stack is called wherever the tool shows it or is given it: its title, or for the
+// untitled built-in empty stack "(empty stack)" (an untitled stack with items: its name).
+inline constexpr const char* kEmptyStackTitle = "(empty stack)";
+std::string StackTitle(const StackInfo& info);
+// "Logging Station ({0B7E4A29-...})".
+std::string StackLabel(const StackInfo& info);
 
 // The non-empty lines of a text (the INI file list).
 std::vector<std::string> SplitLines(std::string_view text);

@@ -1,12 +1,17 @@
 // Loads the catalogue and builds the target's configuration for one run of the tool.
 #include "library_session.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
 #include "file_io.h"
 #include "library_calls.h"
+#include "terminal.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -17,19 +22,48 @@ void ConfigurationDeleter::operator()(RtConfiguration* configuration) const {
     if (configuration != nullptr) DestroyConfiguration(configuration);
 }
 
+std::string TargetText(const TargetDescription& t) {
+    auto orNone = [](const std::string& text) { return text.empty() ? kNoneText : text; };
+    return "processor " + orNone(t.processor) + ", OS " + orNone(t.os) +
+           (t.osVersion.empty() ? "" : " " + t.osVersion) + ", device group " +
+           orNone(t.deviceGroup);
+}
+
 LibrarySession::LibrarySession(const CommonOptions& options) : options_(options) {}
 
 void LibrarySession::LoadCatalogue() {
     for (const std::string& folder : options_.catalogs) {
-        if (FindPackages(folder.c_str()) == 0) {
-            std::cerr << "rtplan: warning: no packages found under " << folder << '\n';
-        }
+        int32_t count = FindPackages(folder.c_str());
+        if (count == 0) Warn("no packages found under " + folder);
+        Tell("catalogue: " + std::to_string(count) + " package(s) from the folder " + folder);
     }
     for (const std::string& file : options_.cdfs) {
-        if (AddPackages(file.c_str()) == 0) {
-            std::cerr << "rtplan: warning: no packages read from " << file << '\n';
-        }
+        int32_t count = AddPackages(file.c_str());
+        if (count == 0) Warn("no packages read from " + file);
+        Tell("catalogue: " + std::to_string(count) + " package(s) from " + file);
     }
+}
+
+void LibrarySession::PrepareOutputFolder() {
+    if (options_.out.empty()) return;
+    auto refuse = [this](const std::string& why) {
+        throw ToolError(kExitUsage, "cannot use output folder " + options_.out + ": " + why);
+    };
+    std::error_code ec;
+    fs::path folder = fs::absolute(options_.out, ec);
+    if (ec) refuse(ec.message());
+    fs::file_status status = fs::status(folder, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) refuse("it is not a folder");
+    // A missing folder is made only when a plan is written (a refused request leaves
+    // nothing behind); here it is enough that it can be made below its nearest ancestor.
+    fs::path existing = folder;
+    while (!fs::exists(existing, ec) && existing.has_parent_path() &&
+           existing.parent_path() != existing)
+        existing = existing.parent_path();
+    if (!fs::is_directory(existing, ec))
+        refuse("it is missing and cannot be made (" + std::string(std::strerror(ENOTDIR)) + ")");
+    if (::access(existing.c_str(), W_OK | X_OK) != 0) refuse(std::strerror(errno));
+    Tell("output folder: " + folder.string());
 }
 
 void LibrarySession::OpenTarget() {
@@ -55,8 +89,12 @@ void LibrarySession::OpenTarget() {
     if (options_.deviceGroup) target_.deviceGroup = *options_.deviceGroup;
 
     configuration_ = BuildConfiguration();
+    Tell(
+        "target: " + TargetText(target_) + "; configuration " +
+        (configurationSource_.empty() ? std::string("none (a new target)") : configurationSource_));
     CollectIniDocuments();
     for (const IniDocument& document : iniDocuments_) {
+        Tell("INI file " + document.targetPath + " from " + document.source);
         int32_t code =
             LoadINIData(configuration_.get(), document.targetPath.c_str(), document.text.c_str());
         if (code != 0) {
@@ -142,8 +180,7 @@ void LibrarySession::CollectIniDocuments() {
         if (!ReadFileText(document.source, document.text, problem))
             throw ToolError(kExitUsage, "--ini: " + problem);
         if (document.text.empty()) {
-            std::cerr << "rtplan: warning: INI file " << document.source
-                      << " is empty and is not used\n";
+            Warn("INI file " + document.source + " is empty and is not used");
             continue;
         }
         iniDocuments_.push_back(std::move(document));
@@ -176,6 +213,12 @@ ComponentInfo LibrarySession::Info(RtComponent* component) {
         return GetComponentInfo(component, buffer, size);
     });
     return ParseComponentInfo(result.text);
+}
+
+StackInfo LibrarySession::StackInfoOf(RtStack* stack) {
+    TextResult result = CallForText(
+        [stack](char* buffer, int32_t size) { return GetSoftwareStackInfo(stack, buffer, size); });
+    return ParseStackInfo(result.text);
 }
 
 }  // namespace rtplan::tool

@@ -32,6 +32,9 @@ struct TargetDescription {
     std::string deviceGroup;
 };
 
+// "processor ARM7, OS Nimbus 11.4, device group (none)", as init-target prints it.
+std::string TargetText(const TargetDescription& target);
+
 // One INI document handed to the library before a request.
 struct IniDocument {
     std::string targetPath;
@@ -45,6 +48,9 @@ public:
 
     // Reads every --catalog folder and --cdf file into the library's catalogue.
     void LoadCatalogue();
+
+    // Checks that --out is a folder that can be used, or can be made (fails with the reason).
+    void PrepareOutputFolder();
 
     // Builds the configuration: from --config, from the --target-root folder (its settings
     // file, its configuration file when present, its INI files), or a new empty target.
@@ -79,6 +85,8 @@ public:
 
     // The description of a package or component.
     static ComponentInfo Info(RtComponent* component);
+    // The description of a software stack.
+    static StackInfo StackInfoOf(RtStack* stack);
 
 private:
     ConfigurationPtr BuildConfiguration() const;

@@ -1,7 +1,10 @@
 // Resolves package, component and stack names given on the command line.
 #include "name_lookup.h"
 
+#include <algorithm>
+
 #include "library_calls.h"
+#include "output.h"
 #include "tool_error.h"
 
 namespace rtplan::tool {
@@ -79,12 +82,54 @@ std::vector<std::string> Descriptions(const std::vector<Candidate>& candidates) 
     throw ToolError(kExitUsage, message, 0, Descriptions(similar));
 }
 
+// The distinct values field gives the candidates, joined: "PPC4, ARM7".
+template <typename Field>
+std::string DistinctValues(const std::vector<Candidate>& candidates, Field field) {
+    std::vector<std::string> values;
+    for (const Candidate& candidate : candidates) {
+        std::string value = field(candidate.info);
+        if (!value.empty() && std::find(values.begin(), values.end(), value) == values.end())
+            values.push_back(value);
+    }
+    std::string text;
+    if (values.size() < 2) return text;
+    for (const std::string& value : values) text += (text.empty() ? "" : ", ") + value;
+    return text;
+}
+
+// Several candidates of one name are variants of one package for different targets: no
+// GUID or version tells them apart, only what the target is. Otherwise the GUID does.
 [[noreturn]] void Ambiguous(const std::string& what, std::string_view argument,
                             const std::vector<Candidate>& candidates) {
-    throw ToolError(kExitUsage,
-                    "\"" + std::string(argument) + "\" names more than one " + what +
-                        "; give the GUID, NAME@VERSION or a target that tells them apart",
-                    0, Descriptions(candidates));
+    bool oneName = true;
+    for (const Candidate& candidate : candidates)
+        oneName = oneName &&
+                  EqualNoCase(candidate.info.identity.name, candidates.front().info.identity.name);
+    std::string message = "\"" + std::string(argument) + "\" names more than one " + what;
+    if (oneName) {
+        std::vector<std::string> options;
+        std::string processors =
+            DistinctValues(candidates, [](const ComponentInfo& info) { return info.processors; });
+        if (!processors.empty()) options.push_back("--processor (" + processors + ")");
+        std::string groups = DistinctValues(candidates, [](const ComponentInfo& info) {
+            std::string text;
+            for (const std::string& group : info.deviceClasses)
+                text += (text.empty() ? "" : ",") + group;
+            return text;
+        });
+        if (!groups.empty()) options.push_back("--device-group (" + groups + ")");
+        std::string systems = DistinctValues(
+            candidates, [](const ComponentInfo& info) { return OsEntriesText(info.osEntries); });
+        if (!systems.empty()) options.push_back("--os (" + systems + ")");
+        message += ": variants of one package for different targets; pick one with ";
+        for (std::size_t i = 0; i < options.size(); ++i)
+            message += (i == 0 ? "" : i + 1 == options.size() ? " or " : ", ") + options[i];
+        message += options.empty() ? "a target" : " or a target";
+        message += " (--target-root DIR or --config FILE) that tells them apart";
+    } else {
+        message += "; give the GUID of the one you mean";
+    }
+    throw ToolError(kExitUsage, message, 0, Descriptions(candidates));
 }
 
 // The candidates among handles that name matches, in handle order. None is an unknown
@@ -230,15 +275,14 @@ RtStack* FindStack(const std::vector<RtStack*>& stacks, std::string_view argumen
     std::vector<std::string> all;
     std::vector<std::string> descriptions;
     for (RtStack* stack : stacks) {
-        TextResult result = CallForText([stack](char* buffer, int32_t size) {
-            return GetSoftwareStackInfo(stack, buffer, size);
-        });
-        StackInfo info = ParseStackInfo(result.text);
-        std::string description =
-            (info.title.empty() ? std::string("(no title)") : info.title) + " (" + info.name + ")";
+        StackInfo info = LibrarySession::StackInfoOf(stack);
+        std::string description = StackLabel(info);
         all.push_back(description);
-        if (EqualNoCase(info.name, argument) ||
-            (!info.title.empty() && EqualNoCase(info.title, argument))) {
+        // The empty stack answers to its shown title, with or without the parentheses.
+        std::string title = StackTitle(info);
+        bool bare = title.size() > 2 && title.front() == '(' && title.back() == ')' &&
+                    EqualNoCase(title.substr(1, title.size() - 2), argument);
+        if (EqualNoCase(info.name, argument) || EqualNoCase(title, argument) || bare) {
             matches.push_back(stack);
             descriptions.push_back(description);
         }

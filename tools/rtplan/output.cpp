@@ -2,9 +2,11 @@
 #include "output.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "library_calls.h"
 #include "name_lookup.h"
+#include "terminal.h"
 
 namespace rtplan::tool {
 
@@ -28,17 +30,21 @@ void Table::Print(std::ostream& out, const std::string& indent,
     };
     measure(headings_);
     for (const auto& row : rows_) measure(row);
-    auto line = [&](const std::vector<std::string>& cells) {
+    auto line = [&](std::ostream& to, const std::vector<std::string>& cells) {
         std::string text = indent;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             text += cells[i];
             if (i + 1 < cells.size()) text += std::string(widths[i] - cells[i].size() + 2, ' ');
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        out << text << '\n';
+        to << text << '\n';
     };
-    line(headings_);
-    for (const auto& row : rows_) line(row);
+    std::ostringstream heading;
+    line(heading, headings_);
+    std::string headingText = heading.str();
+    headingText.pop_back();
+    out << Paint(out, Tone::Heading, headingText) << '\n';
+    for (const auto& row : rows_) line(out, row);
 }
 
 Json IdentityJson(const IdentityText& identity) {
@@ -125,9 +131,9 @@ void PrintProblemTable(std::ostream& out, const std::vector<ProblemRow>& rows) {
 }
 
 void PrintRefusal(std::ostream& out, int32_t code, const std::vector<ProblemRow>& rows) {
-    out << "Refused: " << ErrorMessage(code) << " (code " << code << ", " << CodeName(code)
-        << ")\n";
-    if (!rows.empty()) PrintProblemTable(out, rows);
+    out << Paint(out, Tone::Bad, "Refused:") << ' ' << ErrorMessage(code) << " (code " << code
+        << ", " << CodeName(code) << ")\n";
+    if (!rows.empty() && !Quiet()) PrintProblemTable(out, rows);
 }
 
 Json ProblemsJson(const std::vector<ProblemRow>& rows) {

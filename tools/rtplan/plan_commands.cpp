@@ -9,6 +9,7 @@
 
 #include "file_io.h"
 #include "folder_commands.h"
+#include "installed_examples.h"
 #include "script_runner.h"
 #include "sha256.h"
 #include "target_folder.h"
@@ -231,6 +232,7 @@ int ApplyCommand(CommandContext& context) {
     }
     TargetRoot root;
     if (!root.Open(target, problem)) throw ToolError(kExitUsage, problem);
+    RefuseInstalledExamples(root.Folder(), "apply");
     TargetLock lock;
     LockTargetFolder(context, root.Folder(), lock);
     RefuseUnfinishedChange(root);

@@ -2,7 +2,10 @@
 #include "query_commands.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
+#include "declared_dependencies.h"
 #include "graph.h"
 #include "library_calls.h"
 #include "name_lookup.h"
@@ -10,6 +13,8 @@
 #include "undo_journal.h"
 
 namespace rtplan::tool {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,12 +24,6 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
     return text;
-}
-
-StackInfo StackInfoOf(RtStack* stack) {
-    TextResult result = CallForText(
-        [stack](char* buffer, int32_t size) { return GetSoftwareStackInfo(stack, buffer, size); });
-    return ParseStackInfo(result.text);
 }
 
 Json StackJson(const StackInfo& info) {
@@ -39,22 +38,12 @@ Json StackJson(const StackInfo& info) {
                 {"type", info.type}, {"group", info.group}, {"items", items}};
 }
 
-std::string StackLabel(const StackInfo& info) {
-    return info.title.empty() ? "(no title) " + info.name : info.title + " (" + info.name + ")";
-}
-
 Json TargetJson(const LibrarySession& session) {
     const TargetDescription& t = session.Target();
     return Json{{"processor", t.processor},
                 {"os", t.os},
                 {"osVersion", t.osVersion},
                 {"deviceGroup", t.deviceGroup}};
-}
-
-std::string TargetText(const TargetDescription& t) {
-    return "processor " + OrNone(t.processor) + ", OS " + OrNone(t.os) +
-           (t.osVersion.empty() ? "" : " " + t.osVersion) + ", device group " +
-           OrNone(t.deviceGroup);
 }
 
 std::vector<RtSection*> Sections(RtConfiguration* configuration) {
@@ -116,8 +105,12 @@ int ListPackagesCommand(CommandContext& context) {
     context.doc["target"] = TargetJson(session);
     context.doc["packages"] = list;
     if (!context.json) {
-        context.out << packages.size() << " package(s) fit " << TargetText(session.Target())
-                    << ":\n";
+        const TargetDescription& t = session.Target();
+        if (t.processor.empty() && t.os.empty() && t.deviceGroup.empty()) {
+            context.out << packages.size() << " package(s) in the catalogue (no target given):\n";
+        } else {
+            context.out << packages.size() << " package(s) fit " << TargetText(t) << ":\n";
+        }
         Table table({"NAME", "VERSION", "TITLE", "VISIBILITY", "HARDWARE"});
         for (RtComponent* package : packages) {
             ComponentInfo info = LibrarySession::Info(package);
@@ -153,8 +146,34 @@ int ShowCommand(CommandContext& context) {
     std::vector<FeatureLine> features = ParseFeatures(featureText.text);
     std::vector<std::string> iniFiles = IniFilesOf({item});
 
+    // How strictly each dependency asks for its version, as the CDF files declare it.
+    std::vector<fs::path> folders(session.Options().catalogs.begin(),
+                                  session.Options().catalogs.end());
+    std::vector<fs::path> files(session.Options().cdfs.begin(), session.Options().cdfs.end());
+    std::vector<DeclaredDependency> declared = ReadDeclaredDependencies(folders, files);
+    auto declaredKind = [&](const IdentityText& needed) -> std::optional<DependencyKind> {
+        for (const DeclaredDependency& entry : declared) {
+            if (EqualNoCase(entry.package, info.identity.name) &&
+                VersionsEqual(entry.packageVersion, info.identity.version) &&
+                EqualNoCase(entry.name, needed.name) &&
+                VersionsEqual(entry.version, needed.version))
+                return entry.kind;
+        }
+        return std::nullopt;
+    };
     Json deps = Json::array();
-    for (const PairLine& pair : pairs) deps.push_back(IdentityJson(pair.needed));
+    Table depTable({"NAME", "VERSION", "TITLE", "KIND", "ACCEPTS"});
+    for (const PairLine& pair : pairs) {
+        Json entry = IdentityJson(pair.needed);
+        std::optional<DependencyKind> kind = declaredKind(pair.needed);
+        entry["kind"] = kind ? Json(DependencyKindWord(*kind)) : Json(nullptr);
+        entry["accepts"] =
+            kind ? Json(AcceptedVersionsText(*kind, pair.needed.version)) : Json(nullptr);
+        deps.push_back(entry);
+        depTable.Add({pair.needed.name, pair.needed.version, pair.needed.title,
+                      kind ? DependencyKindWord(*kind) : "?",
+                      kind ? AcceptedVersionsText(*kind, pair.needed.version) : "?"});
+    }
     context.doc["package"] = InfoJson(info);
     context.doc["dependencies"] = deps;
     context.doc["features"] = FeaturesJson(features);
@@ -175,9 +194,6 @@ int ShowCommand(CommandContext& context) {
     fields.Add({"Abstract", OrNone(info.abstract)});
     fields.Print(out);
     out << "Dependencies:\n";
-    Table depTable({"NAME", "VERSION", "TITLE"});
-    for (const PairLine& pair : pairs)
-        depTable.Add({pair.needed.name, pair.needed.version, pair.needed.title});
     depTable.Print(out);
     out << "Features:\n";
     PrintFeatures(out, features, "  ");
@@ -202,7 +218,7 @@ int StatusCommand(CommandContext& context) {
     context.doc["configuration"] = session.ConfigurationSource();
     context.doc["components"] = ComponentsJson(components);
     context.doc["currentStack"] =
-        current == nullptr ? Json(nullptr) : StackJson(StackInfoOf(current));
+        current == nullptr ? Json(nullptr) : StackJson(LibrarySession::StackInfoOf(current));
     Json sectionList = Json::array();
     for (const SectionInfo& section : targetSections) {
         Json entry = IdentityJson(section.identity);
@@ -240,7 +256,9 @@ int StatusCommand(CommandContext& context) {
     out << "Installed components (" << components.size() << "):\n";
     PrintComponents(out, components);
     out << "Current stack: "
-        << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current))) << '\n';
+        << (current == nullptr ? std::string("none")
+                               : StackLabel(LibrarySession::StackInfoOf(current)))
+        << '\n';
     out << "Sections:\n";
     // A feature names a package or a section; show its title where one is known.
     std::vector<ComponentInfo> known;
@@ -283,23 +301,24 @@ int StacksCommand(CommandContext& context) {
     Json list = Json::array();
     Table table({"NAME", "TITLE", "TYPE", "ITEMS", "OFFERED"});
     for (RtStack* stack : stacks) {
-        StackInfo info = StackInfoOf(stack);
+        StackInfo info = LibrarySession::StackInfoOf(stack);
         bool isOffered = std::find(offered.begin(), offered.end(), stack) != offered.end();
         Json entry = StackJson(info);
         entry["offered"] = isOffered;
         list.push_back(entry);
-        table.Add({info.name, info.title.empty() ? "(empty stack)" : info.title, info.type,
-                   std::to_string(info.items.size()), isOffered ? "yes" : "no"});
+        table.Add({info.name, StackTitle(info), info.type, std::to_string(info.items.size()),
+                   isOffered ? "yes" : "no"});
     }
     context.doc["stacks"] = list;
     context.doc["currentStack"] =
-        current == nullptr ? Json(nullptr) : StackJson(StackInfoOf(current));
+        current == nullptr ? Json(nullptr) : StackJson(LibrarySession::StackInfoOf(current));
     if (!context.json) {
         context.out << (context.Args().all ? "Software stacks in the catalogue:\n"
                                            : "Software stacks offered for the target:\n");
         table.Print(context.out);
         context.out << "Current stack: "
-                    << (current == nullptr ? std::string("none") : StackLabel(StackInfoOf(current)))
+                    << (current == nullptr ? std::string("none")
+                                           : StackLabel(LibrarySession::StackInfoOf(current)))
                     << '\n';
     }
     return kExitSuccess;
@@ -311,7 +330,7 @@ int StackShowCommand(CommandContext& context) {
     RtStack* stack = FindStack(all, context.Args().stack);
     std::vector<RtStack*> offered = ListStacks(session, false, nullptr);
     bool isOffered = std::find(offered.begin(), offered.end(), stack) != offered.end();
-    StackInfo info = StackInfoOf(stack);
+    StackInfo info = LibrarySession::StackInfoOf(stack);
 
     // The add-on findings of the stack listing: the valid add-ons, why the others are not,
     // and what the valid ones need.
@@ -421,18 +440,19 @@ int LinkedCommand(CommandContext& context) {
     context.doc["item"] = InfoJson(info);
     context.doc["itemKind"] = isComponent ? "component" : "package";
     context.doc["direction"] = args.requirements ? "requirements" : "dependents";
-    context.doc["packages"] = ComponentsJson(linkedPackages);
-    context.doc["components"] = ComponentsJson(linkedComponents);
+    context.doc["packages"] = ComponentsJson(linkedPackages, item);
+    context.doc["components"] = ComponentsJson(linkedComponents, item);
     if (context.json) return kExitSuccess;
 
     std::ostream& out = context.out;
     out << (args.requirements ? "What " : "What needs ") << DisplayName(info.identity)
         << (isComponent ? " (installed)" : " (package)") << (args.requirements ? " needs" : "")
         << ":\n";
+    // The answer holds the item itself; the listing says which row that is.
     out << "Packages:\n";
-    PrintComponents(out, linkedPackages);
+    PrintComponents(out, linkedPackages, item);
     out << "Installed components:\n";
-    PrintComponents(out, linkedComponents);
+    PrintComponents(out, linkedComponents, item);
     return kExitSuccess;
 }
 

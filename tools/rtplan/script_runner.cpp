@@ -297,7 +297,7 @@ public:
                     return run_.error.message;
                 if (!Exists(from.hostPath)) {
                     outcome.status = StepStatus::Skipped;
-                    outcome.note = "target file " + action.first + " does not exist";
+                    outcome.note = "no " + action.first + " yet, as on a first install";
                     return std::string();
                 }
                 if (!ParentIsFolder(to.hostPath)) {
