@@ -14,7 +14,7 @@ from pathlib import Path
 import pytest
 
 import rtplan
-from conftest import CATALOG, PACKAGE_FOLDER, ROOT, write_facts
+from conftest import CATALOG, EXAMPLES, PACKAGE_FOLDER, ROOT, write_facts
 from rtplan import fleet
 
 # (folder name, processor, OS version, device group, verdict of installing Data Logger)
@@ -50,15 +50,16 @@ def test_rows_per_target_in_this_process_and_in_workers(catalogue, fleet_folder,
     assert refused.code == -4 and refused.name == "MissingRequired" and refused.reasons
 
 
-def test_targets_that_cannot_be_planned_are_failed_rows(catalogue, tmp_path) -> None:
+def test_configuration_files_and_targets_that_cannot_be_planned(catalogue, tmp_path) -> None:
     write_facts(tmp_path / "unfinished", "ARM7", "11.4")
     (tmp_path / "unfinished" / ".rtplan-undo").mkdir()
-    rows = fleet.check([tmp_path / "nothing.cdf", tmp_path / "unfinished"],
+    config = EXAMPLES / "target" / "vtx-rt" / "system" / "config.cdf"
+    rows = fleet.check([config, tmp_path / "nothing.cdf", tmp_path / "unfinished"],
                        fleet.Request(install=["Data Logger"]), catalogue,
                        description={"processor": "ARM7", "os": "Nimbus", "os_version": "11.4"})
-    assert [(r.verdict, r.name) for r in rows] == [("failed", "FileIoError"),
-                                                   ("failed", "UnfinishedChange")]
-    assert "rtplan recover" in rows[1].reasons[0]
+    assert [(r.verdict, r.name) for r in rows] == [
+        ("accepted", "Success"), ("failed", "FileIoError"), ("failed", "UnfinishedChange")]
+    assert "upgrade" in rows[0].summary and "rtplan recover" in rows[2].reasons[0]
 
 
 def run_cli(*arguments: str) -> subprocess.CompletedProcess:
