@@ -72,6 +72,10 @@ endforeach()
 add_test(NAME interface_header_is_c99
          COMMAND "${CMAKE_C_COMPILER}" -std=c99 -Wall -Wextra -Werror -pedantic
                  -fsyntax-only -x c "${PROJECT_SOURCE_DIR}/include/rtplan.h")
+add_test(NAME interface_ext_header_is_c99
+         COMMAND "${CMAKE_C_COMPILER}" -std=c99 -Wall -Wextra -Werror -pedantic
+                 -I "${PROJECT_SOURCE_DIR}/include" -fsyntax-only -x c
+                 "${PROJECT_SOURCE_DIR}/include/rtplan_ext.h")
 
 # A caller written in plain C, linked against rtplan.dll through its import library.
 add_executable(interface_c_caller_test "${PROJECT_SOURCE_DIR}/tests/interface/c_api_test.c")

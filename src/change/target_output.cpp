@@ -12,6 +12,7 @@
 #include "model/component_base.h"
 #include "model/package.h"
 #include "model/software_stack.h"
+#include "platform/failure_detail.h"
 #include "platform/host_services.h"
 #include "platform/line_ends.h"
 #include "target/action_list.h"
@@ -135,15 +136,30 @@ ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& 
     // an action is added; the fixed actions are then assembled on a copy of the
     // queue, so a failure at any step leaves the queue exactly as planning left it.
     for (const auto& action : configuration.PendingActions()) {
-        if (!IsSafeLine(*action)) return ResultCode::FileIoError;
+        if (!IsSafeLine(*action)) {
+            platform::NoteFailure(platform::FailureDetail{
+                "write the action script", std::string(),
+                "a queued action holds a TAB, CR or LF in a path", std::nullopt});
+            return ResultCode::FileIoError;
+        }
     }
     for (const model::IniEntry& entry : configuration.IniFiles()) {
-        if (entry.changed && HoldsLineBreakOrTab(entry.name)) return ResultCode::FileIoError;
+        if (entry.changed && HoldsLineBreakOrTab(entry.name)) {
+            platform::NoteFailure(platform::FailureDetail{"write an INI file", entry.name,
+                                                          "its target path holds a TAB, CR or LF",
+                                                          std::nullopt});
+            return ResultCode::FileIoError;
+        }
     }
     // A configuration file the reader would refuse (too large) is not written:
     // the target would be left with a file that can never be loaded again.
     std::string cdfText = target::CdfFileText(configuration);
-    if (!formats::FitsReadLimit(cdfText)) return ResultCode::FileIoError;
+    if (!formats::FitsReadLimit(cdfText)) {
+        platform::NoteFailure(platform::FailureDetail{
+            "write the configuration file", "/vtx-rt/system/config.cdf", std::string(),
+            platform::LimitHit{"configuration file size", platform::kMaxTextFileSize}});
+        return ResultCode::FileIoError;
+    }
 
     TempFiles made;
     std::optional<std::string> cfgFile = MakeTempFileName(kConfigFilePrefix);

@@ -1,10 +1,13 @@
-// The 33 C exports: argument and handle checks, then one call into the internal function
-// of the export, with every exception turned into a result code. No other logic lives here.
+// The 33 C exports and the rtplan_ extension exports: argument and handle checks, then one call
+// into the internal function of the export, with every exception turned into a result code. No
+// other logic lives here.
 #include <cstdint>
 #include <string_view>
 
 #include "interface/buffer_conventions.h"
 #include "interface/error_lookup.h"
+#include "interface/explain_exports.h"
+#include "interface/last_error.h"
 #include "interface/operations.h"
 #include "interface/result_codes.h"
 #include "interface/startup.h"
@@ -15,8 +18,10 @@
 #include "model/result_code.h"
 #include "model/section.h"
 #include "model/software_stack.h"
+#include "platform/failure_detail.h"
 #include "platform/line_ends.h"
 #include "rtplan.h"
+#include "rtplan_ext.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ using rtplan::target::Configuration;
 
 constexpr int32_t kRejected = static_cast<int32_t>(ResultCode::InvalidArguments);
 constexpr int32_t kInternalError = static_cast<int32_t>(ResultCode::InternalError);
+constexpr int32_t kFileIoError = static_cast<int32_t>(ResultCode::FileIoError);
 
 // ---- the one place where internal results become C results --------------------------
 
@@ -42,13 +48,28 @@ int32_t ToResult(int32_t value) { return value; }
 // the interface: it becomes InternalError. The start-up conversion of stack images runs
 // first, once per process, so that it is complete before any export does its own work.
 template <typename Body>
-int32_t Guarded(Body&& body) {
+int32_t Guarded(const char* name, Body&& body) {
     rtplan::interface::EnsureStartupDone();
+    rtplan::platform::ClearNotedFailure();
+    int32_t result = kInternalError;
     try {
-        return ToResult(body());
+        result = ToResult(body());
     } catch (...) {
-        return kInternalError;
+        result = kInternalError;
     }
+    // Every failing export leaves the detail of its failure for rtplan_last_error.
+    if (result < 0) rtplan::interface::RecordExportFailure(name, result);
+    return result;
+}
+
+// AddPackages and FindPackages report a file or folder they could not read only as a
+// count of 0; the detail noted on the way is kept all the same.
+template <typename Body>
+int32_t GuardedCount(const char* name, Body&& body) {
+    const int32_t result = Guarded(name, body);
+    if (result == 0 && rtplan::platform::NotedFailure() != nullptr)
+        rtplan::interface::RecordExportFailure(name, kFileIoError);
+    return result;
 }
 
 // ---- handle checks ---------------------------------------------------------------------
@@ -171,8 +192,9 @@ bool PaddedBufferOk(const char* buffer, int32_t size) { return buffer != nullptr
 // A padded-text export: the handle and the buffer are checked, the handle resolved to its
 // object (null: rejected), then the body runs.
 template <typename Handle, typename Resolve, typename Body>
-int32_t PaddedTextExport(Handle* handle, char* buffer, int32_t size, Resolve resolve, Body body) {
-    return Guarded([&]() -> int32_t {
+int32_t PaddedTextExport(const char* name, Handle* handle, char* buffer, int32_t size,
+                         Resolve resolve, Body body) {
+    return Guarded(name, [&]() -> int32_t {
         if (handle == nullptr || !PaddedBufferOk(buffer, size)) return kRejected;
         const auto* item = resolve(handle);
         if (item == nullptr) return kRejected;
@@ -213,16 +235,18 @@ bool ResultArrayOk(Handle** array, int32_t count) {
 // ==== Catalogue ===========================================================================
 
 int32_t AddPackages(const char* path) {
-    return Guarded([&]() -> int32_t { return rtplan::interface::AddPackagesExport(path); });
+    return GuardedCount(__func__,
+                        [&]() -> int32_t { return rtplan::interface::AddPackagesExport(path); });
 }
 
 int32_t FindPackages(const char* folder) {
-    return Guarded([&]() -> int32_t { return rtplan::interface::FindPackagesExport(folder); });
+    return GuardedCount(__func__,
+                        [&]() -> int32_t { return rtplan::interface::FindPackagesExport(folder); });
 }
 
 int32_t ListPackagesWGroup(const char* processor, const char* deviceClass, const char* os,
                            RtComponent** results, int32_t count) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (!ResultArrayOk(results, count)) return kRejected;
         if (processor == nullptr || deviceClass == nullptr || os == nullptr) return kRejected;
         return rtplan::interface::ListPackagesWGroupExport(processor, deviceClass, os, results,
@@ -231,7 +255,7 @@ int32_t ListPackagesWGroup(const char* processor, const char* deviceClass, const
 }
 
 int32_t ListPackages(const char* processor, const char* os, RtComponent** results, int32_t count) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (!ResultArrayOk(results, count)) return kRejected;
         if (processor == nullptr || os == nullptr) return kRejected;
         return rtplan::interface::ListPackagesWGroupExport(processor, "", os, results, count);
@@ -239,22 +263,22 @@ int32_t ListPackages(const char* processor, const char* os, RtComponent** result
 }
 
 int32_t GetComponentInfo(RtComponent* component, char* buffer, int32_t size) {
-    return PaddedTextExport(component, buffer, size, AsAnyComponent,
+    return PaddedTextExport(__func__, component, buffer, size, AsAnyComponent,
                             rtplan::interface::GetComponentInfoExport);
 }
 
 int32_t ListDependencies(RtComponent* package, char* buffer, int32_t size) {
-    return PaddedTextExport(package, buffer, size, AsPackage,
+    return PaddedTextExport(__func__, package, buffer, size, AsPackage,
                             rtplan::interface::ListDependenciesExport);
 }
 
 int32_t GetFeatures(RtComponent* component, char* buffer, int32_t size) {
-    return PaddedTextExport(component, buffer, size, AsAnyComponent,
+    return PaddedTextExport(__func__, component, buffer, size, AsAnyComponent,
                             rtplan::interface::GetFeaturesExport);
 }
 
 int32_t GetSections(RtConfiguration* configuration, RtSection** results, int32_t count) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (!ResultArrayOk(results, count)) return kRejected;
         const Configuration* config = nullptr;
         if (configuration != nullptr) {
@@ -266,13 +290,13 @@ int32_t GetSections(RtConfiguration* configuration, RtSection** results, int32_t
 }
 
 int32_t GetSectionInfo(RtSection* section, char* buffer, int32_t size) {
-    return PaddedTextExport(section, buffer, size, AsSection,
+    return PaddedTextExport(__func__, section, buffer, size, AsSection,
                             rtplan::interface::GetSectionInfoExport);
 }
 
 int32_t GetLinkedComponents(RtComponent* component, int32_t direction, const char* processor,
                             RtComponent** results, int32_t count) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (component == nullptr || !ResultArrayOk(results, count)) return kRejected;
         const ComponentBase* item = AsAnyComponent(component);
         if (item == nullptr) return kRejected;
@@ -284,7 +308,7 @@ int32_t GetLinkedComponents(RtComponent* component, int32_t direction, const cha
 int32_t FindLinkedComponents(RtComponent* component, RtConfiguration* configuration,
                              unsigned int flags, RtComponent** packages, int32_t packageCount,
                              RtComponent** components, int32_t componentCount) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (component == nullptr || configuration == nullptr ||
             !ResultArrayOk(packages, packageCount) || !ResultArrayOk(components, componentCount)) {
             return kRejected;
@@ -309,18 +333,23 @@ int32_t FindLinkedComponents(RtComponent* component, RtConfiguration* configurat
 RtConfiguration* NewConfiguration(const char* processor, const char* osName,
                                   const char* osVersion) {
     rtplan::interface::EnsureStartupDone();
+    rtplan::platform::ClearNotedFailure();
     try {
-        if (processor == nullptr || osName == nullptr || osVersion == nullptr) return nullptr;
+        if (processor == nullptr || osName == nullptr || osVersion == nullptr) {
+            rtplan::interface::RecordExportFailure(__func__, kRejected);
+            return nullptr;
+        }
         return rtplan::interface::ToHandle(
             rtplan::interface::NewConfigurationExport(processor, osName, osVersion));
     } catch (...) {
+        rtplan::interface::RecordExportFailure(__func__, kInternalError);
         return nullptr;
     }
 }
 
 int32_t LoadConfiguration(const char* path, const char* processor, const char* osName,
                           const char* osVersion, int32_t reset, RtConfiguration** out) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (out == nullptr || path == nullptr || path[0] == '\0') return kRejected;
         if (processor == nullptr || osName == nullptr || osVersion == nullptr) return kRejected;
         Configuration* loaded = nullptr;
@@ -332,7 +361,7 @@ int32_t LoadConfiguration(const char* path, const char* processor, const char* o
 }
 
 int32_t SetDeviceGroup(RtConfiguration* configuration, const char* group) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (configuration == nullptr || group == nullptr) return kRejected;
         Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
@@ -341,7 +370,7 @@ int32_t SetDeviceGroup(RtConfiguration* configuration, const char* group) {
 }
 
 int32_t LoadINIData(RtConfiguration* configuration, const char* name, const char* text) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (configuration == nullptr || name == nullptr || name[0] == '\0') return kRejected;
         if (text == nullptr || text[0] == '\0') return kRejected;
         // An INI target name becomes part of script lines; TAB, CR and LF would split them.
@@ -353,7 +382,7 @@ int32_t LoadINIData(RtConfiguration* configuration, const char* name, const char
 }
 
 int32_t DestroyConfiguration(RtConfiguration* configuration) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (configuration == nullptr) return kRejected;
         Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
@@ -362,7 +391,7 @@ int32_t DestroyConfiguration(RtConfiguration* configuration) {
 }
 
 int32_t ListComponents(RtConfiguration* configuration, RtComponent** results, int32_t count) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (configuration == nullptr || !ResultArrayOk(results, count)) return kRejected;
         const Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
@@ -374,7 +403,7 @@ int32_t ListComponents(RtConfiguration* configuration, RtComponent** results, in
 
 int32_t ValidateInstall(RtConfiguration* configuration, RtComponent** packages, int32_t count,
                         char* problems, int32_t problemsSize) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (count == 0) return 0;
         if (packages == nullptr || configuration == nullptr) return kRejected;
         Configuration* config = AsConfiguration(configuration);
@@ -388,7 +417,7 @@ int32_t ValidateInstall(RtConfiguration* configuration, RtComponent** packages, 
 
 int32_t ValidateUnInstall(RtConfiguration* configuration, RtComponent** components, int32_t count,
                           RtComponent** blockers, int32_t blockerCount) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (count == 0) return 0;
         if (components == nullptr || configuration == nullptr) return kRejected;
         Configuration* config = AsConfiguration(configuration);
@@ -404,7 +433,7 @@ int32_t ValidateChange(RtConfiguration* configuration, RtComponent** uninstall,
                        int32_t uninstallCount, RtComponent** install, int32_t installCount,
                        RtComponent** blockers, int32_t blockerCount, char* problems,
                        int32_t problemsSize) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (uninstallCount > 0 && uninstall == nullptr) return kRejected;
         if (installCount > 0 && install == nullptr) return kRejected;
         if (uninstallCount == 0 && installCount == 0) return 0;
@@ -427,7 +456,7 @@ int32_t ValidateChange(RtConfiguration* configuration, RtComponent** uninstall,
 
 int32_t Install(RtConfiguration* configuration, RtComponent** packages, int32_t count, char* script,
                 int32_t scriptSize, char* problems, int32_t problemsSize) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (count == 0) return 0;
         if (packages == nullptr || configuration == nullptr) return kRejected;
         if (!ScriptBufferOk(script, scriptSize)) return kRejected;
@@ -443,7 +472,7 @@ int32_t Install(RtConfiguration* configuration, RtComponent** packages, int32_t 
 
 int32_t Uninstall(RtConfiguration* configuration, RtComponent** components, int32_t count,
                   char* script, int32_t scriptSize, RtComponent** blockers, int32_t blockerCount) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (count == 0) return 0;
         if (components == nullptr || configuration == nullptr) return kRejected;
         if (!ScriptBufferOk(script, scriptSize)) return kRejected;
@@ -461,7 +490,7 @@ int32_t Change(RtConfiguration* configuration, RtComponent** uninstall, int32_t 
                RtComponent** install, int32_t installCount, RtComponent** blockers,
                int32_t blockerCount, char* problems, int32_t problemsSize, char* script,
                int32_t scriptSize) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (uninstallCount > 0 && uninstall == nullptr) return kRejected;
         if (installCount > 0 && install == nullptr) return kRejected;
         if (uninstallCount == 0 && installCount == 0) return 0;
@@ -482,7 +511,7 @@ int32_t Change(RtConfiguration* configuration, RtComponent** uninstall, int32_t 
 }
 
 int32_t UninstallAll(RtConfiguration* configuration, char* script, int32_t scriptSize) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (configuration == nullptr) return kRejected;
         if (!ScriptBufferOk(script, scriptSize)) return kRejected;
         Configuration* config = AsConfiguration(configuration);
@@ -492,7 +521,7 @@ int32_t UninstallAll(RtConfiguration* configuration, char* script, int32_t scrip
 }
 
 int32_t ListINIFiles(RtComponent** components, int32_t count, char* buffer, int32_t size) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         // Nothing to list or nowhere to list it: success before any other check. A
         // negative count is not "nothing to list": the array is still required.
         if (count == 0 || buffer == nullptr) return 0;
@@ -507,7 +536,7 @@ int32_t ListINIFiles(RtComponent** components, int32_t count, char* buffer, int3
 
 int32_t ListSoftwareStacks(RtConfiguration* configuration, RtStack** current, RtStack** results,
                            int32_t count, int32_t all) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         // Only a count of 0 is missing here: a negative one lists the stacks and stores the
         // current one, then writes no handle (the listing guards against counts below 1).
         if (configuration == nullptr || current == nullptr || results == nullptr || count == 0) {
@@ -521,14 +550,14 @@ int32_t ListSoftwareStacks(RtConfiguration* configuration, RtStack** current, Rt
 }
 
 int32_t GetSoftwareStackInfo(RtStack* stack, char* buffer, int32_t size) {
-    return PaddedTextExport(stack, buffer, size, AsAnyStack,
+    return PaddedTextExport(__func__, stack, buffer, size, AsAnyStack,
                             rtplan::interface::GetSoftwareStackInfoExport);
 }
 
 int32_t GetAddonInformation(RtConfiguration* configuration, RtStack* stack, RtComponent** addons,
                             int32_t addonCount, char* text1, int32_t size1, char* text2,
                             int32_t size2) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (configuration == nullptr || stack == nullptr) return kRejected;
         const Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
@@ -546,7 +575,7 @@ int32_t VerifySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* s
                                       RtComponent** first, int32_t firstCount, RtComponent** second,
                                       int32_t secondCount, RtComponent** addons, int32_t addonCount,
                                       char* problems, int32_t problemsSize) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (configuration == nullptr || stack == nullptr) return kRejected;
         Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
@@ -574,7 +603,7 @@ int32_t VerifySoftwareStack(RtConfiguration* configuration, RtStack* stack, RtCo
 int32_t ApplySoftwareStackWithAddons(RtConfiguration* configuration, RtStack* stack,
                                      RtComponent** addons, int32_t addonCount, char* problems,
                                      int32_t problemsSize, char* script, int32_t scriptSize) {
-    return Guarded([&]() -> int32_t {
+    return Guarded(__func__, [&]() -> int32_t {
         if (configuration == nullptr || stack == nullptr) return kRejected;
         if (!ScriptBufferOk(script, scriptSize)) return kRejected;
         Configuration* config = AsConfiguration(configuration);
@@ -605,4 +634,100 @@ void ErrorLookup(int32_t code, char* buffer, int32_t size) {
     } catch (...) {
         // Copying a fixed message cannot fail; nothing may leave the interface regardless.
     }
+}
+
+// ==== Extension: plans and explanations ====================================================
+
+namespace {
+
+// The document buffer of the extension exports: out may be null only with size 0.
+bool DocumentBufferOk(const char* out, int32_t size) {
+    return size >= 0 && (out != nullptr || size == 0);
+}
+
+}  // namespace
+
+int32_t rtplan_plan_change(RtConfiguration* configuration, RtComponent** uninstall,
+                           int32_t uninstallCount, RtComponent** install, int32_t installCount,
+                           RtStack* stack, RtComponent** addons, int32_t addonCount, char* out,
+                           int32_t size) {
+    return Guarded(__func__, [&]() -> int32_t {
+        if (!DocumentBufferOk(out, size)) return kRejected;
+        if (uninstallCount < 0 || installCount < 0 || addonCount < 0) return kRejected;
+        if ((uninstall == nullptr && uninstallCount > 0) ||
+            (install == nullptr && installCount > 0) || (addons == nullptr && addonCount > 0)) {
+            return kRejected;
+        }
+        const Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        rtplan::stacks::PlanRequest request;
+        ComponentList components;
+        if (!ReadComponents(uninstall, uninstallCount, config, components)) return kRejected;
+        request.uninstall.assign(components.begin(), components.end());
+        if (!ReadPackages(install, installCount, request.install)) return kRejected;
+        if (!ReadPackages(addons, addonCount, request.addons)) return kRejected;
+        if (stack != nullptr) {
+            request.stack = AsStackFor(stack, config);
+            if (request.stack == nullptr) return kRejected;
+            if (!request.uninstall.empty() || !request.install.empty()) return kRejected;
+        } else if (!request.addons.empty()) {
+            return kRejected;
+        }
+        return rtplan::interface::PlanChangeExport(*config, request, out, size);
+    });
+}
+
+int32_t rtplan_why(RtConfiguration* configuration, RtComponent* component, char* out,
+                   int32_t size) {
+    return Guarded(__func__, [&]() -> int32_t {
+        if (!DocumentBufferOk(out, size)) return kRejected;
+        const Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const ComponentBase* item = AsPackageOrComponentOf(component, config);
+        if (item == nullptr) return kRejected;
+        return rtplan::interface::WhyExport(*config, *item, AsPackage(component) != nullptr, out,
+                                            size);
+    });
+}
+
+int32_t rtplan_why_not(RtConfiguration* configuration, RtComponent* package, char* out,
+                       int32_t size) {
+    return Guarded(__func__, [&]() -> int32_t {
+        if (!DocumentBufferOk(out, size)) return kRejected;
+        const Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const rtplan::model::Package* item = AsPackage(package);
+        if (item == nullptr) return kRejected;
+        return rtplan::interface::WhyNotExport(*config, *item, out, size);
+    });
+}
+
+int32_t rtplan_what_breaks(RtConfiguration* configuration, RtComponent* component, char* out,
+                           int32_t size) {
+    return Guarded(__func__, [&]() -> int32_t {
+        if (!DocumentBufferOk(out, size)) return kRejected;
+        const Configuration* config = AsConfiguration(configuration);
+        if (config == nullptr) return kRejected;
+        const rtplan::model::Component* item = AsComponentOf(component, config);
+        if (item == nullptr) return kRejected;
+        return rtplan::interface::WhatBreaksExport(*config, *item, out, size);
+    });
+}
+
+int32_t rtplan_last_error(char* out, int32_t size) {
+    // Not through Guarded: reading the record never changes it, not even when it fails.
+    rtplan::interface::EnsureStartupDone();
+    try {
+        if (!DocumentBufferOk(out, size)) return kRejected;
+        return rtplan::interface::LastErrorExport(out, size);
+    } catch (...) {
+        return kInternalError;
+    }
+}
+
+int32_t rtplan_lint_file(const char* path, char* out, int32_t size) {
+    return Guarded(__func__, [&]() -> int32_t {
+        if (!DocumentBufferOk(out, size) || path == nullptr || path[0] == '\0') return kRejected;
+        return rtplan::interface::LintFileExport(path, out, size);
+    });
 }

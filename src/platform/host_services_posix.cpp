@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/failure_detail.h"
 #include "platform/host_services.h"
 #include "platform/line_ends.h"
 
@@ -69,11 +70,23 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
     // O_NONBLOCK keeps a FIFO from blocking the open; the regular-file test on
     // the opened descriptor then refuses it (and devices, folders) without a race.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        NoteSystemFailure("open the file for reading", path, errno);
+        return std::nullopt;
+    }
     FdCloser closer(fd);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxTextFileSize) {
+    if (::fstat(fd, &st) != 0) {
+        NoteSystemFailure("examine the file", path, errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size < 0) {
+        NoteFailure(FailureDetail{"read the file", path, "not a regular file", std::nullopt});
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxTextFileSize) {
+        NoteFailure(FailureDetail{"read the file", path, std::string(),
+                                  LimitHit{"text file size", kMaxTextFileSize}});
         return std::nullopt;
     }
     std::string text;
@@ -88,6 +101,7 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
         ssize_t n = ::read(fd, &text[got], text.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
+            NoteSystemFailure("read the file", path, errno);
             return std::nullopt;
         }
         if (n == 0) break;
@@ -100,19 +114,32 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
 
 bool PosixHostServices::WriteTextFile(const std::string& path, std::string_view text) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        NoteSystemFailure("create the file", path, errno);
+        return false;
+    }
     FdCloser closer(fd);
     if (!WriteWithCrLf(
             text, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); })) {
+        NoteSystemFailure("write the file", path, errno);
         return false;
     }
-    return closer.Close();
+    if (!closer.Close()) {
+        NoteSystemFailure("close the written file", path, errno);
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::string> PosixHostServices::MakeTempFile(std::string_view prefix) {
     std::string folder = "/tmp";
     if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] != '\0') folder = tmp;
-    if (HoldsLineBreakOrTab(folder) || HoldsLineBreakOrTab(prefix)) return std::nullopt;
+    if (HoldsLineBreakOrTab(folder) || HoldsLineBreakOrTab(prefix)) {
+        NoteFailure(FailureDetail{"make a temporary file name", folder,
+                                  "the temporary folder's path holds a TAB, CR or LF",
+                                  std::nullopt});
+        return std::nullopt;
+    }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string pattern = folder;
     if (pattern.back() != '/') pattern += '/';
@@ -121,7 +148,10 @@ std::optional<std::string> PosixHostServices::MakeTempFile(std::string_view pref
     // mkstemp creates the file with O_CREAT | O_EXCL and mode 0600, so no one can
     // plant a link or file under the name between choosing and creating it.
     int fd = ::mkstemp(&pattern[0]);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        NoteSystemFailure("create a temporary file", folder, errno);
+        return std::nullopt;
+    }
     ::close(fd);
     return pattern;
 }

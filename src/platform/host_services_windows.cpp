@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/failure_detail.h"
 #include "platform/host_paths.h"
 #include "platform/line_ends.h"
 
@@ -117,16 +118,43 @@ std::optional<std::string> ReadRegistryText(RegistryHive hive, const std::string
     return std::string(buffer);
 }
 
+namespace {
+
+// Notes a failed Windows call with the system's message for error.
+void NoteWindowsFailure(const std::string& operation, const std::string& path, DWORD error) {
+    char message[512] = {};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                         0, message, sizeof message, nullptr);
+    std::string text(message, length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    NoteFailure(FailureDetail{operation, path, text, std::nullopt});
+}
+
+}  // namespace
+
 std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& path) {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (file == INVALID_HANDLE_VALUE) {
+        NoteWindowsFailure("open the file for reading", path, ::GetLastError());
+        return std::nullopt;
+    }
     HandleCloser closer(file);
     // Pipes, consoles and devices ("CON", "NUL") are refused: only files on disk.
-    if (::GetFileType(file) != FILE_TYPE_DISK) return std::nullopt;
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        NoteFailure(FailureDetail{"read the file", path, "not a file on disk", std::nullopt});
+        return std::nullopt;
+    }
     LARGE_INTEGER size;
-    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > kMaxTextFileSize) {
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+        NoteWindowsFailure("examine the file", path, ::GetLastError());
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(size.QuadPart) > kMaxTextFileSize) {
+        NoteFailure(FailureDetail{"read the file", path, std::string(),
+                                  LimitHit{"text file size", kMaxTextFileSize}});
         return std::nullopt;
     }
     std::string text;
@@ -153,7 +181,10 @@ std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& 
 bool WindowsHostServices::WriteTextFile(const std::string& path, std::string_view text) {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        NoteWindowsFailure("create the file", path, ::GetLastError());
+        return false;
+    }
     HandleCloser closer(file);
     if (!WriteWithCrLf(text, [file](const char* data, std::size_t size) {
             return WriteAll(file, data, size);

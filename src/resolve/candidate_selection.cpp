@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "model/compare_no_case.h"
+#include "resolve/resolution_tracer.h"
 #include "target/configuration.h"
 
 namespace rtplan::resolve {
@@ -78,14 +79,22 @@ CandidateList SelectCandidates(ForEachPackage&& forEachPackage, const target::Co
     // recently displaced ends up first; a deque keeps that cheap.
     std::deque<const Package*> ordered;
     const Package* best = nullptr;
+    ResolutionTracer* const tracer = Tracer();
+    // Only packages of the dependency's name are ever offered here (FindCandidates visits
+    // no other), so each failed test is a reason worth telling.
+    auto reject = [&](const Package& package, CandidateTest failed) {
+        if (tracer != nullptr && model::EqualNoCase(package.identity.name, dependency.name()))
+            tracer->CandidateRejected(dependency, package, failed);
+    };
     forEachPackage([&](const Package& package) {
-        if (!package.MatchesOsName(target.Os().name)) return;
-        if (!package.MatchesHardware(target.Processor(), target.DeviceGroup())) return;
+        if (!package.MatchesOsName(target.Os().name)) return reject(package, CandidateTest::OsName);
+        if (!package.MatchesHardware(target.Processor(), target.DeviceGroup()))
+            return reject(package, CandidateTest::Hardware);
         if (!oldestFilterOff &&
             !model::Equal(package.oldestCompatibleVersion, requiredOldestCompatible)) {
-            return;
+            return reject(package, CandidateTest::OldestCompatible);
         }
-        if (!dependency.IsSatisfiedBy(package)) return;
+        if (!dependency.IsSatisfiedBy(package)) return reject(package, CandidateTest::Dependency);
 
         if (best == nullptr) {
             best = &package;
@@ -108,7 +117,11 @@ CandidateList SelectCandidates(ForEachPackage&& forEachPackage, const target::Co
                 break;
             }
         }
-        if (keep) candidates.push_back(package);
+        if (keep) {
+            candidates.push_back(package);
+        } else {
+            reject(*package, CandidateTest::OsVersion);
+        }
     }
     return candidates;
 }

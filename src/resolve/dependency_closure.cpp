@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "model/dependency.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/dependent_paths.h"
+#include "resolve/resolution_tracer.h"
 #include "target/configuration.h"
 
 namespace rtplan::resolve {
@@ -189,6 +191,7 @@ public:
             // This level is done: leave the path and report to the level above.
             LeavePath();
             bool result = levels_.back().ok;
+            if (ResolutionTracer* tracer = Tracer()) tracer->PackageLeft(*level.package, result);
             if (levels_.size() == 1) {
                 levels_.pop_back();
                 return result;
@@ -207,6 +210,8 @@ private:
         level.conflicts = conflicts != nullptr ? conflicts : &level.ownConflicts;
         level.conflicts->clear();
         level.ok = true;
+        ResolutionTracer* const tracer = Tracer();
+        if (tracer != nullptr) tracer->PackageEntered(package);
 
         const Component* replaced = configuration_.FindInstalled(package.identity.name);
         if (replaced != nullptr) {
@@ -228,9 +233,14 @@ private:
                 level.ok = false;
                 for (const Component* broken : affected) {
                     level.conflicts->Insert(broken, replaced->identity);
+                    if (tracer != nullptr)
+                        tracer->ReplacementBlocked(package, *replaced, *broken, *needed);
                 }
             }
-            if (!level.ok) return false;
+            if (!level.ok) {
+                if (tracer != nullptr) tracer->PackageLeft(package, false);
+                return false;
+            }
         }
         pathList_.push_back(&package);
         pathByName_[model::ToUpperAscii(package.identity.name)].push_back(&package);
@@ -257,11 +267,17 @@ private:
         const Package& package = *level.package;
         if (level.nextDependency >= package.dependencies.size()) return true;
         const model::BaseDependency& dependency = *package.dependencies[level.nextDependency];
+        ResolutionTracer* const tracer = Tracer();
+        if (tracer != nullptr) tracer->DependencyStarted(package, dependency);
 
         const Package* present = FindPackageByName(workingList_, dependency.name());
+        const bool requested = present != nullptr;
         if (present == nullptr) present = FindOnPath(dependency.name());
         if (present != nullptr) {
-            if (!dependency.IsSatisfiedBy(*present)) {
+            const bool accepted = dependency.IsSatisfiedBy(*present);
+            if (tracer != nullptr)
+                tracer->DependencyPresent(dependency, *present, !requested, accepted);
+            if (!accepted) {
                 level.ok = false;
                 level.conflicts->Insert(&package, dependency.identity);
             }
@@ -269,18 +285,31 @@ private:
             return false;
         }
 
+        // The installed component of the name may stay when the dependency accepts it, a
+        // reinstall does not resolve it anew, and its own links hold against the request.
         const Component* installed = configuration_.FindInstalled(dependency.name());
-        bool mayStay = false;
-        if (installed != nullptr && dependency.IsSatisfiedBy(*installed) &&
-            (!reinstall_ ||
-             (installed->visibility == Visibility::Visible && !autoSelectVisible_))) {
-            ConstComponentList visited;
-            mayStay = InstalledStaysConsistent(configuration_, *installed, workingList_, visited);
+        InstalledVerdict verdict = InstalledVerdict::Absent;
+        if (installed != nullptr) {
+            if (!dependency.IsSatisfiedBy(*installed)) {
+                verdict = InstalledVerdict::Rejected;
+            } else if (reinstall_ &&
+                       !(installed->visibility == Visibility::Visible && !autoSelectVisible_)) {
+                verdict = InstalledVerdict::ResolvedAgain;
+            } else {
+                ConstComponentList visited;
+                verdict =
+                    InstalledStaysConsistent(configuration_, *installed, workingList_, visited)
+                        ? InstalledVerdict::MayStay
+                        : InstalledVerdict::WouldBreak;
+            }
         }
+        const bool mayStay = verdict == InstalledVerdict::MayStay;
+        if (tracer != nullptr) tracer->InstalledConsidered(dependency, installed, verdict);
         level.choosingCandidate = true;
         level.installed = installed;
         level.installedMayStay = mayStay;
         level.candidates = FindCandidates(catalogue_, target_, dependency, CandidateVersionZero());
+        if (tracer != nullptr) tracer->CandidatesFound(dependency, level.candidates);
         level.nextCandidate = 0;
         level.candidateTried = false;
         level.failureRemembered = false;
@@ -293,15 +322,24 @@ private:
     bool TryNextCandidate(ResolutionLevel& level) {
         while (level.nextCandidate < level.candidates.size()) {
             const Package& candidate = *level.candidates[level.nextCandidate];
-            bool passedOver =
-                (level.installedMayStay &&
-                 !model::Lower(level.installed->identity.version, candidate.identity.version)) ||
-                (candidate.visibility == Visibility::Visible &&
-                 (!autoSelectVisible_ || level.installedMayStay));
+            std::optional<PassOver> passedOver;
+            if (level.installedMayStay &&
+                !model::Lower(level.installed->identity.version, candidate.identity.version)) {
+                passedOver = PassOver::NotNewerThanInstalled;
+            } else if (candidate.visibility == Visibility::Visible &&
+                       (!autoSelectVisible_ || level.installedMayStay)) {
+                passedOver = PassOver::Visible;
+            }
             if (!passedOver) break;
+            if (ResolutionTracer* tracer = Tracer())
+                tracer->CandidatePassedOver(candidate, *passedOver);
             ++level.nextCandidate;
         }
         if (level.nextCandidate >= level.candidates.size()) {
+            if (ResolutionTracer* tracer = Tracer()) {
+                tracer->DependencySettled(*level.package->dependencies[level.nextDependency],
+                                          level.installedMayStay, nullptr);
+            }
             if (!level.installedMayStay) {
                 level.ok = false;
                 if (level.candidateTried) {
@@ -321,6 +359,7 @@ private:
         const Package& candidate = *level.candidates[level.nextCandidate];
         level.candidateTried = true;
         level.workingLengthBefore = workingList_.size();
+        if (ResolutionTracer* tracer = Tracer()) tracer->CandidateTried(candidate);
         levels_.emplace_back();
         if (!Enter(levels_.back(), candidate, nullptr)) {
             ConflictSet childConflicts = std::move(levels_.back().ownConflicts);
@@ -334,6 +373,10 @@ private:
     void CandidateFinished(ResolutionLevel& level, bool resolved, ConflictSet conflicts) {
         if (resolved) {
             workingList_.push_back(level.candidates[level.nextCandidate]);
+            if (ResolutionTracer* tracer = Tracer()) {
+                tracer->DependencySettled(*level.package->dependencies[level.nextDependency], true,
+                                          level.candidates[level.nextCandidate]);
+            }
             level.choosingCandidate = false;
             level.candidates.clear();
             ++level.nextDependency;
@@ -397,6 +440,7 @@ bool ProposeUpgrade(const catalogue::Catalogue& catalogue, const Configuration& 
     if (candidates.empty()) return false;
     if (FindPackageByName(requests, candidates.front()->identity.name) != nullptr) return false;
     requests.push_back(candidates.front());
+    if (ResolutionTracer* tracer = Tracer()) tracer->UpgradeProposed(element, *candidates.front());
     return true;
 }
 
@@ -409,6 +453,8 @@ model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
     conflicts.clear();
     model::ResultCode result = model::ResultCode::Success;
     PackageList working = requests;
+    ResolutionTracer* const tracer = Tracer();
+    if (tracer != nullptr) tracer->RequestStarted(requests, false);
 
     for (const Package* package : requests) {
         PackageList path;
@@ -435,6 +481,7 @@ model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
 
         working = requests;
         result = model::ResultCode::Success;
+        if (tracer != nullptr) tracer->RequestStarted(requests, true);
         for (std::size_t i = 0; i < requests.size(); ++i) {
             PackageList path;
             ConflictSet discarded;
@@ -455,6 +502,7 @@ model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
                 if (OsEntryMet(entry, target.Os().name, required)) continue;
                 required = entry.version;
                 culprit = package;
+                if (tracer != nullptr) tracer->OsRequirementRaised(*package, entry);
                 result = model::ResultCode::OsUpdateRequired;
                 break;
             }

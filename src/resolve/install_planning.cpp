@@ -15,6 +15,7 @@
 #include "model/compare_no_case.h"
 #include "model/path_rules.h"
 #include "platform/host_paths.h"
+#include "resolve/resolution_tracer.h"
 #include "resolve/section_recompute.h"
 #include "target/configuration.h"
 
@@ -105,6 +106,8 @@ void RemoveComponentsWithin(Configuration& configuration, ComponentList componen
                 pendingCount[below] == 0 && installedAt.count(below) != 0) {
                 pending.push_back(below);
                 ++pendingCount[below];
+                if (ResolutionTracer* tracer = Tracer())
+                    tracer->RemovalCascaded(*below, *component);
             }
         }
 
@@ -431,15 +434,23 @@ ResultCode InstallPackages(const catalogue::Catalogue& catalogue, Configuration&
     for (std::size_t i = 0; i < install.size(); ++i) {
         for (std::size_t j = i + 1; j < install.size(); ++j) {
             if (model::EqualNoCase(install[i]->identity.name, install[j]->identity.name)) {
+                if (ResolutionTracer* tracer = Tracer())
+                    tracer->RequestCheckFailed(*install[i], install[j], RequestCheck::Duplicate);
                 return ResultCode::DuplicateComponent;
             }
         }
     }
     for (const Package* package : install) {
         if (!package->MatchesHardware(configuration.Processor(), configuration.DeviceGroup())) {
+            if (ResolutionTracer* tracer = Tracer())
+                tracer->RequestCheckFailed(*package, nullptr, RequestCheck::Hardware);
             return ResultCode::WrongDevice;
         }
-        if (!package->MatchesOsName(configuration.Os().name)) return ResultCode::WrongOs;
+        if (!package->MatchesOsName(configuration.Os().name)) {
+            if (ResolutionTracer* tracer = Tracer())
+                tracer->RequestCheckFailed(*package, nullptr, RequestCheck::OsName);
+            return ResultCode::WrongOs;
+        }
     }
     return PlanInstall(catalogue, configuration, install, configuration, installConflicts);
 }

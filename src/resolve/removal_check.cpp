@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include "resolve/resolution_tracer.h"
 #include "target/configuration.h"
 
 namespace rtplan::resolve {
@@ -46,6 +47,7 @@ bool CollectBlockers(const Component& component, const ExcludedSet& excluded,
             continue;
         }
         blockers.Insert(owner, dependent->identity);
+        if (ResolutionTracer* tracer = Tracer()) tracer->RemovalBlocked(component, *dependent);
     }
     return blockers.empty();
 }

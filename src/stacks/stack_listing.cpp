@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -21,6 +22,7 @@
 #include "resolve/dependency_closure.h"
 #include "resolve/install_planning.h"
 #include "resolve/removal_check.h"
+#include "resolve/resolution_tracer.h"
 #include "target/configuration.h"
 
 namespace rtplan::stacks {
@@ -154,8 +156,13 @@ bool EvaluateStack(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
                    const Configuration& listed) {
     ClearFindings(stack);
     if (stack.name == model::EmptyStackGuid) return true;
-    if (stack.name == model::NullGuid || stack.title.empty() || stack.items.empty() ||
-        !StackMatchesTarget(stack, listed)) {
+    resolve::ResolutionTracer* const tracer = resolve::Tracer();
+    if (stack.name == model::NullGuid || stack.title.empty() || stack.items.empty()) {
+        if (tracer != nullptr) tracer->StackNotOffered(stack, resolve::StackRejection::Unusable);
+        return false;
+    }
+    if (std::optional<resolve::StackRejection> mismatch = StackMismatch(stack, listed)) {
+        if (tracer != nullptr) tracer->StackNotOffered(stack, *mismatch);
         return false;
     }
 
@@ -181,6 +188,7 @@ bool EvaluateStack(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
             }
             continue;
         }
+        if (tracer != nullptr) tracer->StackItemWithoutPackage(stack, item);
         switch (item.kind) {
             case model::StackItemKind::Required:
                 stack.missingRequired.push_back(item.identity);
@@ -196,7 +204,10 @@ bool EvaluateStack(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
 
     stack.required = required;
     if (!complete) return true;  // offered; verification reports the missing items
-    return EvaluateComplete(catalogue, stack, listed, addons, addonDeps);
+    const bool offered = EvaluateComplete(catalogue, stack, listed, addons, addonDeps);
+    if (!offered && tracer != nullptr)
+        tracer->StackNotOffered(stack, resolve::StackRejection::GroupMissing);
+    return offered;
 }
 
 }  // namespace
@@ -211,13 +222,28 @@ bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& en
 }
 
 bool StackMatchesTarget(const SoftwareStack& stack, const Configuration& configuration) {
-    if (!stack.osEntries.empty() && !OsMatches(configuration.Os(), stack.osEntries)) return false;
-    if (stack.processors.empty() && stack.deviceClasses.empty()) return true;
-    if (configuration.Processor().empty() && configuration.DeviceGroup().empty()) return true;
+    return !StackMismatch(stack, configuration).has_value();
+}
+
+std::optional<resolve::StackRejection> StackMismatch(const SoftwareStack& stack,
+                                                     const Configuration& configuration) {
+    if (!stack.osEntries.empty() && !OsMatches(configuration.Os(), stack.osEntries)) {
+        // Told apart for the explanation only: an entry naming the OS means the version
+        // was too low.
+        const bool named = std::any_of(
+            stack.osEntries.begin(), stack.osEntries.end(), [&](const model::Identity& entry) {
+                return model::EqualNoCase(entry.name, configuration.Os().name);
+            });
+        return named ? resolve::StackRejection::OsVersion : resolve::StackRejection::OsName;
+    }
+    if (stack.processors.empty() && stack.deviceClasses.empty()) return std::nullopt;
+    if (configuration.Processor().empty() && configuration.DeviceGroup().empty())
+        return std::nullopt;
     const std::string processor = model::ToUpperAscii(configuration.Processor());
-    if (!processor.empty() && EqualsOneOf(processor, stack.processors)) return true;
+    if (!processor.empty() && EqualsOneOf(processor, stack.processors)) return std::nullopt;
     const std::string deviceGroup = model::ToUpperAscii(configuration.DeviceGroup());
-    return !deviceGroup.empty() && EqualsOneOf(deviceGroup, stack.deviceClasses);
+    if (!deviceGroup.empty() && EqualsOneOf(deviceGroup, stack.deviceClasses)) return std::nullopt;
+    return resolve::StackRejection::Hardware;
 }
 
 void ComputeStackListing(catalogue::Catalogue& catalogue, Configuration& configuration) {

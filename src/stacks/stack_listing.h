@@ -3,10 +3,12 @@
 #ifndef RTPLAN_STACKS_STACK_LISTING_H
 #define RTPLAN_STACKS_STACK_LISTING_H
 
+#include <optional>
 #include <vector>
 
 #include "model/identity.h"
 #include "model/software_stack.h"
+#include "resolve/resolution_tracer.h"
 
 namespace rtplan::catalogue {
 class Catalogue;
@@ -32,6 +34,11 @@ bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& en
 // text), or when the upper-cased device group equals one of its device classes.
 bool StackMatchesTarget(const model::SoftwareStack& stack,
                         const target::Configuration& configuration);
+
+// The same test, telling why it fails: null when the stack fits, otherwise the first test it
+// fails (OS name, OS version too low, hardware).
+std::optional<resolve::StackRejection> StackMismatch(const model::SoftwareStack& stack,
+                                                     const target::Configuration& configuration);
 
 // Evaluates every catalogue stack for configuration and records the stacks
 // offered for it in its `listedStacks`, in catalogue order. Runs only while

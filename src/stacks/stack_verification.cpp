@@ -148,6 +148,12 @@ ResultCode VerifyStack(const catalogue::Catalogue& catalogue, const Configuratio
 ResultCode ApplyStack(const catalogue::Catalogue& catalogue, Configuration& configuration,
                       const SoftwareStack* stack, const model::PackageList& addons,
                       model::ConflictSet& problems, std::string& scriptPath) {
+    return ApplyStack(catalogue, configuration, stack, addons, problems, &scriptPath);
+}
+
+ResultCode ApplyStack(const catalogue::Catalogue& catalogue, Configuration& configuration,
+                      const SoftwareStack* stack, const model::PackageList& addons,
+                      model::ConflictSet& problems, std::string* scriptPath) {
     if (stack == nullptr || stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidArguments;
     }
@@ -168,7 +174,7 @@ ResultCode ApplyStack(const catalogue::Catalogue& catalogue, Configuration& conf
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;
     r = change::ChangeConfiguration(catalogue, configuration, removals, install, uninstallConflicts,
-                                    installConflicts, &scriptPath, std::move(newStack));
+                                    installConflicts, scriptPath, std::move(newStack));
     AddProblems(problems, uninstallConflicts);
     AddProblems(problems, installConflicts);
     return r;

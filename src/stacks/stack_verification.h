@@ -78,6 +78,12 @@ model::ResultCode ApplyStack(const catalogue::Catalogue& catalogue,
                              target::Configuration& configuration,
                              const model::SoftwareStack* stack, const model::PackageList& addons,
                              model::ConflictSet& problems, std::string& scriptPath);
+// The same without output when scriptPath is null: the configuration changes and the
+// actions stay queued (as the change driver does without a script path).
+model::ResultCode ApplyStack(const catalogue::Catalogue& catalogue,
+                             target::Configuration& configuration,
+                             const model::SoftwareStack* stack, const model::PackageList& addons,
+                             model::ConflictSet& problems, std::string* scriptPath);
 
 }  // namespace rtplan::stacks
 

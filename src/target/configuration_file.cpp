@@ -10,6 +10,7 @@
 #include "model/dependency.h"
 #include "model/section.h"
 #include "model/software_stack.h"
+#include "platform/failure_detail.h"
 #include "platform/host_services.h"
 #include "target/configuration.h"
 
@@ -71,7 +72,12 @@ std::string CdfFileText(const Configuration& configuration) {
 
 model::ResultCode WriteCdfFile(const Configuration& configuration, const std::string& path) {
     std::string text = CdfFileText(configuration);
-    if (!formats::FitsReadLimit(text)) return model::ResultCode::FileIoError;
+    if (!formats::FitsReadLimit(text)) {
+        platform::NoteFailure(platform::FailureDetail{
+            "write the configuration file", path, std::string(),
+            platform::LimitHit{"configuration file size", platform::kMaxTextFileSize}});
+        return model::ResultCode::FileIoError;
+    }
     // A failed write is reported too: a configuration file cut short would not
     // describe the target.
     if (!platform::Host().WriteTextFile(path, text)) return model::ResultCode::FileIoError;

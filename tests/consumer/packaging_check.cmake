@@ -59,6 +59,7 @@ function(package_files debian)
     set(runtime "${LIBDIR}/librtplan.so.${VERSION_MAJOR}" "${LIBDIR}/librtplan.so.${VERSION}")
     set(dev
         "${INCLUDEDIR}/rtplan.h"
+        "${INCLUDEDIR}/rtplan_ext.h"
         "${LIBDIR}/librtplan.so"
         "${LIBDIR}/cmake/rtplan/rtplanConfig.cmake"
         "${LIBDIR}/cmake/rtplan/rtplanConfigVersion.cmake"
@@ -317,8 +318,9 @@ elseif(CHECK STREQUAL "deb")
             endif()
             file(STRINGS "${control}/symbols" symbols REGEX "@Base ")
             list(LENGTH symbols symbol_count)
-            if(NOT symbol_count EQUAL 33)
-                message(FATAL_ERROR "the symbols file lists ${symbol_count} symbols, not 33")
+            # The 33 functions of rtplan.h and the 6 of rtplan_ext.h.
+            if(NOT symbol_count EQUAL 39)
+                message(FATAL_ERROR "the symbols file lists ${symbol_count} symbols, not 39")
             endif()
         endif()
 

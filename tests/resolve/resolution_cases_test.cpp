@@ -20,6 +20,9 @@
 //                          (TABs written as " | ")
 //   [install conflicts]    the install conflicts, "NAME VERSION / NAME VERSION"
 //   [uninstall conflicts]  the uninstall conflicts, in the same form
+//   [diff]                 optional ("change"): the plan of the request, made beforehand on
+//                          a copy, one entry a line: "ACTION NAME FROM TO REASON" ("-" for
+//                          no version)
 // [components] and [closure] are checked when present; an absent [script] or conflict
 // section expects none.
 #include <gtest/gtest.h>
@@ -44,6 +47,7 @@
 #include "model/result_code.h"
 #include "resolve/dependency_closure.h"
 #include "resolve/request_validation.h"
+#include "stacks/change_plan.h"
 #include "target/configuration.h"
 
 namespace rtplan::resolve {
@@ -189,6 +193,25 @@ void RunCase(const std::filesystem::path& file) {
     ASSERT_EQ(ResultCodesByName().count(result[0]), 1u) << "unknown code " << result[0];
     const Lines operation = SectionOrEmpty(sections, "operation");
     const std::string mode = operation.empty() ? "change" : operation[0];
+
+    if (const std::optional<Lines> expected = Section(sections, "diff")) {
+        stacks::PlanRequest planRequest;
+        planRequest.uninstall.assign(uninstall.begin(), uninstall.end());
+        planRequest.install = install;
+        const stacks::PlanResult plan =
+            stacks::PlanChange(catalogue, configuration, planRequest, false);
+        EXPECT_EQ(plan.code, ResultCodesByName().at(result[0])) << "[diff] plan";
+        Lines diff;
+        for (const stacks::Json& entry : plan.document["diff"]) {
+            auto version = [](const stacks::Json& v) {
+                return v.is_null() ? std::string("-") : v.get<std::string>();
+            };
+            diff.push_back(entry["action"].get<std::string>() + " " +
+                           entry["name"].get<std::string>() + " " + version(entry["from"]) + " " +
+                           version(entry["to"]) + " " + entry["reason"]["kind"].get<std::string>());
+        }
+        EXPECT_EQ(diff, *expected) << "[diff]";
+    }
 
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;

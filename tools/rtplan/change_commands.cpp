@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "case_commands.h"
+#include "explain_commands.h"
 #include "folder_commands.h"
 #include "installed_examples.h"
 #include "library_calls.h"
@@ -268,6 +269,12 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
     return ok ? kExitSuccess : kExitFailed;
 }
 
+// After a change that failed: the explanation tree and the checked fixes of its plan.
+int ExplainFailure(CommandContext& context, const Document& plan, int status) {
+    if (status != kExitSuccess && !context.json) PrintRefusalDetail(context.out, plan);
+    return status;
+}
+
 RtStack* StackArgument(LibrarySession& session, const std::string& name) {
     return FindStack(ListStacks(session, true, nullptr), name);
 }
@@ -312,8 +319,10 @@ int CheckInstallCommand(CommandContext& context) {
     int32_t code = ValidateInstall(session.Configuration(), Data(install), Count(install),
                                    problems.data(), problems.size());
     if (code == 0) RefuseFailingOutput(session, {}, install);
-    return Verdict(context, code, ParsePairList(problems.Lines()), {},
-                   "the packages can be installed.");
+    int status = Verdict(context, code, ParsePairList(problems.Lines()), {},
+                         "the packages can be installed.");
+    ReportPlan(context, PlanChange(session, PlanRequest::Change({}, install)), true);
+    return status;
 }
 
 int CheckUninstallCommand(CommandContext& context) {
@@ -337,7 +346,9 @@ int CheckUninstallCommand(CommandContext& context) {
             }
         }
     }
-    return Verdict(context, code, pairs, removals, "the components can be removed.");
+    int status = Verdict(context, code, pairs, removals, "the components can be removed.");
+    ReportPlan(context, PlanChange(session, PlanRequest::Change(removals, {})), true);
+    return status;
 }
 
 int CheckChangeCommand(CommandContext& context) {
@@ -358,7 +369,9 @@ int CheckChangeCommand(CommandContext& context) {
     if (code != 0 && !removals.empty()) {
         if (auto detailed = BlockerPairs(session, removals, install, code)) pairs = *detailed;
     }
-    return Verdict(context, code, pairs, removals, "the change can be made.");
+    int status = Verdict(context, code, pairs, removals, "the change can be made.");
+    ReportPlan(context, PlanChange(session, PlanRequest::Change(removals, install)), true);
+    return status;
 }
 
 int InstallCommand(CommandContext& context) {
@@ -368,11 +381,15 @@ int InstallCommand(CommandContext& context) {
     ProblemContext problemContext = MakeProblemContext(session, 0, {});
     NewPlanFolder plan;
     StartPlan(context, plan);
+    Document explained = PlanChange(session, PlanRequest::Change({}, install));
+    ReportPlan(context, explained, false);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Install(session.Configuration(), Data(install), Count(install), script.data(),
                            script.size(), problems.data(), problems.size());
-    return FinishChange(context, code, script, problems, problemContext, install, plan);
+    return ExplainFailure(
+        context, explained,
+        FinishChange(context, code, script, problems, problemContext, install, plan));
 }
 
 int UninstallCommand(CommandContext& context) {
@@ -384,12 +401,15 @@ int UninstallCommand(CommandContext& context) {
     std::vector<RtComponent*> blockers(static_cast<std::size_t>(kBlockerSlots), nullptr);
     NewPlanFolder plan;
     StartPlan(context, plan);
+    Document explained = PlanChange(session, PlanRequest::Change(removals, {}));
+    ReportPlan(context, explained, false);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), nullptr, 0,
                           blockers.data(), kBlockerSlots, problems.data(), problems.size(),
                           script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, {}, plan);
+    return ExplainFailure(context, explained,
+                          FinishChange(context, code, script, problems, problemContext, {}, plan));
 }
 
 int ChangeCommand(CommandContext& context) {
@@ -405,12 +425,16 @@ int ChangeCommand(CommandContext& context) {
                                        nullptr);
     NewPlanFolder plan;
     StartPlan(context, plan);
+    Document explained = PlanChange(session, PlanRequest::Change(removals, install));
+    ReportPlan(context, explained, false);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), Data(install),
                           Count(install), blockers.data(), static_cast<int32_t>(blockers.size()),
                           problems.data(), problems.size(), script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, install, plan);
+    return ExplainFailure(
+        context, explained,
+        FinishChange(context, code, script, problems, problemContext, install, plan));
 }
 
 int UninstallAllCommand(CommandContext& context) {
@@ -438,8 +462,10 @@ int StackVerifyCommand(CommandContext& context) {
         context.out << "The stack requires:\n";
         PrintComponents(context.out, check.required);
     }
-    return Verdict(context, check.code, check.problems, check.removals,
-                   "the stack can be applied.");
+    int status =
+        Verdict(context, check.code, check.problems, check.removals, "the stack can be applied.");
+    ReportPlan(context, PlanChange(session, PlanRequest::Stack(stack, addons)), true);
+    return status;
 }
 
 int StackApplyCommand(CommandContext& context) {
@@ -452,6 +478,8 @@ int StackApplyCommand(CommandContext& context) {
     ProblemContext problemContext = MakeProblemContext(session, 0, check.removals);
     NewPlanFolder plan;
     StartPlan(context, plan);
+    Document explained = PlanChange(session, PlanRequest::Stack(stack, addons));
+    ReportPlan(context, explained, false);
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(kProblemBufferSize);
     int32_t code = ApplySoftwareStackWithAddons(session.Configuration(), stack, Data(addons),
@@ -460,7 +488,9 @@ int StackApplyCommand(CommandContext& context) {
     if (code == 0 && !context.Args().lockFile.empty() &&
         !MatchesStackLock(context, context.Args().lockFile))
         return kExitRefused;
-    return FinishChange(context, code, script, problems, problemContext, addons, plan);
+    return ExplainFailure(
+        context, explained,
+        FinishChange(context, code, script, problems, problemContext, addons, plan));
 }
 
 }  // namespace rtplan::tool

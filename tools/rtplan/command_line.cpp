@@ -205,6 +205,17 @@ void AddCommands(Definition& d, Invocation& inv) {
                            "(--out FILE)"),
                  true);
 
+    CLI::App* why = d.Command(&app, "why", "why",
+                              "Why an installed component is there: the chains that need it");
+    why->add_option("COMPONENT", a.names, "Installed component")->required()->expected(1);
+    CLI::App* whyNot =
+        d.Command(&app, "why-not", "why-not",
+                  "Why a package cannot be installed: every candidate and why it was passed over");
+    whyNot->add_option("PACKAGE", a.names, "Package name or title")->required()->expected(1);
+    CLI::App* whatBreaks = d.Command(&app, "what-breaks", "what-breaks",
+                                     "What removing a component would take along or is blocked by");
+    whatBreaks->add_option("COMPONENT", a.names, "Installed component")->required()->expected(1);
+
     CLI::App* linked = d.Command(&app, "linked", "linked",
                                  "What hangs together with a package or installed component");
     d.Names(linked->add_option("NAME", a.names, "Installed component or package"), "item")

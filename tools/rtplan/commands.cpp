@@ -7,7 +7,9 @@
 #include "case_commands.h"
 #include "change_commands.h"
 #include "completion.h"
+#include "explain_commands.h"
 #include "folder_commands.h"
+#include "json_text.h"
 #include "library_calls.h"
 #include "plan_commands.h"
 #include "query_commands.h"
@@ -68,6 +70,9 @@ const std::map<std::string, Handler>& LibraryCommands() {
         {"stack lock", StackLockCommand},
         {"dump-case", DumpCaseCommand},
         {"completion", CompletionCommandRun},
+        {"why", WhyCommand},
+        {"why-not", WhyNotCommand},
+        {"what-breaks", WhatBreaksCommand},
     };
     return commands;
 }
@@ -99,12 +104,20 @@ void PrintError(CommandContext& context, const ToolError& error) {
         if (error.LibraryCode() != 0) {
             details["code"] = error.LibraryCode();
             details["name"] = CodeName(error.LibraryCode());
+            context.doc["lastError"] = LastErrorDocument();
         }
         if (!error.Candidates().empty()) details["candidates"] = error.Candidates();
         context.doc["error"] = details;
         return;
     }
     std::cerr << Paint(std::cerr, Tone::Bad, "rtplan:") << ' ' << error.what() << '\n';
+    if (error.LibraryCode() != 0) {
+        Json detail = LastErrorDocument();
+        if (detail.contains("text") && detail["text"].is_string() &&
+            error.what() != detail["text"].get<std::string>()) {
+            std::cerr << "  detail: " << detail["text"].get<std::string>() << '\n';
+        }
+    }
     for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
 }
 
@@ -165,8 +178,9 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
         for (auto& [key, value] : context.doc.items()) {
             if (key != "command") doc[key] = value;
         }
-        // Texts from CDF files are 8-bit bytes of the host's code page; bytes that are not
-        // UTF-8 come out as U+FFFD rather than failing the whole document.
+        // Texts from CDF files are 8-bit bytes of the host's code page: bytes that are not
+        // UTF-8 are mapped to the code point of their value, the original bytes kept beside.
+        MapDocumentTexts(doc);
         context.out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
     return status;

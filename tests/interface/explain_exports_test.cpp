@@ -1,0 +1,142 @@
+// The rtplan_ extension exports through the C interface: the snprintf buffer rule, the
+// argument checks, and the per-thread last-error record that every failing export sets.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "../support/file_fixtures.h"
+#include "rtplan.h"
+#include "rtplan_ext.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json LastError() {
+    const int32_t length = rtplan_last_error(nullptr, 0);
+    EXPECT_GT(length, 0);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    EXPECT_EQ(rtplan_last_error(text.data(), length + 1), length);
+    text.resize(static_cast<std::size_t>(length));
+    return Json::parse(text);
+}
+
+class ExplainExportsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        configuration_ = NewConfiguration("ARM", "Rtos", "11.0");
+        ASSERT_NE(configuration_, nullptr);
+    }
+    void TearDown() override { DestroyConfiguration(configuration_); }
+
+    RtConfiguration* configuration_ = nullptr;
+};
+
+TEST_F(ExplainExportsTest, DocumentsFollowTheSnprintfRule) {
+    const int32_t length =
+        rtplan_plan_change(configuration_, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_GT(length, 0);
+    struct Size {
+        int32_t size;
+        bool written;
+    };
+    for (const Size& c : {Size{length, false}, Size{length + 1, true}, Size{length + 10, true}}) {
+        std::string buffer(static_cast<std::size_t>(length) + 10, '#');
+        EXPECT_EQ(rtplan_plan_change(configuration_, nullptr, 0, nullptr, 0, nullptr, nullptr, 0,
+                                     buffer.data(), c.size),
+                  length);
+        if (c.written) {
+            EXPECT_EQ(buffer[static_cast<std::size_t>(length)], '\0');
+            EXPECT_EQ(Json::parse(buffer.c_str())["document"], "plan");
+        } else {
+            EXPECT_EQ(buffer, std::string(buffer.size(), '#'))
+                << "nothing written when it does not fit";
+        }
+    }
+}
+
+TEST_F(ExplainExportsTest, RejectedArgumentsReturnInvalidArgumentsAndAreRecorded) {
+    char buffer[16];
+    RtStack* current = nullptr;
+    RtStack* stacks[4] = {};
+    ASSERT_GE(ListSoftwareStacks(configuration_, &current, stacks, 4, 1), 1);
+    RtComponent* notAHandle = reinterpret_cast<RtComponent*>(buffer);
+    struct Call {
+        const char* function;
+        int32_t result;
+    };
+    const Call calls[] = {
+        {"rtplan_plan_change",
+         rtplan_plan_change(nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0)},
+        {"rtplan_plan_change", rtplan_plan_change(configuration_, nullptr, 0, nullptr, 0, nullptr,
+                                                  nullptr, 0, nullptr, 5)},
+        {"rtplan_plan_change", rtplan_plan_change(configuration_, nullptr, 0, nullptr, 0, nullptr,
+                                                  nullptr, 0, buffer, -1)},
+        {"rtplan_plan_change", rtplan_plan_change(configuration_, nullptr, 0, &notAHandle, 1,
+                                                  stacks[0], nullptr, 0, nullptr, 0)},
+        {"rtplan_plan_change", rtplan_plan_change(configuration_, nullptr, 0, nullptr, 0, nullptr,
+                                                  &notAHandle, 1, nullptr, 0)},
+        {"rtplan_why", rtplan_why(configuration_, notAHandle, nullptr, 0)},
+        {"rtplan_why_not", rtplan_why_not(configuration_, nullptr, nullptr, 0)},
+        {"rtplan_what_breaks", rtplan_what_breaks(nullptr, nullptr, nullptr, 0)},
+        {"rtplan_lint_file", rtplan_lint_file(nullptr, nullptr, 0)},
+        {"ValidateInstall", ValidateInstall(nullptr, &notAHandle, 1, nullptr, 0)},
+        {"ListComponents", ListComponents(configuration_, nullptr, 0)},
+    };
+    for (const Call& call : calls) {
+        EXPECT_EQ(call.result, RTPLAN_INVALID_ARGUMENTS) << call.function;
+    }
+    // The record holds the last of them.
+    const Json error = LastError();
+    EXPECT_EQ(error["function"], "ListComponents");
+    EXPECT_EQ(error["code"], RTPLAN_INVALID_ARGUMENTS);
+    EXPECT_EQ(error["codeName"], "InvalidArguments");
+}
+
+TEST_F(ExplainExportsTest, FileErrorsCarryTheirDetail) {
+    rtplan::test_support::TempFolder folder;
+    const std::string missing = folder.path() + "/missing/config.cdf";
+    const std::string large =
+        folder.Write("large.cdf", "<?xml version=\"1.0\"?>\n" + std::string(1048577, ' '));
+    struct Case {
+        std::string path;
+        const char* systemError;  // null: none expected
+        bool limit;
+    };
+    for (const Case& c :
+         {Case{missing, "No such file or directory", false}, Case{large, nullptr, true}}) {
+        RtConfiguration* loaded = nullptr;
+        EXPECT_EQ(LoadConfiguration(c.path.c_str(), "ARM", "Rtos", "11.0", 0, &loaded),
+                  RTPLAN_FILE_IO_ERROR);
+        const Json error = LastError();
+        EXPECT_EQ(error["function"], "LoadConfiguration");
+        EXPECT_EQ(error["code"], RTPLAN_FILE_IO_ERROR);
+        EXPECT_EQ(error["path"], c.path);
+        if (c.systemError != nullptr) {
+            EXPECT_EQ(error["systemError"], c.systemError);
+        }
+        EXPECT_EQ(error["limit"].is_object(), c.limit);
+        if (c.limit) {
+            EXPECT_EQ(error["limit"]["bytes"], 1048576);
+        }
+        EXPECT_NE(error["text"].get<std::string>().find(c.path), std::string::npos);
+    }
+}
+
+TEST_F(ExplainExportsTest, TheRecordIsPerThreadAndReadingItChangesNothing) {
+    EXPECT_EQ(ValidateUnInstall(nullptr, nullptr, 1, nullptr, 0), RTPLAN_INVALID_ARGUMENTS);
+    Json other;
+    std::thread([&other] {
+        other = LastError();
+        EXPECT_EQ(Install(nullptr, nullptr, 1, nullptr, 0, nullptr, 0), RTPLAN_INVALID_ARGUMENTS);
+    }).join();
+    EXPECT_TRUE(other["function"].is_null()) << "a new thread has no failure yet";
+    EXPECT_EQ(other["code"], 0);
+    // A rejected read leaves the record alone; the other thread's failure is not seen here.
+    EXPECT_EQ(rtplan_last_error(nullptr, 3), RTPLAN_INVALID_ARGUMENTS);
+    EXPECT_EQ(LastError()["function"], "ValidateUnInstall");
+}
+
+}  // namespace
