@@ -64,8 +64,9 @@ void CheckWrittenIniFiles(RtConfiguration* configuration) {
         const std::size_t tab = rest.find('\t', at + 5);
         const std::string host(rest.substr(at + 5, tab - at - 5));
         const std::string stored = JoinCrLf(rtplan::fuzz::ReadWholeFile(host).value_or(""));
+        // Read as a target file is read: keys before the first section are its content.
         IniData read;
-        ParseIni(read, stored);
+        ParseIni(read, stored, rtplan::formats::LeadingKeys::Kept);
         Check(WriteIni(read) == stored, "a written INI file reads back unchanged", stored);
     }
 }

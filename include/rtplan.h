@@ -34,11 +34,17 @@
  *    an optional output (such as a problems text or a blockers array) with a size or
  *    count <= 0 is not used; an input array with a negative count supplies no entry. A
  *    null string that an export does not otherwise test is rejected, and so is a null
- *    script buffer of the change and stack-apply exports (after their count-0 rule, before
- *    any work): the path of the script they write has nowhere to go. No exception or
- *    internal failure crosses the interface: memory exhaustion and other internal
- *    failures return RTPLAN_INTERNAL_ERROR and leave the configuration usable.
- *    ErrorLookup turns a code into its message; nothing is logged.
+ *    script buffer with a size > 0 of the change and stack-apply exports (after their
+ *    count-0 rule, before any work). A null script buffer with a size <= 0 asks for no
+ *    path: the change is carried out, nothing is copied and RTPLAN_BUFFER_OVERFLOW is
+ *    returned where the path would have been (a refused change returns its own code and
+ *    fills its problems as usual). No exception or internal failure crosses the
+ *    interface: memory exhaustion and other internal failures return
+ *    RTPLAN_INTERNAL_ERROR and leave the configuration usable; a change or stack apply
+ *    that fails so leaves it exactly as it was (current stack included) and no output
+ *    file behind, and a failed LoadConfiguration leaves its file alone. Exhausted memory
+ *    is never taken for a missing or empty file. ErrorLookup turns a code into its
+ *    message; nothing is logged.
  *
  * 3. Buffers. Strings are NUL-terminated 8-bit byte strings, passed through unconverted.
  *    Text goes back into a caller buffer (pointer and size) by one of four conventions:

@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "change/target_output.h"
+#include "formats/cdf_writer.h"
 #include "formats/ini_entry.h"
 #include "model/software_stack.h"
 #include "resolve/install_planning.h"
 #include "resolve/removal_check.h"
 #include "resolve/request_validation.h"
 #include "target/configuration.h"
+#include "target/working_copy.h"
 
 namespace rtplan::change {
 
@@ -37,28 +39,17 @@ void KeepInstalled(const target::Configuration& configuration, model::ComponentL
     list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 }
 
-}  // namespace
-
-ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
-                               target::Configuration& configuration,
-                               const model::ComponentList& uninstallList,
-                               const model::PackageList& installList,
-                               model::ConflictSet& uninstallConflicts,
-                               model::ConflictSet& installConflicts, std::string* scriptPath,
-                               std::unique_ptr<model::SoftwareStack> stack) {
-    configuration.SetCurrentStack(std::move(stack));
-
+// The planning of a change (the steps of ChangeConfiguration before the output).
+ResultCode PlanChange(const catalogue::Catalogue& catalogue, target::Configuration& configuration,
+                      const model::ComponentList& uninstallList,
+                      const model::PackageList& installList, model::ConflictSet& uninstallConflicts,
+                      model::ConflictSet& installConflicts) {
     if (installList.empty()) {
-        ResultCode r = resolve::UninstallComponents(catalogue, configuration, uninstallList,
-                                                    uninstallConflicts);
-        if (r != ResultCode::Success) return r;
-        return Output(configuration, scriptPath);
+        return resolve::UninstallComponents(catalogue, configuration, uninstallList,
+                                            uninstallConflicts);
     }
     if (uninstallList.empty()) {
-        ResultCode r =
-            resolve::InstallPackages(catalogue, configuration, installList, installConflicts);
-        if (r != ResultCode::Success) return r;
-        return Output(configuration, scriptPath);
+        return resolve::InstallPackages(catalogue, configuration, installList, installConflicts);
     }
 
     ResultCode r = resolve::ValidateRequest(catalogue, configuration, uninstallList, installList,
@@ -79,18 +70,62 @@ ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
     // ones, so a blocked component still listed in `installed` now is the same one.
     KeepInstalled(configuration, blocked);
     (void)resolve::UninstallComponents(catalogue, configuration, blocked, uninstallConflicts);
-    return Output(configuration, scriptPath);
+    return ResultCode::Success;
+}
+
+// Whether every installed component's merged INI data can be written into a
+// configuration file that reads back as written.
+bool IniTextsCarried(const target::Configuration& configuration) {
+    for (const auto& component : configuration.Installed()) {
+        for (const model::IniEntry& entry : component->mergedIni) {
+            if (!formats::IniTextCarried(entry.content)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
+                               target::Configuration& configuration,
+                               const model::ComponentList& uninstallList,
+                               const model::PackageList& installList,
+                               model::ConflictSet& uninstallConflicts,
+                               model::ConflictSet& installConflicts, std::string* scriptPath,
+                               std::unique_ptr<model::SoftwareStack> stack) {
+    // Planned and written on a copy; the configuration takes its state only at
+    // the end, in steps that cannot fail. An exception (memory exhausted) on the
+    // way leaves the configuration as it was and no output file behind.
+    target::WorkingCopy working(configuration);
+    target::Configuration& copy = working.Copy();
+    copy.SetCurrentStack(std::move(stack));
+    ResultCode r = PlanChange(catalogue, copy, working.CopiesOf(uninstallList), installList,
+                              uninstallConflicts, installConflicts);
+    working.NameOriginals(uninstallConflicts);
+    working.NameOriginals(installConflicts);
+    if (r == ResultCode::Success && !IniTextsCarried(copy)) {
+        // No configuration file could carry the new software: refused before the
+        // configuration changes, so that it stays writable.
+        return ResultCode::FileIoError;
+    }
+    working.PrepareCommit();
+    if (r == ResultCode::Success) r = Output(copy, scriptPath);
+    working.Commit();
+    return r;
 }
 
 ResultCode UninstallEverything(target::Configuration& configuration, std::string* scriptPath) {
+    target::WorkingCopy working(configuration);
+    target::Configuration& copy = working.Copy();
     // Every delete goes to the front, so they end up in reverse table order.
-    for (const auto& record : configuration.Files()) configuration.AddDelete(record->targetPath);
-    for (const auto& component : configuration.Installed()) {
-        configuration.RemoveIni(component->mergedIni);
-    }
-    configuration.ClearInstalled();
-    configuration.SetSections({});
-    return Output(configuration, scriptPath);
+    for (const auto& record : copy.Files()) copy.AddDelete(record->targetPath);
+    for (const auto& component : copy.Installed()) copy.RemoveIni(component->mergedIni);
+    copy.ClearInstalled();
+    copy.SetSections({});
+    working.PrepareCommit();
+    const ResultCode r = Output(copy, scriptPath);
+    working.Commit();
+    return r;
 }
 
 }  // namespace rtplan::change

@@ -35,9 +35,15 @@ namespace rtplan::change {
 //     then the removable components go, the packages come in, the components
 //     that blocked before the install go, and the output is written.
 // Returns 0, or the code of the removal, install, validation or output that
-// failed; the conflict sets receive what the planning reports. Nothing is
-// rolled back: a failed output leaves the configuration changed and its queued
-// actions pending for the next output.
+// failed; the conflict sets receive what the planning reports, naming the
+// configuration's own components. A failed output leaves the configuration
+// changed and its queued actions pending for the next output. Merged INI data
+// that no configuration file could carry (formats::IniTextCarried) gives
+// FileIoError before the configuration changes. The whole change is planned
+// and written on a working copy (target::WorkingCopy) that the configuration
+// takes over at the end in steps that cannot fail, so an exception (memory
+// exhausted) leaves the configuration exactly as it was, its current stack
+// included, and no output file behind.
 model::ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
                                       target::Configuration& configuration,
                                       const model::ComponentList& uninstallList,
@@ -51,7 +57,8 @@ model::ResultCode ChangeConfiguration(const catalogue::Catalogue& catalogue,
 // of the configuration's INI documents, then forgets every component, file
 // record and section. The current stack, OS, processor and device group stay;
 // no dependency is consulted. When scriptPath is given the output is written
-// (0 or its code); otherwise 0.
+// (0 or its code); otherwise 0. Done on a working copy as ChangeConfiguration
+// does it.
 model::ResultCode UninstallEverything(target::Configuration& configuration,
                                       std::string* scriptPath);
 

@@ -3,6 +3,7 @@
 #include "change/target_output.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <utility>
 
@@ -36,22 +37,57 @@ using target::SendFile;
 
 // Removes the temporary files an output made unless the output succeeded, so
 // that a failed output (or one ended by an exception) leaves nothing behind.
+// Room for every file is taken first, so that a file once made is always
+// recorded (recording cannot run out of memory).
 class TempFiles {
 public:
-    TempFiles() = default;
+    explicit TempFiles(std::size_t most) { paths_.reserve(most); }
     TempFiles(const TempFiles&) = delete;
     TempFiles& operator=(const TempFiles&) = delete;
     ~TempFiles() {
         for (const std::string& path : paths_) platform::Host().RemoveFile(path);
     }
 
-    void Add(std::string path) { paths_.push_back(std::move(path)); }
+    // Records a file just made (at most `most` of them); returns its path as recorded.
+    const std::string& Add(std::string&& path) noexcept {
+        assert(paths_.size() < paths_.capacity());  // within the room taken first
+        paths_.push_back(std::move(path));
+        return paths_.back();
+    }
     // The files are kept: the script removes them when it has run.
     void Keep() { paths_.clear(); }
 
 private:
     std::vector<std::string> paths_;
 };
+
+std::size_t ChangedDocuments(const target::Configuration& configuration) {
+    return static_cast<std::size_t>(
+        std::count_if(configuration.IniFiles().begin(), configuration.IniFiles().end(),
+                      [](const model::IniEntry& entry) { return entry.changed; }));
+}
+
+// CollectIniOutputs, with the files it makes recorded in made.
+ResultCode CollectIniOutputsInto(const target::Configuration& configuration, IniOutputList& outputs,
+                                 TempFiles& made) {
+    outputs.clear();
+    IniOutputList collected;
+    for (const model::IniEntry& entry : configuration.IniFiles()) {
+        if (!entry.changed) continue;
+        if (entry.content.Empty()) {
+            collected.push_back(IniOutput{std::string(), entry.name});
+            continue;
+        }
+        std::optional<std::string> made_file = MakeTempFileName(kIniFilePrefix);
+        if (!made_file) return ResultCode::FileIoError;
+        const std::string& host = made.Add(std::move(*made_file));
+        if (formats::WriteIniFile(entry.content, host) != ResultCode::Success)
+            return ResultCode::FileIoError;
+        collected.push_back(IniOutput{host, entry.name});
+    }
+    outputs = std::move(collected);
+    return ResultCode::Success;
+}
 
 bool HoldsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -110,25 +146,10 @@ std::optional<std::string> MakeTempFileName(std::string_view prefix) {
 }
 
 ResultCode CollectIniOutputs(const target::Configuration& configuration, IniOutputList& outputs) {
-    outputs.clear();
-    TempFiles made;
-    IniOutputList collected;
-    for (const model::IniEntry& entry : configuration.IniFiles()) {
-        if (!entry.changed) continue;
-        if (entry.content.Empty()) {
-            collected.push_back(IniOutput{std::string(), entry.name});
-            continue;
-        }
-        std::optional<std::string> host = MakeTempFileName(kIniFilePrefix);
-        if (!host) return ResultCode::FileIoError;
-        made.Add(*host);
-        if (formats::WriteIniFile(entry.content, *host) != ResultCode::Success)
-            return ResultCode::FileIoError;
-        collected.push_back(IniOutput{*host, entry.name});
-    }
-    made.Keep();
-    outputs = std::move(collected);
-    return ResultCode::Success;
+    TempFiles made(ChangedDocuments(configuration));
+    const ResultCode r = CollectIniOutputsInto(configuration, outputs, made);
+    if (r == ResultCode::Success) made.Keep();
+    return r;
 }
 
 ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& scriptPath) {
@@ -161,22 +182,21 @@ ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& 
         return ResultCode::FileIoError;
     }
 
-    TempFiles made;
-    std::optional<std::string> cfgFile = MakeTempFileName(kConfigFilePrefix);
-    if (!cfgFile) return ResultCode::FileIoError;
-    made.Add(*cfgFile);
-    if (!platform::Host().WriteTextFile(*cfgFile, cdfText)) return ResultCode::FileIoError;
-    if (!ReadsBackAsWritten(configuration, *cfgFile)) return ResultCode::FileIoError;
+    // The configuration file, the changed documents and the script.
+    TempFiles made(ChangedDocuments(configuration) + 2);
+    std::optional<std::string> madeCfg = MakeTempFileName(kConfigFilePrefix);
+    if (!madeCfg) return ResultCode::FileIoError;
+    const std::string& cfgFile = made.Add(std::move(*madeCfg));
+    if (!platform::Host().WriteTextFile(cfgFile, cdfText)) return ResultCode::FileIoError;
+    if (!ReadsBackAsWritten(configuration, cfgFile)) return ResultCode::FileIoError;
 
     IniOutputList outputs;
-    if (ResultCode r = CollectIniOutputs(configuration, outputs); r != ResultCode::Success)
+    if (ResultCode r = CollectIniOutputsInto(configuration, outputs, made);
+        r != ResultCode::Success)
         return r;
-    for (const IniOutput& output : outputs) {
-        if (!output.hostFile.empty()) made.Add(output.hostFile);
-    }
 
     ActionList script = configuration.PendingActions().Copy();
-    script.Prepend(std::make_unique<SendFile>(*cfgFile, kTargetConfigPath));
+    script.Prepend(std::make_unique<SendFile>(cfgFile, kTargetConfigPath));
     script.Prepend(std::make_unique<RenameFile>(kTargetConfigPath, kTargetConfigBackupPath));
     for (const IniOutput& output : outputs) {
         if (!output.hostFile.empty()) {
@@ -187,19 +207,20 @@ ResultCode WriteTargetOutput(target::Configuration& configuration, std::string& 
         }
     }
     script.Append(std::make_unique<DelFile>(kTargetConfigBackupPath));
-    script.Append(std::make_unique<LDelFile>(*cfgFile));
+    script.Append(std::make_unique<LDelFile>(cfgFile));
     script.AddDirectoryActions();
 
-    std::optional<std::string> scriptFile = MakeTempFileName(kScriptFilePrefix);
-    if (!scriptFile) return ResultCode::FileIoError;
-    made.Add(*scriptFile);
-    script.Append(std::make_unique<LDelFile>(*scriptFile));
-    if (!platform::Host().WriteTextFile(*scriptFile, ScriptText(script)))
+    std::optional<std::string> madeScript = MakeTempFileName(kScriptFilePrefix);
+    if (!madeScript) return ResultCode::FileIoError;
+    const std::string& scriptFile = made.Add(std::move(*madeScript));
+    script.Append(std::make_unique<LDelFile>(scriptFile));
+    if (!platform::Host().WriteTextFile(scriptFile, ScriptText(script)))
         return ResultCode::FileIoError;
 
+    std::string path = scriptFile;
     made.Keep();
     configuration.ClearPendingActions();
-    scriptPath = std::move(*scriptFile);
+    scriptPath = std::move(path);
     return ResultCode::Success;
 }
 

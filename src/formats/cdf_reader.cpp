@@ -410,11 +410,11 @@ model::Package MakePackage(const PackageHead& head, string_view implementation, 
 // Appends the packages of one SOFTPKG element (one per IMPLEMENTATION). False
 // when it names a stack image that is gone, which ends the read.
 bool ReadSoftpkg(string_view attributes, string_view content, const std::string& path,
-                 std::vector<model::Package>& packages) {
+                 StackImages images, std::vector<model::Package>& packages) {
     if (!Attribute(attributes, "NAME") || !Attribute(attributes, "VERSION")) return true;
     PackageHead head;
     head.rts = AttributeOrEmpty(attributes, "RTS");
-    if (StackImageMissing(head.rts, path)) return false;
+    if (images == StackImages::Checked && StackImageMissing(head.rts, path)) return false;
     if (!ReadPackageHead(attributes, content, head)) return true;
 
     std::vector<model::Package> made;
@@ -432,11 +432,11 @@ bool ReadSoftpkg(string_view attributes, string_view content, const std::string&
 }
 
 // Returns false when a missing stack image ended the read.
-bool ReadPackages(string_view text, const std::string& path,
+bool ReadPackages(string_view text, const std::string& path, StackImages images,
                   std::vector<model::Package>& packages) {
     return ForEachElement(text, "SOFTPKG", LastElement::IfAttributesOrContent,
                           [&](string_view attributes, string_view content) {
-                              return ReadSoftpkg(attributes, content, path, packages);
+                              return ReadSoftpkg(attributes, content, path, images, packages);
                           });
 }
 
@@ -461,7 +461,7 @@ void ReadSections(string_view text, std::vector<model::Section>& sections) {
 
 }  // namespace
 
-model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content) {
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content, StackImages images) {
     std::optional<std::string> loaded = ReadTextFile(path);
     if (!loaded) return model::ResultCode::FileIoError;
     const string_view text = *loaded;
@@ -474,7 +474,7 @@ model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content) {
     }
 
     ReadStacks(text, content.stacks);
-    if (!ReadPackages(text, path, content.packages)) {
+    if (!ReadPackages(text, path, images, content.packages)) {
         content.missingStackImage = true;
         return model::ResultCode::Success;
     }

@@ -36,7 +36,7 @@ struct CdfContent {
 // and section it describes to content's lists; nothing is removed from them
 // first. Returns Success when the file was read (content.NothingToTake() tells
 // whether it held anything); FileIoError when it cannot be loaded (missing,
-// unreadable, larger than 1,048,576 bytes, or out of memory); or
+// unreadable, larger than 1,048,576 bytes); or
 // UnsupportedFormatVersion when its "?CDF" VERSION is not lower than 4.0. On
 // the two failures content is untouched. Malformed markup is never an error:
 // elements that cannot be used are passed over. A SOFTPKG whose CODEBASE or
@@ -48,7 +48,12 @@ struct CdfContent {
 // (a file is taken entirely or not at all). Any exception other than
 // std::bad_alloc is not expected; std::bad_alloc propagates to the caller's
 // exception barrier.
-model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content);
+// A configuration file describes what a target holds, whatever became of the
+// images its packages were converted from: with StackImages::Ignored the RTS
+// test is not made and every SOFTPKG is read as written.
+enum class StackImages { Checked, Ignored };
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content,
+                              StackImages images = StackImages::Checked);
 
 }  // namespace rtplan::formats
 

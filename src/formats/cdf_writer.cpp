@@ -20,6 +20,8 @@ namespace rtplan::formats {
 
 namespace {
 
+bool HoldsMarkup(std::string_view text) { return text.find('<') != std::string_view::npos; }
+
 // Appends the parts in order.
 void Put(std::string& out, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) out.append(part.data(), part.size());
@@ -151,9 +153,14 @@ void WriteSoftpkg(std::string& out, const model::Package& package) {
             {"\t\t<MERGEINI FILENAME=\"", file.fileName, "\" TARGET=\"", file.target, "\"/>\n"});
     }
     for (const IniEntry& entry : package.mergedIni) {
-        // The INI text starts right after the ">" and ends with its own blank line.
-        Put(out, {"\t\t<MERGEINI TARGET=\"", entry.name, "\">", WriteIni(entry.content),
-                  "\t\t</MERGEINI>\n"});
+        // The INI text starts right after the ">" and ends with its own blank line;
+        // text holding markup goes into a CDATA section, which the reader takes as
+        // it stands (the reader needs white space after its head, and the INI
+        // parse skips what comes before the first "[").
+        const std::string text = WriteIni(entry.content);
+        const bool markup = HoldsMarkup(text);
+        Put(out, {"\t\t<MERGEINI TARGET=\"", entry.name, "\">", markup ? "<![CDATA[\n" : "", text,
+                  markup ? "]]>" : "", "\t\t</MERGEINI>\n"});
     }
     out += "\t</IMPLEMENTATION>\n";
     out += "</SOFTPKG>\n";
@@ -176,6 +183,11 @@ model::Package PackageFromComponent(const model::Component& component) {
         package.codebases.push_back(std::move(codebase));
     }
     return package;
+}
+
+bool IniTextCarried(const model::IniData& content) {
+    const std::string text = WriteIni(content);
+    return !HoldsMarkup(text) || text.find("]]>") == std::string::npos;
 }
 
 bool FitsReadLimit(std::string_view text) {

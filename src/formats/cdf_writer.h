@@ -20,7 +20,8 @@ namespace rtplan::formats {
 // The element writers below append text with "\n" line ends; the file writer
 // stores every "\n" as CR LF. Values are written verbatim (nothing is escaped):
 // a value holding a double quote, or a "<" followed by a letter, does not read
-// back as written.
+// back as written; merged INI text holding a "<" is written as CDATA, which
+// carries it unless it also holds "]]>" (IniTextCarried).
 
 // True when `text`, stored with CR LF line ends, is no larger than the largest
 // file the CDF reader loads (platform::kMaxTextFileSize). A configuration file
@@ -33,6 +34,10 @@ void WriteStack(std::string& out, const model::SoftwareStack* stack);
 
 // Appends one SECTION element with its features in the self-closing form.
 void WriteSection(std::string& out, const model::Section& section);
+
+// Whether the merged INI data reads back as written inside a MERGEINI element:
+// always, unless its text holds both a "<" and "]]>".
+bool IniTextCarried(const model::IniData& content);
 
 // Appends one SOFTPKG element with one IMPLEMENTATION.
 void WriteSoftpkg(std::string& out, const model::Package& package);

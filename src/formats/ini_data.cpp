@@ -1,6 +1,10 @@
 // INI documents: parsing, the written layout, merging and subtracting.
 #include "formats/ini_data.h"
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
 #include "formats/markup.h"
 #include "model/compare_no_case.h"
 #include "platform/host_services.h"
@@ -74,9 +78,11 @@ std::vector<IniKey>::iterator FindKey(IniSection& section, const std::string& na
 
 }  // namespace
 
-void ParseIni(IniData& data, View text) {
+void ParseIni(IniData& data, View text, LeadingKeys leading) {
     data.Clear();
     std::size_t open = text.find('[');
+    if (leading == LeadingKeys::Kept)
+        data.leadingKeys = ParseSection("", open == kNpos ? text : text.substr(0, open)).keys;
     while (open != kNpos) {
         std::size_t close = text.find(']', open + 1);
         if (close == kNpos) return;
@@ -98,11 +104,8 @@ model::ResultCode LoadIniFile(IniData& data, const std::string& path) {
 
 std::string WriteIni(const IniData& data) {
     std::string out;
-    for (const IniSection& section : data.sections) {
-        out += '[';
-        out += section.name;
-        out += "]\n";
-        for (const IniKey& key : section.keys) {
+    auto writeKeys = [&out](const std::vector<IniKey>& keys) {
+        for (const IniKey& key : keys) {
             out += key.name;
             out += '=';
             for (std::size_t i = 0; i < key.values.size(); ++i) {
@@ -113,8 +116,34 @@ std::string WriteIni(const IniData& data) {
             out += '\n';
         }
         out += '\n';
+    };
+    if (!data.leadingKeys.empty()) writeKeys(data.leadingKeys);
+    for (const IniSection& section : data.sections) {
+        out += '[';
+        out += section.name;
+        out += "]\n";
+        writeKeys(section.keys);
     }
     return out;
+}
+
+bool SameSettings(const IniData& a, const IniData& b) {
+    using KeyForm = std::tuple<std::string, std::vector<std::string>, bool>;
+    using SectionForm = std::pair<std::string, std::vector<KeyForm>>;
+    auto keyForms = [](const std::vector<IniKey>& keys) {
+        std::vector<KeyForm> forms;
+        for (const IniKey& key : keys) forms.emplace_back(key.name, key.values, key.closed);
+        std::sort(forms.begin(), forms.end());
+        return forms;
+    };
+    auto sectionForms = [&keyForms](const IniData& data) {
+        std::vector<SectionForm> forms;
+        for (const IniSection& section : data.sections)
+            forms.emplace_back(section.name, keyForms(section.keys));
+        std::sort(forms.begin(), forms.end());
+        return forms;
+    };
+    return keyForms(a.leadingKeys) == keyForms(b.leadingKeys) && sectionForms(a) == sectionForms(b);
 }
 
 model::ResultCode WriteIniFile(const IniData& data, const std::string& path) {

@@ -18,19 +18,25 @@ using model::IniSection;
 
 // Replaces the content of `data` by the sections parsed from `text`. There is no
 // comment syntax and malformed text is never an error: text before the first
-// "[" is ignored, a "[" without "]" ends the parse, lines without "=" are
-// dropped, and a "[" anywhere (also inside a value) starts a new section header.
-void ParseIni(IniData& data, std::string_view text);
+// "[" is ignored (unless its keys are Kept: a target file's own content), a "["
+// without "]" ends the parse, lines without "=" are dropped, and a "[" anywhere
+// (also inside a value) starts a new section header.
+enum class LeadingKeys { Ignored, Kept };
+void ParseIni(IniData& data, std::string_view text, LeadingKeys leading = LeadingKeys::Ignored);
 
 // Parses the file at `path` (loaded as markup::ReadTextFile loads files) into
 // `data`. Success, or FileIoError when the file cannot be loaded (missing,
 // unreadable, larger than 1,048,576 bytes); then `data` is left as it was.
 model::ResultCode LoadIniFile(IniData& data, const std::string& path);
 
-// The INI text of `data`, with "\n" line ends: per section "[NAME]", one line
-// per key (NAME=v1;v2, plus a final ";" for an open key with values), and one
-// empty line.
+// The INI text of `data`, with "\n" line ends: the leading keys, if any, then per
+// section "[NAME]"; each as one line per key (NAME=v1;v2, plus a final ";" for an
+// open key with values) and one empty line.
 std::string WriteIni(const IniData& data);
+
+// Whether a and b hold the same keys with the same values, before the sections and
+// in sections of the same names, whatever their order.
+bool SameSettings(const IniData& a, const IniData& b);
 
 // Creates or truncates the file at `path` and writes WriteIni(data) into it with
 // CR LF line ends. Success, or FileIoError when the file cannot be created or

@@ -66,6 +66,18 @@ void CloseAllKeys(IniEntryList& list) {
     }
 }
 
+void KeepUnalteredDocuments(const IniEntryList& before, IniEntryList& rebuilt) {
+    for (IniEntry& entry : rebuilt) {
+        const IniEntry* was = FindIniEntry(before, entry.name);
+        if (was == nullptr) continue;
+        if (SameSettings(was->content, entry.content)) {
+            entry = *was;
+        } else {
+            entry.name = was->name;
+        }
+    }
+}
+
 std::string NormalizeTargetPath(std::string_view path) {
     std::string result(path);
     for (char& c : result) {

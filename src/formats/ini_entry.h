@@ -41,6 +41,12 @@ void MergeIniLists(IniEntryList& list, const IniEntryList& other);
 // Entries are never removed from `list`. `other` may be `list` itself.
 void RemoveIniLists(IniEntryList& list, const IniEntryList& other);
 
+// After `rebuilt` was made anew from the documents of `before`: each entry of
+// rebuilt keeps the name its document has in before (the caller's spelling), and
+// one that holds the same settings as there (SameSettings) is that entry again,
+// content and changed mark, so that a rebuild alone never marks a document changed.
+void KeepUnalteredDocuments(const IniEntryList& before, IniEntryList& rebuilt);
+
 // Closes every key of every entry and marks every entry changed.
 void CloseAllKeys(IniEntryList& list);
 

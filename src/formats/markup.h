@@ -12,7 +12,8 @@ namespace rtplan::formats {
 // Loads the whole file at `path` (a host path) through platform::Host(): each
 // CR LF pair becomes LF and every NUL byte becomes a space, so the text holds no
 // NUL. Empty optional when the file cannot be examined or opened, is not a
-// regular file, is larger than 1,048,576 bytes, or memory runs out.
+// regular file, or is larger than 1,048,576 bytes; std::bad_alloc when memory
+// runs out.
 std::optional<std::string> ReadTextFile(const std::string& path);
 
 // Positions and texts.

@@ -202,9 +202,10 @@ int32_t PaddedTextExport(const char* name, Handle* handle, char* buffer, int32_t
     });
 }
 
-// A raw-text script buffer: present, size not negative (0 simply never fits).
+// A raw-text script buffer: present with a size not negative (0 simply never fits), or
+// null with a size of 0 or less, which asks for no path (nothing is ever copied into it).
 bool ScriptBufferOk(const char* script, int32_t scriptSize) {
-    return script != nullptr && scriptSize >= 0;
+    return script != nullptr ? scriptSize >= 0 : scriptSize <= 0;
 }
 
 // Optional outputs: used only when present with a size or count above 0, so the internal

@@ -22,4 +22,9 @@ Component::Component(const ComponentBase& base) : ComponentBase(base) {}
 
 Component::~Component() = default;
 
+std::uint64_t Component::NextSerial() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 }  // namespace rtplan::model

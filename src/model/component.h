@@ -3,6 +3,7 @@
 #ifndef RTPLAN_MODEL_COMPONENT_H
 #define RTPLAN_MODEL_COMPONENT_H
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,12 @@ struct Component : ComponentBase {
     std::vector<model::FileRecord*> fileRecords;  // not owned: the configuration's file table
 
     HandleTag handleTag{HandleKind::Component, static_cast<const ComponentBase*>(this)};
+    // Different for every component the process makes, so that one found at the
+    // address of a component that is gone is not taken for it.
+    const std::uint64_t serial = NextSerial();
+
+private:
+    static std::uint64_t NextSerial();
 };
 
 // Installed components of one configuration, borrowed.

@@ -26,12 +26,19 @@ struct IniSection {
 };
 
 // An INI document: sections in order (duplicate names may occur; operations use
-// the first match). Plain value data: copies are deep, assignment copies.
+// the first match), and the keys a target file holds before its first section,
+// which are its content as much as the sections are (merging and taking out
+// work on sections only; they stay as they are). Plain value data: copies are
+// deep, assignment copies.
 struct IniData {
+    std::vector<IniKey> leadingKeys;
     std::vector<IniSection> sections;
 
-    void Clear() { sections.clear(); }
-    bool Empty() const { return sections.empty(); }
+    void Clear() {
+        leadingKeys.clear();
+        sections.clear();
+    }
+    bool Empty() const { return leadingKeys.empty() && sections.empty(); }
 };
 
 // One named INI document. `name` is a target path in the form NormalizeTargetPath

@@ -51,6 +51,9 @@ public:
     std::vector<const Package*> extraPackages;  // what the required packages need beyond the stack
     std::vector<Identity> unneededHidden;  // Hidden components nothing depends on after a trial
     bool valid = false;                    // complete for the target
+    // The configuration the findings above were made for; null while none is (before
+    // the first evaluation, or after one cut short).
+    const void* evaluatedFor = nullptr;
 
     std::vector<Identity> osEntries;         // name = OS VALUE, version = OSVERSION
     std::vector<std::string> processors;     // PROCESSOR values upper-cased, compared whole

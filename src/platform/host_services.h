@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace rtplan::platform {
@@ -40,7 +41,8 @@ struct FolderEntry {
 
 // The services the library takes from its host. Every operation reports failure
 // as a value (empty optional or false) and never throws, except std::bad_alloc
-// where a caller's strings must grow (ReadTextFile reports that as failure).
+// where a caller's strings must grow (ReadTextFile's text included: exhausted
+// memory is never taken for a file that is not there).
 class HostServices {
 public:
     virtual ~HostServices() = default;
@@ -48,12 +50,14 @@ public:
     // The whole content of the regular file at `path`, bytes as they are except
     // that each CR LF pair becomes one LF. Fails for a path that cannot be
     // examined, that is not a readable regular file, or whose size exceeds
-    // kMaxTextFileSize, and when memory runs out.
+    // kMaxTextFileSize; throws std::bad_alloc when memory runs out.
     virtual std::optional<std::string> ReadTextFile(const std::string& path) = 0;
 
     // Creates or truncates the file at `path` and writes `text` with every LF
     // written as CR LF (other bytes unchanged). False when the file cannot be
-    // created or a write fails.
+    // created or a write fails. A path that MakeTempFile returned is written only
+    // when it still names the file made there (not a link, not another file put
+    // in its place); otherwise false and nothing is written.
     virtual bool WriteTextFile(const std::string& path, std::string_view text) = 0;
 
     // Creates a new empty file in the temporary directory, exclusively (it did
@@ -139,6 +143,16 @@ public:
                                     const std::vector<std::string>& argv) override;
     std::optional<std::string> ImageFolder() override;
     std::optional<std::string> MachineDataFolder() override;
+
+private:
+    // The files MakeTempFile made and nothing has written yet, by path: WriteTextFile
+    // writes such a path only while it names that very file, never through a link or
+    // another file put in its place.
+    struct MadeFile {
+        std::uint64_t device;
+        std::uint64_t inode;
+    };
+    std::unordered_map<std::string, MadeFile> made_;
 };
 #endif
 

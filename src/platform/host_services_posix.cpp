@@ -89,12 +89,9 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
                                   LimitHit{"text file size", kMaxTextFileSize}});
         return std::nullopt;
     }
+    // Exhausted memory is not a missing file: std::bad_alloc goes to the caller.
     std::string text;
-    try {
-        text.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    text.resize(static_cast<std::size_t>(st.st_size));
     // At most the size seen at the start is read, even if the file grows meanwhile.
     std::size_t got = 0;
     while (got < text.size()) {
@@ -113,10 +110,30 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
 }
 
 bool PosixHostServices::WriteTextFile(const std::string& path, std::string_view text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        NoteSystemFailure("create the file", path, errno);
-        return false;
+    int fd = -1;
+    if (auto found = made_.find(path); found != made_.end()) {
+        const MadeFile made = found->second;
+        made_.erase(found);
+        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            NoteSystemFailure("open the temporary file for writing", path, errno);
+            return false;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_dev) != made.device ||
+            static_cast<std::uint64_t>(st.st_ino) != made.inode || ::ftruncate(fd, 0) != 0) {
+            NoteFailure(FailureDetail{"write the temporary file", path,
+                                      "no longer the file that was made", std::nullopt});
+            ::close(fd);
+            return false;
+        }
+    } else {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            NoteSystemFailure("create the file", path, errno);
+            return false;
+        }
     }
     FdCloser closer(fd);
     if (!WriteWithCrLf(
@@ -152,7 +169,20 @@ std::optional<std::string> PosixHostServices::MakeTempFile(std::string_view pref
         NoteSystemFailure("create a temporary file", folder, errno);
         return std::nullopt;
     }
+    struct stat st;
+    const bool examined = ::fstat(fd, &st) == 0;
     ::close(fd);
+    if (!examined) {
+        ::unlink(pattern.c_str());
+        return std::nullopt;
+    }
+    try {
+        made_.insert_or_assign(pattern, MadeFile{static_cast<std::uint64_t>(st.st_dev),
+                                                 static_cast<std::uint64_t>(st.st_ino)});
+    } catch (...) {
+        ::unlink(pattern.c_str());
+        throw;
+    }
     return pattern;
 }
 
@@ -210,7 +240,10 @@ bool PosixHostServices::PathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool PosixHostServices::RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool PosixHostServices::RemoveFile(const std::string& path) {
+    made_.erase(path);
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::optional<std::string> PosixHostServices::GetEnv(const std::string& name) {
     const char* value = std::getenv(name.c_str());

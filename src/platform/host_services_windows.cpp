@@ -157,12 +157,9 @@ std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& 
                                   LimitHit{"text file size", kMaxTextFileSize}});
         return std::nullopt;
     }
+    // Exhausted memory is not a missing file: std::bad_alloc goes to the caller.
     std::string text;
-    try {
-        text.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    text.resize(static_cast<std::size_t>(size.QuadPart));
     // At most the size seen at the start is read, even if the file grows meanwhile.
     std::size_t got = 0;
     while (got < text.size()) {
@@ -179,11 +176,35 @@ std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& 
 }
 
 bool WindowsHostServices::WriteTextFile(const std::string& path, std::string_view text) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        NoteWindowsFailure("create the file", path, ::GetLastError());
-        return false;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (auto found = made_.find(path); found != made_.end()) {
+        const MadeFile made = found->second;
+        made_.erase(found);
+        file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            NoteWindowsFailure("open the temporary file for writing", path, ::GetLastError());
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(file, &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+            info.dwVolumeSerialNumber != made.volume ||
+            ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) !=
+                made.index ||
+            !::SetEndOfFile(file)) {
+            NoteFailure(FailureDetail{"write the temporary file", path,
+                                      "no longer the file that was made", std::nullopt});
+            ::CloseHandle(file);
+            return false;
+        }
+    } else {
+        file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            NoteWindowsFailure("create the file", path, ::GetLastError());
+            return false;
+        }
     }
     HandleCloser closer(file);
     if (!WriteWithCrLf(text, [file](const char* data, std::size_t size) {
@@ -212,7 +233,22 @@ std::optional<std::string> WindowsHostServices::MakeTempFile(std::string_view pr
         HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
+            BY_HANDLE_FILE_INFORMATION info;
+            const bool examined = ::GetFileInformationByHandle(file, &info) != 0;
             ::CloseHandle(file);
+            if (!examined) {
+                ::DeleteFileA(path.c_str());
+                return std::nullopt;
+            }
+            try {
+                made_.insert_or_assign(
+                    path, MadeFile{info.dwVolumeSerialNumber,
+                                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                                       info.nFileIndexLow});
+            } catch (...) {
+                ::DeleteFileA(path.c_str());
+                throw;
+            }
             return path;
         }
         const DWORD error = ::GetLastError();
@@ -314,6 +350,7 @@ bool WindowsHostServices::PathExists(const std::string& path) {
 }
 
 bool WindowsHostServices::RemoveFile(const std::string& path) {
+    made_.erase(path);
     return ::DeleteFileA(path.c_str()) != 0;
 }
 

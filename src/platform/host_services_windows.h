@@ -4,9 +4,11 @@
 #define RTPLAN_PLATFORM_HOST_SERVICES_WINDOWS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/host_services.h"
@@ -69,6 +71,15 @@ public:
     std::optional<std::string> MachineDataFolder() override;
 
 protected:
+    // The files MakeTempFile made and nothing has written yet, by path, with the
+    // volume serial number and file index they had: WriteTextFile writes such a path
+    // only while it names that very file (no reparse point, no other file put there).
+    struct MadeFile {
+        std::uint32_t volume;
+        std::uint64_t index;
+    };
+    std::unordered_map<std::string, MadeFile> made_;
+
     // The part of a temporary file's name after its prefix on try `attempt` (0 first):
     // eight lower-case hexadecimal digits that differ from call to call. Tests
     // replace it to make a name that is taken already.

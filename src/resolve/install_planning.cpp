@@ -417,12 +417,16 @@ ResultCode PlanUninstall(const catalogue::Catalogue& catalogue, Configuration& c
     }
     RemoveComponents(configuration, components, target);
 
+    // The documents as the removal left them: the rebuild changes a document's
+    // order at most, and must not make it look changed or rename it.
+    const model::IniEntryList removed = target.IniFiles();
     model::IniEntryList rebuilt;
     for (const std::unique_ptr<Component>& component : configuration.Installed()) {
         target.RemoveIni(component->mergedIni);
         formats::MergeIniLists(rebuilt, component->mergedIni);
     }
     formats::MergeIniLists(rebuilt, target.IniFiles());
+    formats::KeepUnalteredDocuments(removed, rebuilt);
     target.ReplaceIniFiles(std::move(rebuilt));
 
     RecomputeConfigurationSections(catalogue, configuration);

@@ -151,9 +151,9 @@ bool EvaluateComplete(const catalogue::Catalogue& catalogue, SoftwareStack& stac
     return offered;
 }
 
-// Evaluates one stack for the listed configuration; true when it is offered.
-bool EvaluateStack(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
-                   const Configuration& listed) {
+// The findings of one stack for the listed configuration; true when it is offered.
+bool FindOut(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+             const Configuration& listed) {
     ClearFindings(stack);
     if (stack.name == model::EmptyStackGuid) return true;
     resolve::ResolutionTracer* const tracer = resolve::Tracer();
@@ -210,7 +210,22 @@ bool EvaluateStack(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
     return offered;
 }
 
+// Evaluates one stack for the listed configuration and records which one it was for;
+// true when it is offered.
+bool EvaluateStack(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+                   const Configuration& listed) {
+    stack.evaluatedFor = nullptr;
+    const bool offered = FindOut(catalogue, stack, listed);
+    stack.evaluatedFor = &listed;
+    return offered;
+}
+
 }  // namespace
+
+void EnsureFindingsFor(const catalogue::Catalogue& catalogue, SoftwareStack& stack,
+                       const Configuration& configuration) {
+    if (stack.evaluatedFor != &configuration) (void)EvaluateStack(catalogue, stack, configuration);
+}
 
 bool OsMatches(const model::Identity& os, const std::vector<model::Identity>& entries) {
     if (os.name.empty() && os.version.components().empty()) return true;

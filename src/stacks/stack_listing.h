@@ -81,6 +81,13 @@ std::optional<resolve::StackRejection> StackMismatch(const model::SoftwareStack&
 // the next stack's. The listed configuration changes only in `listedStacks`.
 void ComputeStackListing(catalogue::Catalogue& catalogue, target::Configuration& configuration);
 
+// Makes the findings of stack those of configuration: when its latest evaluation was
+// made for another configuration (or was cut short), stack is evaluated again for
+// configuration as its listing evaluates it, and that is then its latest evaluation.
+// Which stacks configuration is offered stays as its listing found.
+void EnsureFindingsFor(const catalogue::Catalogue& catalogue, model::SoftwareStack& stack,
+                       const target::Configuration& configuration);
+
 }  // namespace rtplan::stacks
 
 #endif  // RTPLAN_STACKS_STACK_LISTING_H

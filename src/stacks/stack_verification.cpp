@@ -14,6 +14,7 @@
 #include "model/package.h"
 #include "resolve/install_planning.h"
 #include "resolve/request_validation.h"
+#include "stacks/stack_listing.h"
 #include "target/configuration.h"
 
 namespace rtplan::stacks {
@@ -75,6 +76,11 @@ ResultCode VerifyStack(const catalogue::Catalogue& catalogue, const Configuratio
     if (stack->name == model::NullGuid || !IsListedFor(configuration, stack)) {
         return ResultCode::InvalidStack;
     }
+    // The findings of another configuration's listing are not this one's.
+    EnsureFindingsFor(catalogue,
+                      **std::find(configuration.ListedStacks().begin(),
+                                  configuration.ListedStacks().end(), stack),
+                      configuration);
 
     required = stack->required;
 
@@ -168,8 +174,11 @@ ResultCode ApplyStack(const catalogue::Catalogue& catalogue, Configuration& conf
     std::unique_ptr<SoftwareStack> newStack;
     if (!IsEmptyStack(*stack)) newStack = std::make_unique<SoftwareStack>(*stack);
 
+    // What the verification tried and validated, so that the apply gives its verdict: the
+    // add-on dependencies come along, as the stack's author listed them for the add-ons.
     model::PackageList install = stack->required;
     install.insert(install.end(), addons.begin(), addons.end());
+    install.insert(install.end(), stack->addonDeps.begin(), stack->addonDeps.end());
 
     model::ConflictSet uninstallConflicts;
     model::ConflictSet installConflicts;

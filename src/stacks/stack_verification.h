@@ -29,8 +29,10 @@ bool IsExemptStackName(std::string_view name);
 
 // Whether stack (with the requested add-ons, catalogue packages in the caller's
 // order) can be applied to configuration; nothing is changed, neither the
-// configuration nor its components. Uses the findings of the latest stack
-// listing. removals and required are expected empty; problems keeps what it
+// configuration nor its components. Uses the stack's findings for this
+// configuration: when its latest evaluation was for another one, the stack is
+// evaluated again for this one first (EnsureFindingsFor), which the catalogue
+// stack then keeps. removals and required are expected empty; problems keeps what it
 // holds and gains entries. Checks in this order:
 //  1. stack null: InvalidArguments.
 //  2. stack named NullGuid, or not offered for configuration (not in its
@@ -70,8 +72,8 @@ model::ResultCode VerifyStack(const catalogue::Catalogue& catalogue,
 // returns its code and changes nothing. Otherwise the configuration records a
 // copy of the stack (none for the built-in empty stack) as its current stack,
 // also when the change then fails, and the change driver removes the
-// verification's removals and installs the required packages followed by the
-// add-ons (what they need comes along through the dependency resolution). The
+// verification's removals and installs what the verification tried: the
+// required packages, the add-ons and the stack's add-on dependencies. The
 // change's uninstall conflicts, then its install conflicts, go to problems;
 // its code is returned.
 model::ResultCode ApplyStack(const catalogue::Catalogue& catalogue,

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "target/install_action.h"
@@ -70,6 +71,13 @@ public:
     bool empty() const { return actions_.empty(); }
     // Destroys every action and restarts the insertion counts.
     void Clear();
+
+    // Exchanges the contents of two lists; cannot fail (moving a list may allocate).
+    friend void swap(ActionList& a, ActionList& b) noexcept {
+        a.actions_.swap(b.actions_);
+        std::swap(a.prepended_, b.prepended_);
+        std::swap(a.appended_, b.appended_);
+    }
 
 private:
     Container actions_;

@@ -10,7 +10,6 @@
 #include "formats/ini_entry.h"
 #include "model/compare_no_case.h"
 #include "model/result_code.h"
-#include "platform/host_services.h"
 
 namespace rtplan::target {
 
@@ -28,14 +27,11 @@ Configuration::~Configuration() {
 }
 
 ResultCode Configuration::Load(const std::string& path) {
+    // The target's own description is read as written and left as it is: the
+    // images its packages came from are the catalogue's business.
     formats::CdfContent read;
-    const ResultCode readResult = formats::ReadCdfFile(path, read);
+    const ResultCode readResult = formats::ReadCdfFile(path, read, formats::StackImages::Ignored);
     if (readResult != ResultCode::Success) return readResult;
-    if (read.missingStackImage) {
-        // A description converted from a stack image that is gone is removed,
-        // as the catalogue loader removes one.
-        platform::Host().RemoveFile(path);
-    }
     if (read.NothingToTake()) return ResultCode::Success;
     const std::vector<model::Package>& packages = read.packages;
     const std::vector<model::SoftwareStack>& stacks = read.stacks;

@@ -253,6 +253,56 @@ TEST(RecordIni, ReplacesTheEntryOfTheSameTarget) {
     EXPECT_EQ(Dump(list[0].content), "[B]m=2.");
 }
 
+TEST(ParseIni, KeptLeadingKeysAreContentAndWrittenFirst) {
+    IniData data;
+    ParseIni(data, "a=1\nb=2;\n[s]\nk=v\n", LeadingKeys::Kept);
+    ASSERT_EQ(data.leadingKeys.size(), 2u);
+    EXPECT_EQ(Dump(data), "[S]k=v.");
+    EXPECT_EQ(WriteIni(data), "a=1\nb=2;\n\n[S]\nk=v\n\n");
+    ParseIni(data, "only=1\n", LeadingKeys::Kept);
+    EXPECT_FALSE(data.Empty());
+    ParseIni(data, "only=1\n");
+    EXPECT_TRUE(data.Empty());
+}
+
+TEST(SameSettings, OrderAsideEverythingCounts) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"[s]\nk=1\n[t]\nm=2", "[t]\nm=2\n[s]\nk=1", true},
+        {"[s]\nk=1\nj=2", "[s]\nj=2\nk=1", true},
+        {"[s]\nk=1;2", "[s]\nk=2;1", false},
+        {"[s]\nk=1", "[s]\nk=1;", false},
+        {"[s]\nk=1", "[s]\nK=1", false},
+        {"[s]\nk=1", "[t]\nk=1", false},
+        {"lead=1\n[s]\nk=1", "[s]\nk=1", false},
+    };
+    for (const Case& c : cases) {
+        IniData a;
+        IniData b;
+        ParseIni(a, c.a, LeadingKeys::Kept);
+        ParseIni(b, c.b, LeadingKeys::Kept);
+        EXPECT_EQ(SameSettings(a, b), c.same) << c.a << " / " << c.b;
+    }
+}
+
+TEST(KeepUnalteredDocuments, KeepsNameAndMarkUnlessTheSettingsChanged) {
+    const IniEntryList before = {{"/APP.INI", Parse("[s]\nk=1\n[t]\nm=2"), false},
+                                 {"/y.ini", Parse("[s]\nk=1"), true}};
+    IniEntryList rebuilt = {{"/app.ini", Parse("[t]\nm=2\n[s]\nk=1"), true},
+                            {"/Y.INI", Parse("[s]\nk=2"), true}};
+    KeepUnalteredDocuments(before, rebuilt);
+    EXPECT_EQ(rebuilt[0].name, "/APP.INI");
+    EXPECT_FALSE(rebuilt[0].changed);
+    EXPECT_EQ(Dump(rebuilt[0].content), "[S]k=1.[T]m=2.");
+    EXPECT_EQ(rebuilt[1].name, "/y.ini");
+    EXPECT_TRUE(rebuilt[1].changed);
+    EXPECT_EQ(Dump(rebuilt[1].content), "[S]k=2.");
+}
+
 TEST(FindIniEntry, FirstMatchIgnoringCase) {
     IniEntryList list = {{"/a.ini", Parse("[x]\nk=1"), false}, {"/A.INI", IniData(), false}};
     ASSERT_NE(FindIniEntry(list, "/A.ini"), nullptr);

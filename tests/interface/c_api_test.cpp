@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/failing_allocations.h"
 #include "interface/buffer_conventions.h"
 #include "model/component.h"
 #include "model/package.h"
@@ -18,27 +19,6 @@
 #include "model/software_stack.h"
 #include "rtplan.h"
 #include "target/configuration.h"
-
-// ---- allocation failure on demand -----------------------------------------------------------
-// While gFailAllocations is set every operator new of this test program throws
-// std::bad_alloc, as when memory is exhausted.
-
-namespace {
-bool gFailAllocations = false;
-}
-
-// Kept out of line: the allocation pairs are then visible to the compiler only as
-// operator new / operator delete, which match.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (gFailAllocations) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace rtplan::interface {
 namespace {
@@ -394,8 +374,10 @@ TEST_F(CApiTest, CountRulesComeBeforeOrAfterPointerChecksAsEachExportSays) {
         {"Change configuration null",
          [&] { return Change(nullptr, comps, 1, nullptr, 0, out, 4, b, kTextSize, s, kTextSize); },
          kInvalid},
-        {"Change script null",
-         [&] { return Change(config_, comps, 1, nullptr, 0, out, 4, b, kTextSize, nullptr, 0); },
+        {"Change script null with a size",
+         [&] {
+             return Change(config_, comps, 1, nullptr, 0, out, 4, b, kTextSize, nullptr, kTextSize);
+         },
          kInvalid},
         // ListINIFiles: nothing to list comes first, then the array.
         {"ListINIFiles count 0, array null", [&] { return ListINIFiles(nullptr, 0, b, kTextSize); },
@@ -638,10 +620,10 @@ TEST(ErrorLookupTest, CopiesMessagePrefixesWithoutTerminator) {
 TEST_F(CApiTest, MemoryExhaustionBecomesInternalErrorAndLeavesTheConfigurationUsable) {
     RtComponent* pkgs[1] = {Pkg()};
     RtComponent* results[4] = {};
-    gFailAllocations = true;
+    test_support::gAllocations.failAll = true;
     const int32_t validate = ValidateInstall(config_, pkgs, 1, nullptr, 0);
     RtConfiguration* created = NewConfiguration("", "", "");
-    gFailAllocations = false;
+    test_support::gAllocations.failAll = false;
     EXPECT_EQ(validate, RTPLAN_INTERNAL_ERROR);
     EXPECT_EQ(created, nullptr);
     EXPECT_EQ(ListComponents(config_, results, 4), 1);

@@ -141,6 +141,43 @@ TEST_F(HostServicesTest, TempFilesAreNewPrivateAndNamedByPrefix) {
     EXPECT_EQ(path->rfind(folder_ + "/rtini", 0), 0u) << *path;
 }
 
+// What is put under a temporary file's name between its making and its writing is never
+// written through: not a link to another file, not another file moved there.
+TEST_F(HostServicesTest, TempFilesAreWrittenOnlyWhileTheirNameNamesThem) {
+    ScopedEnv tmp("TMPDIR", folder_.c_str());
+    const std::string victim = Write("victim", "keep");
+    struct Case {
+        const char* label;
+        void (*replace)(const std::string& made, const std::string& victim);
+    };
+    const Case cases[] = {
+        {"symbolic link",
+         [](const std::string& made, const std::string& victim) {
+             ASSERT_EQ(unlink(made.c_str()), 0);
+             ASSERT_EQ(symlink(victim.c_str(), made.c_str()), 0);
+         }},
+        {"hard link",
+         [](const std::string& made, const std::string& victim) {
+             ASSERT_EQ(unlink(made.c_str()), 0);
+             ASSERT_EQ(link(victim.c_str(), made.c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::optional<std::string> made = host_.MakeTempFile("rtcfg");
+        ASSERT_TRUE(made);
+        c.replace(*made, victim);
+        EXPECT_FALSE(host_.WriteTextFile(*made, "planted"));
+        EXPECT_EQ(test_support::ReadBytes(victim), "keep");
+        EXPECT_TRUE(host_.RemoveFile(*made));
+    }
+    // Left alone, the file made is written.
+    std::optional<std::string> made = host_.MakeTempFile("rtini");
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(host_.WriteTextFile(*made, "a\n"));
+    EXPECT_EQ(test_support::ReadBytes(*made), "a\r\n");
+}
+
 TEST_F(HostServicesTest, TempFolderComesFromTmpdirEachTime) {
     struct Case {
         const char* label;

@@ -193,9 +193,10 @@ TEST_F(StackVerificationTest, EveryStackIsInvalidForAConfigurationNeverListed) {
     }
 }
 
-TEST_F(StackVerificationTest, StackNeverFoundCompleteGivesCorruptConfiguration) {
+TEST_F(StackVerificationTest, AListingForAnotherTargetLeavesEachItsOwnFindings) {
     // Offered incomplete to the first target, then skipped by the listing of a
-    // second one: its findings are emptied, but it was never valid.
+    // second one, which empties its findings: the first target's verification
+    // evaluates it again for that target and reports the same.
     model::SoftwareStack* stack = Add(Stack("@Ppc", "T", Item("@A", "1.0") + Item("@M", "1.0"), "",
                                             "<PROCESSOR VALUE=\"PPC4\"/>"))[0];
     auto first = NewConfig("PPC4", "RTOS", "12");
@@ -203,7 +204,9 @@ TEST_F(StackVerificationTest, StackNeverFoundCompleteGivesCorruptConfiguration) 
     EXPECT_EQ(Verify(*first, stack).code, ResultCode::StackMissingPackages);
     auto second = NewConfig("ARM9", "RTOS", "12");
     ComputeStackListing(catalogue::TheCatalogue(), *second);
-    EXPECT_EQ(Verify(*first, stack).code, ResultCode::CorruptConfiguration);
+    EXPECT_TRUE(stack->missingRequired.empty());
+    EXPECT_EQ(Verify(*first, stack).code, ResultCode::StackMissingPackages);
+    EXPECT_EQ(stack->missingRequired.size(), 1u);
     EXPECT_EQ(Verify(*second, stack).code, ResultCode::InvalidStack);
 }
 

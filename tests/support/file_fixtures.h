@@ -23,12 +23,14 @@ inline std::string MakeTempFolder(std::string pattern) {
     return pattern;
 }
 
-// A fresh folder /tmp/<prefix>XXXXXX for the fixtures of one test, removed afterwards.
-// Its path is resolved (no links), so that it compares equal to paths the library resolves.
+// A fresh folder <base>/<prefix>XXXXXX (base /tmp unless given) for the fixtures of one test,
+// removed afterwards. Its path is resolved (no links), so that it compares equal to paths the
+// library resolves.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& prefix = "rtplan-test-") {
-        const std::string made = MakeTempFolder("/tmp/" + prefix + "XXXXXX");
+    explicit TempFolder(const std::string& prefix = "rtplan-test-",
+                        const std::string& base = "/tmp") {
+        const std::string made = MakeTempFolder(base + "/" + prefix + "XXXXXX");
         if (!made.empty()) path_ = std::filesystem::canonical(made).string();
     }
     ~TempFolder() {

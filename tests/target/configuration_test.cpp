@@ -192,15 +192,17 @@ TEST_F(ConfigurationTest, LoadResults) {
     EXPECT_EQ(missing.Load(dir_ + "/absent.cdf"), ResultCode::FileIoError);
 }
 
-TEST_F(ConfigurationTest, LoadDeletesAFileNamingAGoneStackImage) {
+TEST_F(ConfigurationTest, LoadTakesPackagesNamingAGoneStackImageAndLeavesTheFile) {
     Configuration c("", "", "");
-    const std::string path = Write(
-        "c.cdf", CdfText(Pkg("A", "1") +
-                         "<SOFTPKG NAME=\"B\" VERSION=\"1\" RTS=\"gone.rts\"><IMPLEMENTATION/>"
-                         "</SOFTPKG>\n"));
+    const std::string text =
+        CdfText(Pkg("A", "1") +
+                "<SOFTPKG NAME=\"B\" VERSION=\"1\" RTS=\"gone.rts\"><IMPLEMENTATION/>"
+                "</SOFTPKG>\n");
+    const std::string path = Write("c.cdf", text);
     EXPECT_EQ(c.Load(path), ResultCode::Success);
-    EXPECT_TRUE(c.Installed().empty());
-    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_EQ(c.Installed().size(), 2u);
+    EXPECT_EQ(c.Installed()[1]->identity.name, "B");
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(ConfigurationTest, LoadResolvesLinksAndRegistersOwnership) {

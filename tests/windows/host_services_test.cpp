@@ -177,6 +177,27 @@ TEST(WindowsTempFileTest, NamesAreNewFilesInTheTemporaryFolder) {
     for (const std::string& path : made) EXPECT_TRUE(host.RemoveFile(path));
 }
 
+// Another file put under a temporary file's name before its writing is not written.
+TEST(WindowsTempFileTest, TempFilesAreWrittenOnlyWhileTheirNameNamesThem) {
+    WindowsHostServices host;
+    std::optional<std::string> replaced = host.MakeTempFile("rtcfg");
+    ASSERT_TRUE(replaced.has_value());
+    // The other file exists before the one made goes, so it is another file for sure.
+    const std::string other = *replaced + "-other";
+    std::ofstream(other, std::ios::binary) << "someone else's";
+    ASSERT_NE(::DeleteFileA(replaced->c_str()), 0);
+    ASSERT_NE(::MoveFileA(other.c_str(), replaced->c_str()), 0);
+    EXPECT_FALSE(host.WriteTextFile(*replaced, "planted"));
+    EXPECT_EQ(ReadBytes(*replaced), "someone else's");
+    ::DeleteFileA(replaced->c_str());
+
+    std::optional<std::string> kept = host.MakeTempFile("rtini");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(host.WriteTextFile(*kept, "a\n"));
+    EXPECT_EQ(ReadBytes(*kept), "a\r\n");
+    EXPECT_TRUE(host.RemoveFile(*kept));
+}
+
 TEST(WindowsTextFileTest, LineEndsAreConvertedBothWays) {
     struct Case {
         std::string onDisk;

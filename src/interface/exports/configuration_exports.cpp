@@ -61,8 +61,9 @@ int32_t LoadINIDataExport(Configuration* configuration, std::string_view name,
     if (platform::HoldsLineBreakOrTab(name)) {
         return ToInt(ResultCode::InvalidArguments);
     }
+    // Keys before the first section are part of what the target's file holds.
     model::IniData content;
-    formats::ParseIni(content, text);
+    formats::ParseIni(content, text, formats::LeadingKeys::Kept);
     configuration->RecordIni(name, content);
     return ToInt(ResultCode::Success);
 }
