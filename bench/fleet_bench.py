@@ -11,6 +11,7 @@ from __future__ import annotations
 
 import argparse
 import json
+import multiprocessing
 import os
 import shutil
 import sys
@@ -62,6 +63,29 @@ def best_of(repeat: int, work) -> float:
     return best
 
 
+def _spin(rounds: int) -> int:
+    total = 0
+    for value in range(rounds):
+        total += value * value
+    return total
+
+
+def machine_ceiling(repeat: int) -> float:
+    """The speed-up of 2 worker processes over 1 on this machine for pure Python arithmetic
+    (no library, no files): what the fleet's speed-up can be held to on a shared or
+    virtual machine, where two processes seldom get two whole cores."""
+    context = multiprocessing.get_context(
+        "fork" if "fork" in multiprocessing.get_all_start_methods() else "spawn")
+    seconds = {}
+    for workers in (1, 2):
+        def run() -> None:
+            with context.Pool(workers) as pool:
+                pool.map(_spin, [2_000_000] * 8)
+
+        seconds[workers] = best_of(repeat, run)
+    return seconds[1] / seconds[2]
+
+
 def validate_install_seconds(catalogue: rtplan.Catalogue, calls: int) -> float:
     """The time of one ValidateInstall of the request on the example target."""
     with rtplan.Target.open(EXAMPLES / "target") as target:
@@ -101,6 +125,7 @@ def main() -> int:
             results[workers] = {"seconds": seconds, "targetsPerSecond": len(targets) / seconds,
                                 "accepted": sum(1 for r in rows if r.ok)}
         validate = validate_install_seconds(catalogue, 2000)
+        ceiling = machine_ceiling(args.repeat)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -110,10 +135,10 @@ def main() -> int:
         "cpus": os.cpu_count(),
         "workers": {str(k): v for k, v in results.items()},
         "speedup2": results[1]["seconds"] / results[2]["seconds"],
+        "machineSpeedup2": ceiling,
         "perTargetSeconds": per_target,
         "validateInstallSeconds": validate,
         "perTargetOverValidateInstall": per_target / validate,
-        "extension": rtplan.has_extension(),
     }
     if args.json:
         print(json.dumps(report, indent=2))
@@ -125,11 +150,11 @@ def main() -> int:
             workers, "" if workers == 1 else "s", figures["seconds"],
             figures["targetsPerSecond"]))
     print("  speed-up on 2 workers: %.2fx (goal: at least 1.8x)" % report["speedup2"])
+    print("  this machine's own 2-process speed-up for pure Python arithmetic: %.2fx"
+          % report["machineSpeedup2"])
     print("  per target (1 worker): %8.1f us: open the folder, plan, diff" % (per_target * 1e6))
     print("  one ValidateInstall:   %8.1f us (%.0fx less)" % (
         validate * 1e6, report["perTargetOverValidateInstall"]))
-    print("  plans by %s" % ("rtplan_plan_change" if report["extension"]
-                             else "validation and a trial change on a copy"))
     return 0
 
 

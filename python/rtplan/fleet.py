@@ -12,16 +12,19 @@ import io
 import json
 import multiprocessing
 import os
+import shutil
+import tempfile
+from contextlib import contextmanager
 from dataclasses import asdict, dataclass, field
 from pathlib import Path
-from typing import Any, Dict, Iterable, List, Optional, Sequence, Union
+from typing import Any, Dict, Iterable, Iterator, List, Optional, Sequence, Union
 
 from .catalogue import Catalogue, restore_sources
 from .errors import Error
-from .target import SETTINGS_FILE_NAME, Target
+from .target import SETTINGS_FILE_NAME, Target, output_folder
 
 __all__ = ["Request", "Row", "check", "plan_target", "load_catalogue", "expand_targets",
-           "format_table", "format_csv", "format_json"]
+           "trial_folder", "format_table", "format_csv", "format_json"]
 
 
 @dataclass(frozen=True)
@@ -67,14 +70,38 @@ class Row:
 # The description given to targets that are configuration files (which do not hold it).
 _description: Dict[str, str] = {}
 
+# Where the library writes the trial output of a plan (and removes it at once): a folder in
+# memory makes a plan several times cheaper than one on a disk's file system, whose creation
+# and removal of files is most of a plan's cost there.
+MEMORY_FOLDER = "/dev/shm"
 
-def load_catalogue(sources: Sequence[tuple], description: Optional[Dict[str, str]] = None) -> None:
+
+@contextmanager
+def trial_folder(parent: Optional[str] = None) -> Iterator[str]:
+    """A new folder for the trial output of plans, removed afterwards: below parent, by
+    default below /dev/shm when the system has it (in memory), else the temporary folder."""
+    if parent is None and os.path.isdir(MEMORY_FOLDER) and os.access(MEMORY_FOLDER,
+                                                                       os.W_OK | os.X_OK):
+        parent = MEMORY_FOLDER
+    folder = tempfile.mkdtemp(prefix="rtplan-fleet-", dir=parent)
+    try:
+        yield folder
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def load_catalogue(sources: Sequence[tuple], description: Optional[Dict[str, str]] = None,
+                   trial_output: Optional[str] = None) -> None:
     """Reads the catalogue sources (Catalogue.sources) into this process; the worker's start.
-    description (processor, os, os_version, device_group) is used for configuration files."""
+    description (processor, os, os_version, device_group) is used for configuration files.
+    trial_output, when given, is the folder that this process's plans write their trial
+    output into (TMPDIR of the process; see :func:`trial_folder`)."""
     known = set(Catalogue().sources)
     restore_sources([source for source in sources if tuple(source) not in known])
     _description.clear()
     _description.update(description or {})
+    if trial_output is not None:
+        os.environ["TMPDIR"] = trial_output
 
 
 def _open(target: str) -> Target:
@@ -125,7 +152,7 @@ def expand_targets(paths: Iterable[Union[str, "os.PathLike[str]"]]) -> List[str]
 def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Request, Dict[str, Any]],
           catalogue: Union[Catalogue, Sequence[tuple], str, "os.PathLike[str]"],
           workers: int = 1, description: Optional[Dict[str, str]] = None,
-          start_method: Optional[str] = None) -> List[Row]:
+          start_method: Optional[str] = None, scratch: Optional[str] = None) -> List[Row]:
     """Plans request for every target and returns the rows in the order of targets.
 
     targets are target folders or configuration files (for the latter, description gives
@@ -133,7 +160,8 @@ def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Requ
     catalogue folder. workers > 1 plans in that many processes, each loading the catalogue
     once; 1 plans in this process. start_method is multiprocessing's: "fork" by default where
     the system has it (a forked worker starts with the catalogue this process has read and
-    adds only what is missing), "spawn" elsewhere."""
+    adds only what is missing), "spawn" elsewhere. scratch is the folder below which the
+    plans' trial output goes (default: in memory where the system has /dev/shm)."""
     if isinstance(request, dict):
         request = Request(**request)
     if isinstance(catalogue, Catalogue):
@@ -143,17 +171,22 @@ def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Requ
     else:
         sources = list(catalogue)
     paths = [os.path.abspath(os.fspath(t)) for t in targets]
-    if workers <= 1:
-        load_catalogue(sources, description)
-        return [plan_target(path, request) for path in paths]
-    if start_method is None:
-        start_method = "fork" if "fork" in multiprocessing.get_all_start_methods() else "spawn"
-    context = multiprocessing.get_context(start_method)
-    # Small chunks keep the workers busy to the end; each costs one message.
-    chunk = max(1, min(32, len(paths) // (workers * 64)))
-    with context.Pool(workers, initializer=load_catalogue,
-                      initargs=(sources, description)) as pool:
-        return list(pool.imap(_plan_one, [(path, request) for path in paths], chunksize=chunk))
+    with trial_folder(scratch) as trial:
+        if workers <= 1:
+            load_catalogue(sources, description)
+            # The library reads TMPDIR for every output: this process's own setting is
+            # changed only for these plans, under the library's lock.
+            with output_folder(trial):
+                return [plan_target(path, request) for path in paths]
+        if start_method is None:
+            start_method = "fork" if "fork" in multiprocessing.get_all_start_methods() else "spawn"
+        context = multiprocessing.get_context(start_method)
+        # Small chunks keep the workers busy to the end; each costs one message.
+        chunk = max(1, min(32, len(paths) // (workers * 64)))
+        with context.Pool(workers, initializer=load_catalogue,
+                          initargs=(sources, description, trial)) as pool:
+            return list(pool.imap(_plan_one, [(path, request) for path in paths],
+                                  chunksize=chunk))
 
 
 def format_table(rows: Sequence[Row]) -> str:
