@@ -4,7 +4,6 @@ one journal."""
 
 from __future__ import annotations
 
-import functools
 import json
 import os
 import shutil
@@ -15,7 +14,7 @@ from typing import List, Optional, Sequence, Tuple
 from . import _library
 from .errors import ToolError
 
-__all__ = ["tool_path", "run", "apply", "has_command"]
+__all__ = ["tool_path", "run", "apply"]
 
 
 def tool_path() -> str:
@@ -60,40 +59,17 @@ def run(arguments: Sequence[str], check: bool = True) -> dict:
     return document
 
 
-@functools.lru_cache(maxsize=None)
-def commands() -> frozenset:
-    """The commands the tool lists under "Subcommands:" in its --help."""
-    completed = subprocess.run([tool_path(), "--help"], capture_output=True, text=True)
-    found, listing = set(), False
-    for line in completed.stdout.splitlines():
-        if line.strip().endswith("ubcommands:"):
-            listing = True
-        elif listing and line.startswith("  ") and line.strip():
-            found.add(line.split()[0])
-        elif listing and line.strip():
-            listing = False
-    return frozenset(found)
-
-
-def has_command(command: str) -> bool:
-    """Whether the tool has command."""
-    return command in commands()
-
-
 def apply(plan: "os.PathLike[str] | str", folder: Optional[Path] = None) -> dict:
-    """Runs a plan into a local target folder and returns the tool's report: a plan folder
-    (or the action script inside one) with `rtplan apply PLAN`, which refuses a stale plan;
-    with a tool that has no apply yet, the script with `rtplan run-script`."""
+    """Runs a plan folder (or the action script inside one) into its local target folder with
+    `rtplan apply PLAN --json`, which refuses a stale plan (the target, its INI files or the
+    catalogue changed since it was made), and returns the tool's report. folder names the
+    target folder when it is not the one the plan was made for."""
     plan_path = Path(plan)
-    plan_folder: Optional[Path] = plan_path if plan_path.is_dir() else None
-    if plan_folder is None and (plan_path.parent / "plan.json").exists():
-        plan_folder = plan_path.parent
-    if plan_folder is not None and has_command("apply"):
-        arguments = ["apply", str(plan_folder)]
-        return run(arguments + (["--target-root", str(folder)] if folder else []))
-    if folder is None:
-        raise ToolError("running a script needs the target folder", exit_status=2)
-    return run(["run-script", str(plan_path), "--target-root", str(folder)])
+    plan_folder = plan_path if plan_path.is_dir() else plan_path.parent
+    if not (plan_folder / "plan.json").exists():
+        raise ToolError("%s is not a plan folder (no plan.json): plan the change with the "
+                        "tool or Change.apply" % plan_folder, exit_status=2)
+    return run(["apply", str(plan_folder)] + (["--target-root", str(folder)] if folder else []))
 
 
 def catalogue_arguments(sources: Sequence[tuple]) -> List[str]:
@@ -104,14 +80,11 @@ def catalogue_arguments(sources: Sequence[tuple]) -> List[str]:
     return arguments
 
 
-def apply_change(script: str, folder: Path, sources: Sequence[tuple], request: Sequence[str],
+def apply_change(folder: Path, sources: Sequence[tuple], request: Sequence[str],
                  components: Sequence[Tuple[str, str]]) -> dict:
-    """Carries out a change the package planned on a target folder. A tool with plan folders
-    plans request afresh (under its lock, from the folder as it is now) and runs that plan,
-    once its result is the components the package's change gave; an older tool runs the
-    package's own script."""
-    if not has_command("apply") or not request:
-        return apply(script, folder)
+    """Carries out a change the package planned on a target folder: the tool plans request
+    afresh (under its lock, from the folder as it is now) into a plan folder and runs that
+    plan, once its result is the components the package's change gave."""
     planned = run(catalogue_arguments(sources) + ["--target-root", str(folder)] + list(request))
     expected = sorted((name.casefold(), version) for name, version in components)
     found = sorted((str(c.get("name", "")).casefold(), str(c.get("version", "")))

@@ -75,17 +75,18 @@ class Change:
     def apply(self, folder: "os.PathLike[str] | str | None" = None) -> dict:
         """Carries the change out on a local target folder (default: the folder the target
         was opened from) with the rtplan tool, the one runner with its lock and journal, and
-        returns the tool's JSON report. A tool that keeps plan folders plans the same
-        request afresh under its lock and runs that plan (refused when the folder no longer
-        gives the same result: it changed since it was read); an older tool runs this
-        change's script. Raises :class:`rtplan.ToolError` when the run fails."""
+        returns the tool's JSON report. The tool plans the same request afresh under its lock
+        and runs that plan (refused when the folder no longer gives the same result: it
+        changed since it was read); this change's own output files are deleted. Raises
+        :class:`rtplan.ToolError` when the run fails or is refused."""
         where = folder if folder is not None else self.target.folder
         if where is None:
             raise ValueError("the target was not opened from a folder: give the folder")
         sources = self.target.catalogue.sources
-        self.result = _tool.apply_change(self.script, Path(where), sources, self.request,
-                                         self.components)
-        if _tool.has_command("apply"):
+        try:
+            self.result = _tool.apply_change(Path(where), sources, self.request,
+                                             self.components)
+        finally:
             self.discard()
         return self.result
 

@@ -39,8 +39,10 @@ StackArgument = Union[str, Stack]
 
 @dataclass
 class Check:
-    """The result of a validation: ``ok``, the result code, the problem pairs and the
-    blocking components."""
+    """The result of a validation: ``ok``, the result code, the problem pairs and
+    ``blockers``, which the validations of the C interface fill with the requested
+    components whose removal is blocked (:meth:`Target.what_breaks` and
+    :attr:`Plan.blockers` name the dependents that block them)."""
 
     code: int
     pairs: List[Pair] = field(default_factory=list)
@@ -415,7 +417,7 @@ class Target:
     def check_uninstall(self, components: Sequence[ComponentArgument]) -> Check:
         """Whether the components could be removed, changing nothing (ValidateUnInstall)."""
         chosen = [self.component(c) for c in components]
-        blockers = _calls.handle_array([None] * (len(self.components) + 1))
+        blockers = self._blocker_array(0, len(chosen))
         code = _library.call("ValidateUnInstall", self.handle,
                              _calls.handle_array([c.handle for c in chosen]), len(chosen),
                              blockers, len(blockers))
@@ -428,7 +430,7 @@ class Target:
         handle = self.handle
         removed = _calls.handle_array([c.handle for c in components])
         added = _calls.handle_array([p.handle for p in packages])
-        blockers = _calls.handle_array([None] * (len(self.components) + 1))
+        blockers = self._blocker_array(len(packages), len(components))
         code, pairs = _calls.pairs_call(lambda address, size: _library.call(
             "ValidateChange", handle, removed, len(components), added, len(packages), blockers,
             len(blockers), address, size))
@@ -450,6 +452,12 @@ class Target:
         return (Check(code, pairs, operation="stack verify"),
                 removed, required)
 
+    def _blocker_array(self, installs: int, removals: int) -> object:
+        # A removal blocked by several dependents is stored once per dependent, and a
+        # change stores its blockers after as many elements as it was given packages.
+        return _calls.handle_array([None] * (installs + max(1, removals) * len(self.components)
+                                             + 1))
+
     def _handles_in(self, array: Sequence[Optional[int]]) -> List[Component]:
         return [self._component(handle) for handle in array if handle]
 
@@ -466,7 +474,21 @@ class Target:
         packages, components = self._request(install, remove)
         chosen_stack = self._stack(stack) if stack is not None else None
         chosen_addons = [self.package(p) for p in addons]
-        return trial_plan(self, packages, components, chosen_stack, chosen_addons)
+        plan = trial_plan(self, packages, components, chosen_stack, chosen_addons)
+        if not plan.ok:
+            plan.pairs = self._validate(packages, components, chosen_stack, chosen_addons).pairs
+        return plan
+
+    def _validate(self, install: Sequence[Package], remove: Sequence[Component],
+                  stack: Optional[Stack], addons: Sequence[Package]) -> Check:
+        # The validation of the C interface that answers the same request.
+        if stack is not None:
+            return self.verify_stack(stack, addons)[0]
+        if remove and install:
+            return self.check_change(remove, install)
+        if remove:
+            return self.check_uninstall(remove)
+        return self.check_install(install)
 
     def why(self, component: ComponentArgument) -> Why:
         """Why component is installed: the chains of installed components that need it, from
@@ -532,7 +554,7 @@ class Target:
         """Removes installed components and writes the target output."""
         chosen = [self.component(c) for c in _flatten(components)]
         script = _calls.TextBuffer(_calls.SCRIPT_BUFFER_SIZE, b"\0")
-        blockers = _calls.handle_array([None] * (len(self.components) + 1))
+        blockers = self._blocker_array(0, len(chosen))
         with output_folder(out):
             code = _library.call("Uninstall", self.handle,
                                  _calls.handle_array([c.handle for c in chosen]), len(chosen),
@@ -548,7 +570,7 @@ class Target:
         packages, components = self._request(install, remove)
         script = _calls.TextBuffer(_calls.SCRIPT_BUFFER_SIZE, b"\0")
         problems = _calls.TextBuffer(_calls.PROBLEM_BUFFER_SIZE)
-        blockers = _calls.handle_array([None] * (len(self.components) + 1))
+        blockers = self._blocker_array(len(packages), len(components))
         with output_folder(out):
             code = _library.call("Change", self.handle,
                                  _calls.handle_array([c.handle for c in components]), len(components),

@@ -81,9 +81,6 @@ def test_a_package_with_its_fields(catalogue: rtplan.Catalogue) -> None:
 
 
 def test_dependency_kinds_and_bounds_from_the_planner(catalogue: rtplan.Catalogue) -> None:
-    if not rtplan.has_extension("rtplan_why_not"):
-        assert {d.kind for d in catalogue["Data Logger"].dependencies} == {None}
-        pytest.skip("the library does not export rtplan_why_not yet")
     kinds = {d.title: (d.kind, d.bound) for d in catalogue["Data Logger"].dependencies}
     assert kinds["Core Runtime"] == ("loose", ">= 3.2")
     assert kinds["Network Stack"] == ("strict", "2.0 or compatible with 2.0")

@@ -54,8 +54,7 @@ def test_a_configuration_that_cannot_be_loaded(catalogue, tmp_path, name, source
     with pytest.raises(error) as raised:
         rtplan.Target.load(path, "ARM7", "Nimbus", "11.4")
     assert str(path) in str(raised.value)
-    if rtplan.has_extension("rtplan_last_error"):
-        assert raised.value.detail
+    assert raised.value.detail
 
 
 CHECKS = [
@@ -160,27 +159,49 @@ def test_a_collected_target_releases_its_configuration(catalogue) -> None:
     assert _library.call("DestroyConfiguration", ctypes.c_void_p(handle)) == -1
 
 
-def test_a_plan_changes_nothing_and_gives_the_tools_diff(catalogue, example_target,
-                                                         tmp_path) -> None:
+SAME_REQUESTS = [
+    # (plan() arguments, the tool's words for the same request)
+    ({"install": ["Data Logger"]}, ["check", "install", "Data Logger"]),
+    ({"remove": ["Diagnostics"]}, ["check", "uninstall", "Diagnostics"]),
+    ({"remove": ["Core Runtime"]}, ["check", "uninstall", "Core Runtime"]),
+    ({"remove": ["Diagnostics"], "install": ["Data Logger"]},
+     ["check", "change", "--remove", "Diagnostics", "--add", "Data Logger"]),
+    ({"install": ["Web Dashboard"]}, ["check", "install", "Web Dashboard"]),
+    ({"stack": "Logging Station", "addons": ["Web Dashboard"]},
+     ["stack", "verify", "Logging Station", "--addon", "Web Dashboard"]),
+]
+
+
+@pytest.mark.parametrize("request_,words", SAME_REQUESTS, ids=[" ".join(w[1:3]) for _, w in SAME_REQUESTS])
+def test_a_plan_changes_nothing_and_is_the_tools_plan(catalogue, example_target, request_,
+                                                      words) -> None:
     with rtplan.Target.open(example_target) as target:
-        plan = target.plan(install=["Data Logger"])
-        assert plan.ok and plan.verdict == "accepted"
+        plan = target.plan(**request_)
         assert installed(target) == [("Core Runtime", "3.1"), ("Diagnostics", "4.0")]
-        before = {c.name: c.version for c in target.components}
-    document = run_tool(*CATALOG_OPTION, "--target-root", str(example_target), "--out",
-                        str(tmp_path), "install", "Data Logger")
-    if "plan" in document:
-        expected = [(e["action"], e["name"], e["from"] or "", e["to"] or "")
-                    for e in document["plan"]["diff"]]
-        assert [(e.action, e.identity.name, e.version_from, e.version_to)
-                for e in plan.diff] == expected
-    after = dict(before)
-    for entry in plan.diff:
-        if entry.version_to:
-            after[entry.identity.name] = entry.version_to
-        else:
-            after.pop(entry.identity.name)
-    assert after == {c["name"]: c["version"] for c in document["components"]}
+    document = run_tool(*CATALOG_OPTION, "--target-root", str(example_target), *words)
+    expected = document["plan"]
+    assert (plan.verdict, plan.code) == (expected["verdict"], expected["code"])
+    assert [(e.action, e.identity.name, e.identity.title, e.version_from, e.version_to,
+             e.reason.kind, e.reason.text, [link.component.name for link in e.reason.chain])
+            for e in plan.diff] == [
+        (e["action"], e["name"], e["title"], e["from"] or "", e["to"] or "", e["reason"]["kind"],
+         e["reason"]["text"], [link["component"]["name"] for link in e["reason"]["chain"]])
+        for e in expected["diff"]]
+    assert plan.stack.action == expected["stack"]["action"]
+    assert sorted(plan.files.ini.items()) == sorted(
+        (i["target"], i["action"]) for i in expected["files"]["ini"])
+    assert [f.kind for f in plan.fixes] == [f["kind"] for f in expected["fixes"]]
+    if plan.ok:
+        assert plan.explanation is None and not plan.pairs
+    else:
+        assert plan.code_name == expected["codeName"]
+        assert plan.explanation is not None and plan.explanation.summary == \
+            expected["explanation"]["summary"]
+        # The validation's account of the same refusal, as the tool prints it.
+        problems = document["refusal"].get("problems", [])
+        assert [p.holder.name for p in plan.pairs] + [b.name for b in plan.blockers] == [
+            p["who"]["name"] for p in problems if "who" in p]
+    assert not list(example_target.rglob("rt*-*")), "a plan leaves no output behind"
 
 
 def test_a_refused_plan_says_why(catalogue, example_target) -> None:
@@ -209,12 +230,6 @@ EXPLANATIONS = [
 @pytest.mark.parametrize("export,ask,holds", EXPLANATIONS, ids=[e[0] for e in EXPLANATIONS])
 def test_explanations_of_the_extension_interface(catalogue, example_target, export, ask,
                                                  holds) -> None:
-    if not rtplan.has_extension(export):
-        with rtplan.Target.open(example_target) as target:
-            if export != "rtplan_plan_change":
-                with pytest.raises(rtplan.MissingExportError):
-                    ask(target)
-        pytest.skip("the library does not export %s yet" % export)
     with rtplan.Target.open(example_target) as target:
         assert holds(ask(target))
 
