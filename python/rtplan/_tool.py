@@ -42,6 +42,14 @@ def tool_path() -> str:
     raise ToolError("the rtplan tool was not found; tried: " + "; ".join(tried), exit_status=2)
 
 
+def _error_text(error: object) -> str:
+    # The tool's "error" member: a message with the lines it names, or a plain text.
+    if isinstance(error, dict):
+        return "\n  ".join([str(error.get("message", ""))] +
+                            [str(line) for line in error.get("candidates", []) or []]).strip()
+    return str(error or "")
+
+
 def run(arguments: Sequence[str], check: bool = True) -> dict:
     """Runs the tool with --json and returns its document; raises ToolError when it exits
     non-zero (check) or prints no document."""
@@ -52,8 +60,9 @@ def run(arguments: Sequence[str], check: bool = True) -> dict:
     except ValueError:
         document = {}
     if check and (completed.returncode != 0 or not document):
-        message = completed.stderr.strip() or str(document.get("error", "")) or "failed"
-        raise ToolError("rtplan %s: %s" % (" ".join(arguments[:1]), message),
+        message = _error_text(document.get("error")) or completed.stderr.strip() or "failed"
+        command_name = str(document.get("command") or " ".join(arguments))
+        raise ToolError("rtplan %s: %s" % (command_name, message),
                         exit_status=completed.returncode, document=document,
                         code=int(document.get("code", 0) or 0))
     return document

@@ -279,3 +279,42 @@ def test_target_files_are_found_inside_the_folder_only(tmp_path, path, kind, exp
     (folder / "link.ini").symlink_to(tmp_path / "outside.ini")
     found = find_target_file(folder, path)
     assert (found.name if found else None) == expected, kind
+
+
+def tool_plan(target: Path, out: Path, *request: str) -> Path:
+    """A plan folder the tool made for request on target."""
+    return Path(run_tool(*CATALOG_OPTION, "--target-root", str(target), "--out", str(out),
+                         *request)["planFolder"])
+
+
+def test_a_plan_folder_is_run_by_the_tool_unless_stale(catalogue, example_target,
+                                                       tmp_path) -> None:
+    fresh = tool_plan(example_target, tmp_path / "plans", "install", "Diagnostics@4.0",
+                      "Data Logger")
+    stale = tool_plan(example_target, tmp_path / "plans", "uninstall", "Diagnostics")
+    report = rtplan.apply(fresh / "plan.json")  # the plan folder, or a file inside it
+    assert report["ok"] is True and not fresh.exists()
+    before = {p: p.read_bytes() for p in example_target.rglob("*") if p.is_file()}
+    with pytest.raises(rtplan.ToolError) as refused:
+        rtplan.apply(stale)
+    assert refused.value.exit_status == 1 and "stale" in str(refused.value)
+    assert "changed since the plan was made" in str(refused.value)
+    assert {p: p.read_bytes() for p in example_target.rglob("*") if p.is_file()} == before
+    with pytest.raises(rtplan.ToolError) as not_a_plan:
+        rtplan.apply(tmp_path)
+    assert not_a_plan.value.exit_status == 2 and "no plan.json" in str(not_a_plan.value)
+
+
+def test_a_change_of_a_folder_that_changed_since_is_not_run(catalogue, example_target,
+                                                            tmp_path) -> None:
+    with rtplan.Target.open(example_target) as target:
+        change = target.install("Data Logger", out=str(tmp_path / "out"))
+        # Meanwhile someone else removes Diagnostics from the folder.
+        rtplan.apply(tool_plan(example_target, tmp_path / "plans", "uninstall", "Diagnostics"))
+        with pytest.raises(rtplan.ToolError) as refused:
+            change.apply()
+        assert "changed since it was read" in str(refused.value)
+    assert list((tmp_path / "out").iterdir()) == [], "the change's own files are removed"
+    assert list((tmp_path / "plans").iterdir()) == []
+    with rtplan.Target.open(example_target) as target:
+        assert installed(target) == []
