@@ -215,23 +215,65 @@ def test_a_refused_plan_says_why(catalogue, example_target) -> None:
             target.plan(install=["Data Logger"], stack="Logging Station")
 
 
+def chain_names(chain) -> list:
+    return [(link.component.name, link.dependency.kind if link.dependency else None)
+            for link in chain]
+
+
+def document_chain_names(chain) -> list:
+    return [(link["component"]["name"], (link["dependency"] or {}).get("kind"))
+            for link in chain]
+
+
 EXPLANATIONS = [
-    ("rtplan_why", lambda t: t.why("Core Runtime"),
-     lambda d: d.chains[0][0].component.title == "Diagnostics" and not d.requested),
-    ("rtplan_why_not", lambda t: t.why_not("Web Dashboard"),
-     lambda d: not d.installable and d.code == -4),
-    ("rtplan_what_breaks", lambda t: t.what_breaks("Core Runtime"),
-     lambda d: not d.removable and d.blocked_by[0].component.title == "Diagnostics"),
-    ("rtplan_plan_change", lambda t: t.plan(install=["Motion Controller"]),
-     lambda p: p.explanation is not None and p.fixes[0].kind == "installOsUpdate"),
+    # (the tool's question, the package's, the document member, what both must say alike)
+    (["why", "Core Runtime"], lambda t: t.why("Core Runtime"), "why",
+     lambda d: (d.installed, d.requested, d.text, [chain_names(c) for c in d.chains]),
+     lambda j: (j["installed"], j["requested"], j["text"],
+                [document_chain_names(c) for c in j["chains"]])),
+    (["why", "Diagnostics"], lambda t: t.why("Diagnostics"), "why",
+     lambda d: (d.installed, d.requested, d.visibility, len(d.chains)),
+     lambda j: (j["installed"], j["requested"], j["visibility"], len(j["chains"]))),
+    (["why-not", "Web Dashboard"], lambda t: t.why_not("Web Dashboard"), "whyNot",
+     lambda d: (d.installable, d.code, d.message, d.explanation.summary,
+                [(f.kind, f.text, f.verdict, [e.identity.name for e in f.diff]) for f in d.fixes]),
+     lambda j: (j["installable"], j["code"], j["message"], j["explanation"]["summary"],
+                [(f["kind"], f["text"], f["plan"]["verdict"], [e["name"] for e in f["plan"]["diff"]])
+                 for f in j["fixes"]])),
+    (["why-not", "Motion Controller"], lambda t: t.why_not("Motion Controller"), "whyNot",
+     lambda d: (d.code, d.explanation.os, [(f.kind, f.steps) for f in d.fixes]),
+     lambda j: (j["code"], j["explanation"]["os"], [(f["kind"], f["steps"]) for f in j["fixes"]])),
+    (["what-breaks", "Core Runtime"], lambda t: t.what_breaks("Core Runtime"), "whatBreaks",
+     lambda d: (d.removable, d.code, [(b.component.name, chain_names(b.chain), b.text)
+                                      for b in d.blocked_by], [f.kind for f in d.fixes]),
+     lambda j: (j["removable"], j["code"], [(b["component"]["name"],
+                                             document_chain_names(b["chain"]), b["text"])
+                                            for b in j["blockedBy"]], [f["kind"] for f in j["fixes"]])),
+    (["what-breaks", "Diagnostics"], lambda t: t.what_breaks("Diagnostics"), "whatBreaks",
+     lambda d: (d.removable, [(e.action, e.identity.name, e.reason.kind) for e in d.takes_along]),
+     lambda j: (j["removable"], [(e["action"], e["name"], e["reason"]["kind"])
+                                 for e in j["takesAlong"]])),
 ]
 
 
-@pytest.mark.parametrize("export,ask,holds", EXPLANATIONS, ids=[e[0] for e in EXPLANATIONS])
-def test_explanations_of_the_extension_interface(catalogue, example_target, export, ask,
-                                                 holds) -> None:
+@pytest.mark.parametrize("words,ask,member,ours,theirs", EXPLANATIONS,
+                         ids=[" ".join(e[0]) for e in EXPLANATIONS])
+def test_explanations_are_the_tools(catalogue, example_target, words, ask, member, ours,
+                                    theirs) -> None:
     with rtplan.Target.open(example_target) as target:
-        assert holds(ask(target))
+        answer = ask(target)
+    expected = run_tool(*CATALOG_OPTION, "--target-root", str(example_target), *words)[member]
+    assert answer.document == expected
+    assert ours(answer) == theirs(expected)
+
+
+def test_a_missing_extension_export_is_named(catalogue, example_target, monkeypatch) -> None:
+    monkeypatch.setattr(_library, "has_export", lambda name: name != "rtplan_why_not")
+    with rtplan.Target.open(example_target) as target:
+        with pytest.raises(rtplan.MissingExportError) as missing:
+            target.why_not("Web Dashboard")
+        assert missing.value.export == "rtplan_why_not"
+        assert target.why("Core Runtime").installed
 
 
 def test_a_folder_without_facts_is_a_new_target(catalogue, tmp_path) -> None:
