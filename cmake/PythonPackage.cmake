@@ -1,7 +1,9 @@
 # Optional installation of the Python package (python/rtplan) into the platform's Python site
 # folder below the install prefix, with a note of where the installed library lies.
 # Off by default: -DRTPLAN_INSTALL_PYTHON=ON, or set RTPLAN_PYTHON_SITE_DIR to choose the
-# folder (absolute, or relative to the prefix).
+# folder (absolute, or relative to the prefix). Either way it is the install component
+# "python", which `cmake --install BUILD --component python` installs on its own (the
+# package's tests do that); with the option off a plain `cmake --install` leaves it out.
 option(RTPLAN_INSTALL_PYTHON "Install the Python package with cmake --install" OFF)
 set(RTPLAN_PYTHON_SITE_DIR "" CACHE STRING
     "Python site folder for the package (empty: the interpreter's folder below the prefix)")
@@ -9,8 +11,12 @@ set(RTPLAN_PYTHON_INTERPRETER "/usr/bin/python3" CACHE FILEPATH
     "Interpreter that names the site folder")
 
 if(RTPLAN_INSTALL_PYTHON)
-    # The folder is found at install time, so that cmake --install --prefix is honoured.
-    install(CODE "
+    set(RTPLAN_PYTHON_EXCLUDE "")
+else()
+    set(RTPLAN_PYTHON_EXCLUDE EXCLUDE_FROM_ALL)
+endif()
+# The folder is found at install time, so that cmake --install --prefix is honoured.
+install(CODE "
         set(site \"${RTPLAN_PYTHON_SITE_DIR}\")
         if(site STREQUAL \"\")
             execute_process(
@@ -30,5 +36,4 @@ if(RTPLAN_INSTALL_PYTHON)
         file(WRITE \"\$ENV{DESTDIR}\${site}/rtplan/_location.py\"
              \"\\\"\\\"\\\"Where cmake --install put the library, relative to this folder.\\\"\\\"\\\"\\nLIBRARY = \\\"\${library}\\\"\\n\")
         message(STATUS \"Installing the Python package into \$ENV{DESTDIR}\${site}\")
-    ")
-endif()
+    " COMPONENT python ${RTPLAN_PYTHON_EXCLUDE})

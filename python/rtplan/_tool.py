@@ -18,8 +18,8 @@ __all__ = ["tool_path", "run", "apply"]
 
 
 def tool_path() -> str:
-    """The tool: $RTPLAN_TOOL, then an rtplan beside the library (or in the bin/ folder next
-    to its folder), then rtplan on PATH."""
+    """The tool: $RTPLAN_TOOL, then an rtplan beside the library (or in the bin/ folder of
+    the installation that holds it), then rtplan on PATH."""
     tried: List[str] = []
     from_env = os.environ.get("RTPLAN_TOOL")
     if from_env:
@@ -28,8 +28,9 @@ def tool_path() -> str:
         tried.append("RTPLAN_TOOL=" + from_env)
     try:
         folder = Path(_library.library_path()).resolve().parent
-        # The build folder holds both; an installation keeps the tool in bin/ beside lib/.
-        for beside in (folder / "rtplan", folder.parent / "bin" / "rtplan"):
+        # The build folder holds both; an installation keeps the tool in bin/ beside lib/
+        # (or beside lib/x86_64-linux-gnu/).
+        for beside in [folder / "rtplan"] + [up / "bin" / "rtplan" for up in list(folder.parents)[:2]]:
             if os.access(beside, os.X_OK) and beside.is_file():
                 return str(beside)
             tried.append(str(beside))
