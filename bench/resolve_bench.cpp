@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Benchmarks of validation and install: a Visible package with a deep Hidden
 // closure on synthetic catalogues of 1,000 and 10,000 packages, and the
 // removal check on a configuration of about 500 installed components.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs every stress case of stress_bench at every size in a process of its own, with a main
 # thread stack of 1 MiB (a walk that recursed once per level would overflow it), and prints
 # the time, the result codes, the peak resident memory and the memory each case added.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stress benchmarks through the C interface: a catalogue of 20,000 packages in 2,000 files,
 // a configuration of 2,000 components, an INI document of 10,000 keys, 1 MiB lines, a
 // dependency chain 10,000 long and a fan-out of 5,000. Each case runs once per process at a

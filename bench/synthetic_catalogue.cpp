@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The synthetic catalogue generator of the benchmarks.
 #include "synthetic_catalogue.h"
 

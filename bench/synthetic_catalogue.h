@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A synthetic package catalogue for the benchmarks: packages in a layered
 // dependency graph, several versions per name, Hidden and Visible mixed.
 #ifndef RTPLAN_BENCH_SYNTHETIC_CATALOGUE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The cost of the planner's tracing hook: the closure of a Visible package with a deep Hidden
 // closure on a synthetic catalogue of 1,000 packages, with no tracer attached (the usual
 // case: each hook is one branch), with a tracer whose hooks do nothing (the price of the

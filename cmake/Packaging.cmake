@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation and packaging of rtplan: what `cmake --install` puts where (library, header,
 # tool, man page, bash completion, examples, CMake package and pkg-config file) and the Debian
 # packages librtplan1, librtplan-dev and rtplan that `cpack -G DEB` makes from the same rules.

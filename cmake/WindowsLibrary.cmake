@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # rtplan.dll: the shared library as Windows names it (no "lib" prefix), with its import
 # library librtplan.dll.a beside it. Exactly the names of RTPLAN_EXPORTS are exported, through a
 # module-definition file made from that list. Included from the top-level CMakeLists.txt.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Tests of the Windows cross build, run under Wine in a private prefix below the build folder:
 # the platform-independent unit tests that make sense on both hosts, the tests of the Windows
 # host services (tests/windows/), the C caller linked against rtplan.dll, the export list of

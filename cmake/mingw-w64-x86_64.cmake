@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for 64-bit Windows with the MinGW-w64 compilers of the POSIX thread model
 # (Debian: g++-mingw-w64-x86-64-posix, gcc-mingw-w64-x86-64-posix). Use with
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The main job of rtplan on the examples: list what fits the example target, install an
 # application with its Hidden dependencies into a fresh target folder, run the action
 # script into that folder and show the resulting status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target for the CDF reader: the input is one CDF file, read by the internal reader and,
 // while the catalogue is below its cap, through AddPackages with the queries on what it adds.
 #include <cstddef>

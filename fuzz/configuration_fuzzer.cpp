@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target for the configuration loader: the first input byte picks the target, the reset
 // flag and a change; the rest is a target configuration file. A loaded configuration is
 // listed, queried, changed, and the configuration file the change writes must load back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stateful fuzz target: the input is read as a sequence of export calls (configurations made,
 // loaded and destroyed; installs, removals, changes, validations, stack listings and applies;
 // listings and queries) over the fixed catalogue. Handles are picked from those handed out so

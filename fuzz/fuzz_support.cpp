@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared pieces of the fuzz targets: the private temporary folder, the fixed catalogue and
 // the checks of action scripts.
 #include "fuzz_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared pieces of the fuzz targets: a private temporary folder per process, emptied after
 // every input, the small fixed catalogue the stateful targets work on, and the checks of
 // what the library writes (action scripts and configuration files).

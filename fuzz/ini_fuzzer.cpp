@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target for INI data: the first input line is the INI file's target name, the rest its
 // text. The text goes through the parser and writer, through LoadINIData and, for some inputs,
 // through a change that merges package data into it and writes the INI file for the target.

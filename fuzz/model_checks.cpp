@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Consistency checks of a configuration's in-memory model for the fuzz targets.
 #include "model_checks.h"
 

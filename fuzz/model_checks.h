@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Consistency checks of a configuration's in-memory model for the fuzz targets: links,
 // dependents and file records point only at what the configuration still holds.
 #ifndef RTPLAN_FUZZ_MODEL_CHECKS_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs every fuzz target for a bounded time in a build folder made with RTPLAN_BUILD_FUZZERS=ON.
 # Usage: fuzz/run_fuzzers.sh BUILD_FOLDER [SECONDS_EACH] [JOBS_EACH]
 # New corpus entries and findings go below BUILD_FOLDER/fuzz-run/<target>/; the seed corpus in

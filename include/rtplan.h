@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* rtplan: plans software installations on remote real-time targets.
  * The complete C interface of librtplan: result codes, opaque handles and the 33 exports.
  */

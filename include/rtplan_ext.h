@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* rtplan extension interface: plans, explanations and error details as JSON documents.
  * Exported by librtplan beside the 33 functions of rtplan.h; same catalogue, same process.
  */

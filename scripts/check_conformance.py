@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Runs the black-box cases and holds their outcome against the list of expected failures.
 
 usage: check_conformance.py RUNNER LIBRARY EXPECTED_FAILURES_FILE

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks that the library's includes run downward through its layers.
 
 Every folder under src/ is a layer, bottom to top as listed in LAYERS. A file in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages that building and testing rtplan needs, when they are missing.
 # Extra package names given as arguments are installed too. Does nothing when all are present.
 set -euo pipefail

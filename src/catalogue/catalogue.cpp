@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide catalogue: loading CDF files into it, scanning folder trees
 // for them, and the package listing by OS and hardware.
 #include "catalogue/catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide catalogue of the packages, software stacks and sections read
 // from CDF files on the host, and the folder scans and file loads that fill it.
 #ifndef RTPLAN_CATALOGUE_CATALOGUE_H

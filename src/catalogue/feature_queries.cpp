@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text forms of features and sections, and the sections shown to a caller.
 #include "catalogue/feature_queries.h"
 

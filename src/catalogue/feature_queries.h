@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text forms of features and sections, and the sections shown to a caller
 // (the catalogue's, then a configuration's).
 #ifndef RTPLAN_CATALOGUE_FEATURE_QUERIES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The package name index: indexing what was added to the list, or all of it anew.
 #include "catalogue/package_name_index.h"
 

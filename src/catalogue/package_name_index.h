@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An index of a package list by upper-cased name, so that looking up the packages of one
 // name costs the same however large the catalogue grows.
 #ifndef RTPLAN_CATALOGUE_PACKAGE_NAME_INDEX_H

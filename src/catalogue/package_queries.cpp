@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text descriptions of one package or component.
 #include "catalogue/package_queries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text descriptions of one package or component: the ten-line description and
 // the pairs of the dependency listing.
 #ifndef RTPLAN_CATALOGUE_PACKAGE_QUERIES_H

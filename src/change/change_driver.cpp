@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The change driver: carries out removals and installs on a configuration and
 // writes the target output for them; and the removal of everything installed.
 #include "change/change_driver.h"

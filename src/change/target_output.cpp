@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The target output of a change: the new configuration file, the changed INI
 // files and the action script with its fixed backup-and-commit frame.
 #include "change/target_output.h"

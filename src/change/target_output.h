@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The target output of a change: the new configuration file, the changed INI
 // files and the action script, written to the host's temporary directory.
 #ifndef RTPLAN_CHANGE_TARGET_OUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads a CDF file: the version check, then one pass each over the STACK,
 // SOFTPKG and SECTION elements, building model objects from what it finds.
 #include "formats/cdf_reader.h"

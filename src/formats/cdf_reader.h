@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads a CDF file (package descriptions or a target configuration file) into
 // packages, software stacks and sections.
 #ifndef RTPLAN_FORMATS_CDF_READER_H

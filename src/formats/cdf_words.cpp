@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CDF keyword words as the writers use them, with their fallbacks for values outside
 // the tables.
 #include "formats/cdf_words.h"

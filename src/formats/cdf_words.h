@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CDF keyword words of stack types, stack item kinds, feature SELECT values, package
 // visibility and codebase kinds: one word <-> value table per keyword set, which the reader,
 // the file writer and the info texts share.

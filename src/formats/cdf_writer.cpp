@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CDF element writers of a target configuration file, in the fixed layout the
 // target keeps and the reader expects.
 #include "formats/cdf_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CDF element writers of a target configuration file (stack, section, package) and
 // the read limit that the whole file must keep; target/configuration_file.h writes the file.
 #ifndef RTPLAN_FORMATS_CDF_WRITER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // INI documents: parsing, the written layout, merging and subtracting.
 #include "formats/ini_data.h"
 

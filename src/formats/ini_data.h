@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // INI documents (the value types of model/ini_document.h): parsing and writing the INI
 // text layout, and merging one document into another or taking it out again.
 #ifndef RTPLAN_FORMATS_INI_DATA_H

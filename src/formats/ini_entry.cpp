@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lists of named INI documents: lookup, recording, merging, removal, closing; and
 // the INI files a package names merged into its installed component.
 #include "formats/ini_entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lists of INI documents named by their target path (a component's merged INI data and a
 // configuration's target INI files): lookup, recording, merging, removal, and the INI
 // files a package names read into its installed component.

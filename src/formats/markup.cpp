@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The markup scanner: a single forward scan over views into the loaded text,
 // with nested elements skipped by an explicit stack of open element names.
 #include "formats/markup.h"

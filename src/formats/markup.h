@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The markup scanner that CDF reading is built on: load a file, find the next
 // element of a name at any depth, read one attribute, and small text helpers.
 #ifndef RTPLAN_FORMATS_MARKUP_H

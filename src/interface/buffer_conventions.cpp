@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writers for the caller-buffer conventions: padded text, raw text and line lists
 // (the pair list among them).
 #include "interface/buffer_conventions.h"

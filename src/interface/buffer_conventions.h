@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four ways text and handles go back into caller buffers: padded text, raw text, the
 // pair list and handle arrays (overflow and truncate variants), plus pointer <-> handle casts.
 #ifndef RTPLAN_INTERFACE_BUFFER_CONVENTIONS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The 33 C exports and the rtplan_ extension exports: argument and handle checks, then one call
 // into the internal function of the export, with every exception turned into a result code. No
 // other logic lives here.

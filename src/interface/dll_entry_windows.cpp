@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The load notification of rtplan.dll (built into the Windows DLL only): the start-up
 // conversion runs when a process attaches the library.
 #ifndef WIN32_LEAN_AND_MEAN

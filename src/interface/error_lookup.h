@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The message table of the result codes and the copy rule of ErrorLookup.
 #ifndef RTPLAN_INTERFACE_ERROR_LOOKUP_H
 #define RTPLAN_INTERFACE_ERROR_LOOKUP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The internal functions of the rtplan_ extension exports: the arguments are checked by the
 // wrapper, these build the documents and copy them by the snprintf rule.
 #ifndef RTPLAN_INTERFACE_EXPLAIN_EXPORTS_H

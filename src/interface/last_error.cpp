@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The per-thread record of the last failing export and its document.
 #include "interface/last_error.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The last-error record of each thread: which export failed, with which code, and the
 // detail in words that the lower layers noted while it ran.
 #ifndef RTPLAN_INTERFACE_LAST_ERROR_H

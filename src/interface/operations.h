@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The internal bodies of the 33 exports, one function per export (two exports share one
 // where one is the other with fixed arguments). The C wrapper (c_api.cpp) calls them after
 // all argument and handle checks; exports/ holds them, one file per subsystem, each turning

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where internal result codes become the int32_t results of the C interface: the only
 // conversion of a model::ResultCode to an integer in the library.
 #ifndef RTPLAN_INTERFACE_RESULT_CODES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up conversion of stack images: the conversion utility is run once and its input
 // and output folders are scanned into the catalogue.
 #include "interface/startup.h"

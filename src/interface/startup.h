@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up conversion of stack images: once per process, the conversion utility below the
 // image folder is run and the image folder and the utility's output folder are scanned.
 #ifndef RTPLAN_INTERFACE_STARTUP_H

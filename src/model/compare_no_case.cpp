@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ASCII case-insensitive comparison of names with signed-byte order.
 #include "model/compare_no_case.h"
 

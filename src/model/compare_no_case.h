@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Name comparison ignoring ASCII letter case, used by every lookup of a
 // component, package or dependency by name, and the ASCII upper-casing helpers.
 #ifndef RTPLAN_MODEL_COMPARE_NO_CASE_H

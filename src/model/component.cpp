@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Installed components: built from a package (its dependency links), from a bare
 // identity, or from a base.
 #include "model/component.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Component: a package as installed on a target, owned by a configuration,
 // with its resolved dependency links, its dependents and its file records.
 #ifndef RTPLAN_MODEL_COMPONENT_H

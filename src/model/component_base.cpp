@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared part of packages and components and its hardware and OS-name tests.
 #include "model/component_base.h"
 

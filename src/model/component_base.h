@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ComponentBase: the fields that catalogue packages and installed components
 // share (one SOFTPKG description), and the hardware and OS-name tests on them.
 #ifndef RTPLAN_MODEL_COMPONENT_BASE_H

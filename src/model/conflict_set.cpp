@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ordered, duplicate-free set of problem pairs.
 #include "model/conflict_set.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ConflictSet: the ordered set of (component or package, identity) pairs used
 // for every problem report, in the order the pair-list text shows them.
 #ifndef RTPLAN_MODEL_CONFLICT_SET_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared empty package used where a problem belongs to no component.
 #include "model/constants.h"
 

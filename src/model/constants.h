@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared constants of the package model: the null GUID, the name of the
 // built-in empty stack, and the empty package used in problem reports.
 #ifndef RTPLAN_MODEL_CONSTANTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three dependency tests (loose, strict, exact version) and their clones.
 #include "model/dependency.h"
 

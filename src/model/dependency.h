@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dependencies: one object per DEPENDENCY element, deciding whether a component
 // or package is acceptable (IsSatisfiedBy) and copying itself (Clone).
 #ifndef RTPLAN_MODEL_DEPENDENCY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feature: a named reference with a selection state, carried by packages,
 // components and sections (FEATURE elements).
 #ifndef RTPLAN_MODEL_FEATURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One target file that installed components own: an entry of a configuration's
 // file table, which the components that brought the file point to.
 #ifndef RTPLAN_MODEL_FILE_RECORD_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide map from live handle addresses to their kind and owner.
 #include "model/handle_registry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Process-wide registry of the objects that can be C handles, so that every
 // handle coming in through the C interface is checked in O(1): alive, of the
 // right kind, and held by the right configuration.

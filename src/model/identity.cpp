@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The order of identities: name by plain byte order, then version.
 #include "model/identity.h"
 

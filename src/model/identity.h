@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Identity: the (name, version, title) triple that names components, packages,
 // dependencies, operating systems, features and stack items.
 #ifndef RTPLAN_MODEL_IDENTITY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The INI value types the model holds: keys, sections, documents and named
 // documents (a component's merged INI data, a configuration's target INI files).
 #ifndef RTPLAN_MODEL_INI_DOCUMENT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Packages: construction and copies that clone their dependencies.
 #include "model/package.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Package: an installable package as read from a CDF file (catalogue entries
 // and the local lists of a configuration file being loaded), with its files.
 #ifndef RTPLAN_MODEL_PACKAGE_H

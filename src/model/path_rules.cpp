@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host path rules for file names taken from CDF data.
 #include "model/path_rules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host path rules for paths that come from CDF data: the absolute-path test
 // and the conversion of either separator to the host's own.
 #ifndef RTPLAN_MODEL_PATH_RULES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Result codes used inside the library; the C interface sees them as int32_t
 // (interface/result_codes.h converts them).
 // Zero is success, listings return counts, failures are the negative values below.

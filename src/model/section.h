@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Section: a named, versioned group of features (SECTION element). Sections
 // are values; the catalogue and each configuration hold lists of them.
 #ifndef RTPLAN_MODEL_SECTION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Software stacks: construction (only the built-in empty stack starts valid).
 #include "model/software_stack.h"
 

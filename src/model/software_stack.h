@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SoftwareStack: a named set of packages making up a complete target setup
 // (STACK element), with the findings of the stack listing for one target.
 #ifndef RTPLAN_MODEL_SOFTWARE_STACK_H

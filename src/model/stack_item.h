@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // StackItem: one STACKITEM of a software stack (a package it names and the role
 // the package plays in the stack).
 #ifndef RTPLAN_MODEL_STACK_ITEM_H

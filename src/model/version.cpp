@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parsing of dotted version texts and the equal / lower / not-lower comparisons.
 #include "model/version.h"
 

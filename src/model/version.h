@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Version values: dotted version text with its parsed numeric parts, and the
 // only three comparisons the system makes on them (equal, lower, not lower).
 #ifndef RTPLAN_MODEL_VERSION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The per-thread note of the latest failure's detail.
 #include "platform/failure_detail.h"
 

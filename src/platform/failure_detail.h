@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The words behind a failure: what the library was doing, on which path, the system's error
 // text and the limit that was hit, noted where the failure happens and read by the interface
 // when an export fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's path conventions: the separator put between the parts of a host path, the
 // characters taken as separators when a host path is split, and the suffix of programs.
 #ifndef RTPLAN_PLATFORM_HOST_PATHS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The switch between the host's own services and a replacement that a test puts in
 // their place.
 #include "platform/host_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's file, environment and process services, behind one interface so
 // that tests can substitute a fake; the host's own implementation (POSIX or Windows,
 // chosen when the library is built) is the default.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // POSIX implementation of the host services (built on POSIX hosts only).
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows implementation of the host services through the Win32 API (built on
 // Windows only), and the registry read of the image folder.
 #include "platform/host_services_windows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows implementation of the host services (built on Windows only), and the
 // registry read that names the image folder of the start-up conversion.
 #ifndef RTPLAN_PLATFORM_HOST_SERVICES_WINDOWS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line-end handling shared by the host implementations.
 #include "platform/line_ends.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line-end handling shared by the host implementations: CR LF joined on reading, LF
 // written as CR LF, and the test for characters that would break a line-based file.
 #ifndef RTPLAN_PLATFORM_LINE_ENDS_H

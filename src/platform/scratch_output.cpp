@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trial output into a private folder that is removed afterwards.
 #include "platform/scratch_output.h"
 

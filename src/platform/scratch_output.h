@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A private scratch folder for trial output: while it is active, every temporary file the
 // library makes goes into a new folder of its own, which is removed with everything in it
 // when the scratch output ends. Nothing else of the host changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Candidate selection: filter the catalogue for one dependency on one target,
 // order the candidates by preference and prune those for a newer OS version.
 #include "resolve/candidate_selection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Candidate selection: the catalogue packages that can satisfy one dependency on
 // one target, best candidate first, and the tests the choice rests on.
 #ifndef RTPLAN_RESOLVE_CANDIDATE_SELECTION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The decision tree of the planner, filled hook by hook in the order the planner decides.
 #include "resolve/decision_trace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A tracer that keeps the planner's decisions as a tree: for each resolution of a request,
 // every requested package with its needs, the candidates looked at for each need and what
 // became of them; beside it the removals that cascaded or were blocked, the request checks

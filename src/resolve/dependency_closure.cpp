@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dependency closure: resolving requested packages over their dependencies with
 // an explicit stack, the replacement check, the upgrade retry and the OS check.
 #include "resolve/dependency_closure.h"

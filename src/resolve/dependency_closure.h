@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dependency closure: whether requested catalogue packages can be installed on a
 // configuration, which further packages they bring along, and why not.
 #ifndef RTPLAN_RESOLVE_DEPENDENCY_CLOSURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Chains of installed dependents: the full listing and the upgrade walk over
 // them, both with explicit stacks so that long dependency chains are safe.
 #include "resolve/dependent_paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Chains of installed dependents between two components: the full listing, and
 // the walk over those chains that the upgrade retry of an install request makes.
 #ifndef RTPLAN_RESOLVE_DEPENDENT_PATHS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Install and removal planning: new components and their links, replaced and
 // cascaded removals, file owner counts, queued actions, INI data and sections.
 #include "resolve/install_planning.h"

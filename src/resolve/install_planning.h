@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Install and removal planning: carrying out an accepted request on a
 // configuration in memory (components, links, file table, queued actions, INI
 // data, sections). Nothing is written to disk here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Linked components: direct links of a package or component, the links within a caller's
 // selection found by resolving with and without an item, and the walk over installed links.
 #include "resolve/linked_components.h"

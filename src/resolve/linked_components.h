@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Linked components: which catalogue packages and installed components hang together
 // with one package or component, directly or within a selection the caller is making.
 #ifndef RTPLAN_RESOLVE_LINKED_COMPONENTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removal check: blocking dependents found with an explicit stack, the check of
 // a whole removal request and its split into removable and blocked components.
 #include "resolve/removal_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removal check: which installed components may be removed, which installed
 // dependents block them, and the split of a request into removable and blocked.
 #ifndef RTPLAN_RESOLVE_REMOVAL_CHECK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Request validation: the three paths of ValidateRequest, the working copy a
 // change is tried on, and the translation of its conflicts to the caller's items.
 #include "resolve/request_validation.h"

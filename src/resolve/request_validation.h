@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Validation of install, uninstall and change requests, shared by the
 // validation exports, the change driver and the stack verification; a change
 // is tried out on a working copy of the configuration.

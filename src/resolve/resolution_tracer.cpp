@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The attached tracer of the planner (none unless an explanation is being built).
 #include "resolve/resolution_tracer.h"
 

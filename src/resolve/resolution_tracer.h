@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tracing hook of the planner: an observer that candidate selection, the dependency
 // closure, install and removal planning, the removal check and the stack listing tell each
 // decision they take, so that explanations are built from the planner's own decisions.

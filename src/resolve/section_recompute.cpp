@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Section recomputation: the newest section of each name, selected by the
 // installed components they name and by the sections already selected.
 #include "resolve/section_recompute.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sections that apply to a configuration's installed software, recomputed
 // from its current sections and the catalogue's after every change.
 #ifndef RTPLAN_RESOLVE_SECTION_RECOMPUTE_H

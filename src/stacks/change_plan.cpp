@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plans of changes on private copies: the diff with the reasons the planner's decisions give,
 // the files of the trial output, the explanation of a refusal and the checked fixes.
 #include "stacks/change_plan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plans of changes: a request carried through the planner and a trial output on a private
 // copy of a configuration, turned into the plan document (verdict, diff with reasons, files,
 // explanation of a refusal) together with the fixes the planner has checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Identities, dependencies, candidate reasons and explanation trees as JSON and words.
 #include "stacks/explain_json.h"
 
@@ -172,6 +173,21 @@ std::string NeededOsVersion(const model::Package& package, const target::Configu
     return std::string();
 }
 
+// The target's OS in words, saying so when none was given.
+std::string TargetOsText(const target::Configuration& target) {
+    if (target.Os().name.empty()) return "no OS given";
+    if (target.Os().version.text().empty()) return target.Os().name + " (no version given)";
+    return target.Os().name + " " + target.Os().version.text();
+}
+
+// The OS release the package needs: its entry for the target's OS, or all of its entries
+// when the target names no OS of its own.
+std::string NeededOsText(const model::Package& package, const target::Configuration& target) {
+    const std::string version = NeededOsVersion(package, target);
+    if (version.empty()) return OsEntriesText(package);
+    return target.Os().name + " " + version;
+}
+
 Json HardwareDetail(const model::Package& package, const target::Configuration& target) {
     return Json{{"processors", package.processors},
                 {"deviceClasses", Joined(package.deviceClasses, ",")},
@@ -292,9 +308,9 @@ std::string UnmetText(const TracedNeed& need, const target::Configuration& targe
         return "no package of " + title + " is made for " + target.Os().name;
     if (AllRejectedBy(versions, CandidateTest::OsVersion)) {
         const model::Package& first = *versions.front()->package;
-        return "every package of " + title + " needs a newer " + target.Os().name + " than " +
-               target.Os().version.text() + " (" + Label(first.identity) + " needs " +
-               NeededOsVersion(first, target) + ")";
+        return "every package of " + title + " needs a newer OS than the target's (" +
+               TargetOsText(target) + "): " + Label(first.identity) + " needs " +
+               NeededOsText(first, target) + " or later";
     }
     if (AllRejectedBy(versions, CandidateTest::Dependency))
         return "no package of " + title + " is within " + BoundText(need.dependency);
@@ -420,8 +436,8 @@ std::string RejectionText(const TracedCandidate& candidate, const TracedDependen
             return "version " + package.identity.version.text() + " is outside " +
                    BoundText(dependency);
         case CandidateTest::OsVersion:
-            return "needs " + target.Os().name + " " + NeededOsVersion(package, target) +
-                   " or later; the target has " + target.Os().version.text();
+            return "needs " + NeededOsText(package, target) + " or later; the target has " +
+                   TargetOsText(target);
     }
     return std::string();
 }
@@ -487,8 +503,10 @@ Json OsRequirementJson(const resolve::TracedRequest& request, const target::Conf
                 {"required", required},
                 {"target", target.Os().version.text()},
                 {"by", IdentityJson(request.osCulprit->identity)},
-                {"text", Label(request.osCulprit->identity) + " needs " + target.Os().name + " " +
-                             required + " or later; the target has " + target.Os().version.text()}};
+                {"text", Label(request.osCulprit->identity) + " needs " +
+                             (target.Os().name.empty() ? OsEntriesText(*request.osCulprit)
+                                                       : target.Os().name + " " + required) +
+                             " or later; the target has " + TargetOsText(target)}};
 }
 
 Json ExplanationJson(std::string summary, Json problems, Json roots, Json os) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON parts that the plan and explanation documents share: identities, dependencies,
 // chains, the explanation tree built from a decision trace, and the text mapping of
 // documents (bytes that are not UTF-8 keep their value as code point, with a hex copy).

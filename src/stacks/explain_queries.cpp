@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Why, why-not and what-breaks: chains over the installed components' links, and plans made
 // by the planner for the package or removal asked about.
 #include "stacks/explain_queries.h"

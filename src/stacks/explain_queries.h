@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The questions about one target beside the plan: why a component is installed, why a
 // package cannot be installed, and what a removal would take along or be blocked by.
 #ifndef RTPLAN_STACKS_EXPLAIN_QUERIES_H

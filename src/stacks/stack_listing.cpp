@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stack listing: evaluates every catalogue stack for one target with trial
 // installs on a scratch configuration and records the stacks offered for it.
 #include "stacks/stack_listing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stack listing: which catalogue stacks fit one target, with the packages each
 // one resolves to and the add-ons that can go with it, found by trial installs.
 #ifndef RTPLAN_STACKS_STACK_LISTING_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Verification and application of a software stack on a configuration, built
 // on the findings of the stack listing, the install planning and the change driver.
 #include "stacks/stack_verification.h"

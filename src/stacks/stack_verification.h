@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Verification and application of a software stack: whether a listed stack,
 // with the add-ons a caller chose, can become a target's whole software, and
 // carrying that out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The action list: queueing operations, roll-back, deep copy and the
 // directory pass that adds mkdir lines at the front and rmdir lines at the end.
 #include "target/action_list.h"

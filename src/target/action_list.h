@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ordered list of install actions a configuration has queued for its next
 // action script, with the directory pass that brackets it with mkdir/rmdir lines.
 #ifndef RTPLAN_TARGET_ACTION_LIST_H

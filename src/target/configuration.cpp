@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The configuration object: loading a target configuration file, and the operations that
 // keep its installed components, file table, sections, INI files and queued actions.
 #include "target/configuration.h"

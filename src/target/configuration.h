@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The configuration object: the software of one target (installed components,
 // file table, current stack, sections, INI files) and the actions queued for it.
 #ifndef RTPLAN_TARGET_CONFIGURATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The target configuration file: the CDF text of a whole configuration (current
 // stack, sections, installed components) and writing it where the target keeps it.
 #include "target/configuration_file.h"

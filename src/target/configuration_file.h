@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The target configuration file: the CDF text of a whole configuration (current
 // stack, sections, installed components) that the configuration loader reads back.
 #ifndef RTPLAN_TARGET_CONFIGURATION_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Script lines and the shared directory rule of the install actions.
 #include "target/install_action.h"
 

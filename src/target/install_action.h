@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Install actions: one line of the action script each (send, rename, delete,
 // host delete, make and remove directory, comment).
 #ifndef RTPLAN_TARGET_INSTALL_ACTION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A change planned aside on a copy of a configuration, and its commit in steps that
 // cannot fail.
 #include "target/working_copy.h"

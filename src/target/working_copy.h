@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A change planned aside: a complete copy of a configuration that planning and output work on,
 // and the commit that then makes the copy's state the configuration's own in steps that cannot
 // fail, so that a change cut short (memory exhausted) leaves the configuration as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the catalogue: loading files entirely or not at all, the folder of a
 // file, the order of the folder scan, and the package listing by OS and hardware.
 #include "catalogue/catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the catalogue queries: the ten-line description, the dependency
 // listing, features and sections as text, and the handle listings with their
 // overflow rule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the change driver and the change exports: whole action scripts and
 // configuration files for representative changes, the stack rule, blockers
 // and problems, the script path, and outputs that fail.

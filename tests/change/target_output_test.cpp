@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the target output: the whole action script with its fixed frame,
 // the INI files, the temporary files, failures that leave the queue as it was,
 // and the INI file listing.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A caller built against an installed rtplan: fills the catalogue from a folder of CDF files
  * and lists its packages, one "name TAB version TAB title" line each. Exits 1 when the
  * folder gives no package, 2 on wrong use. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks of the installed rtplan, run by CTest as `cmake -DCHECK=<check> ... -P packaging_check.cmake`:
 #   install       cmake --install of the build into PREFIX; exactly the expected files, the
 #                 SONAME links, and the installed tool runs on the installed examples

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Runs the rtplan tool with --json over the shipped examples and validates every document
 it prints, and every example of doc/explain.md, against doc/rtplan-ext.schema.json.
 

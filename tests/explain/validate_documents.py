@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Validates JSON documents against doc/rtplan-ext.schema.json.
 
 Usage: validate_documents.py SCHEMA [--markdown FILE.md]... [FILE.json | -]...

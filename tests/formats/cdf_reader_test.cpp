@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the CDF reader: result codes, the version line, the keyword and
 // structure rules of the three passes, unterminated elements, the stack-image
 // rule, the file-name safety rule, and hostile input.

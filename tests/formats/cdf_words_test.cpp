@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the CDF keyword tables: every word leads back to its value and every value to its
 // word, each table covers its enum, and what a value outside the tables gives the writers.
 #include "formats/cdf_words.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of INI documents and named INI lists: parsing, the written layout,
 // merging and subtracting, entry lists, target paths and file reading/writing.
 #include <gtest/gtest.h>

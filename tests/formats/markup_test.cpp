@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the markup scanner: element search, attributes, CDATA removal, the
 // text helpers and file loading, including very deep nesting.
 #include "formats/markup.h"

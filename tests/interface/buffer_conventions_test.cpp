@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the caller-buffer writers: padded text, raw text, line lists and pair lists,
 // and the overflow and truncate variants of handle arrays.
 #include "interface/buffer_conventions.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A caller written in plain C: links against the shared library and checks the message
  * lookup, the argument-check order of the validation exports and handle rejection. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the C wrapper: the argument checks and their order for every export, handle
 // rejection (unknown, dead, wrong kind, other configuration), ErrorLookup, and the
 // conversion of internal failures into a result code.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks that a shared library exports exactly the expected function names.
 # Usage: cmake -DNM=<nm> -DLIBRARY=<librtplan.so> "-DEXPECTED=<name; ...>" -P check_exports.cmake
 if(NOT NM OR NOT LIBRARY OR NOT EXPECTED)

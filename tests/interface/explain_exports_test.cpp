@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rtplan_ extension exports through the C interface: the snprintf buffer rule, the
 // argument checks, and the per-thread last-error record that every failing export sets.
 #include <gtest/gtest.h>

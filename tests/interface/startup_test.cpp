@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the start-up conversion of stack images: when the utility runs and with what,
 // which folders are created and scanned in which order, and that it happens once.
 #include "interface/startup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the validation exports' outputs: the problems pair list in
 // zero-filled and space-filled buffers, and where blocking components are
 // written in the blocker arrays.

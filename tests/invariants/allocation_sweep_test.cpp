@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Memory exhaustion at every allocation of a change: the N-th operator new of the call fails,
 // for every N the call makes. The call then either succeeds with exactly the result and
 // output of an undisturbed run, or returns RTPLAN_INTERNAL_ERROR with the configuration as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Invariants over generated request sequences: a change gets the verdict its validation gave
 // (and a refused one changes nothing), every action script line is well formed and names
 // only target paths the plan produced, and no component keeps a link to a removed one.

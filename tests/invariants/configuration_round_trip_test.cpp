@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Invariant over generated request sequences: the configuration file a change writes loads
 // back into the same components, links, sections and stack, and writes the same bytes again.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Regression cases found by fuzzing and by the invariant tests, each with the smallest
 // input that showed the fault: configuration files the writer could not carry, and a
 // package naming the same dependency twice.

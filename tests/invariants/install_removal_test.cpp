@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Invariant over generated catalogues: installing packages new to the target and then
 // removing them leaves the same components and the same target files as before.
 #include <gtest/gtest.h>

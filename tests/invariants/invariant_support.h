@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for the invariant tests: a seeded generator of catalogues (CDF text added to the
 // process-wide catalogue under names unique to the case) and of request sequences, a private
 // output folder, and checks of the model, the action script and the configuration file.

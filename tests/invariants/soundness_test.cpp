@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Results that must hold whatever the planning rules would give on their own: an output
 // leaves alone the target files a change did not alter, verification and apply act on the
 // findings of the configuration passed, a load leaves its input file alone, a null script

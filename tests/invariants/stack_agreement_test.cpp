@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Invariant over generated catalogues and stacks: applying a stack gives the verdict its
 // verification gave for the same configuration and add-ons, with the stacks listed for
 // other configurations in between. A stack that was not offered is the one documented

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The layer check must fail on a backward include: a copy of src/ gets one (the model
 # including an interface header) and the check is expected to reject it, while it accepts
 # the unchanged copy. Run with -DPYTHON= -DCHECK= -DORDER= -DSOURCE= -DWORK=.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the ASCII case-insensitive name comparison and upper-casing.
 #include "model/compare_no_case.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the hardware and OS-name matching of packages and components.
 #include "model/component_base.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the three ways to build an installed component, including the INI
 // files a package's MERGEINI entries name.
 #include "model/component.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the order and duplicate rule of problem-pair sets.
 #include "model/conflict_set.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the loose, strict and exact-version dependency tests and cloning.
 #include "model/dependency.h"
 

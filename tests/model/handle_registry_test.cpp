@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the registry of live handles: registration for the life of an
 // object, copies and moves to new addresses, kinds and owners.
 #include "model/handle_registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the identity order (name by byte order, then version).
 #include "model/identity.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the absolute-path test and the separator conversion.
 #include "model/path_rules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of stack construction, the shared constants and the small records.
 #include "model/software_stack.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of version parsing and the equal / lower / not-lower comparisons.
 #include "model/version.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the POSIX host services and of substituting a fake for them.
 #include "platform/host_services.h"
 

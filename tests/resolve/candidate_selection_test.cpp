@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of candidate selection: the order of candidates (not a full sort), the
 // preference rules, the hardware, OS and oldest-compatible filters.
 #include "resolve/candidate_selection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the dependency closure: the order of preference that meets a
 // dependency, the replacement check and its upgrade retry, the OS check, the
 // walks over installed components, and a 10,000-long chain.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the chains of dependents: the full listing, and the upgrade walk,
 // which must give exactly what walking every listed chain gives, also on
 // graphs whose chains are too many to list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of install and removal planning: installed order, links and
 // dependents, replaced and cascaded components, the file table, the queued
 // actions, INI documents, sections, and the request checks.

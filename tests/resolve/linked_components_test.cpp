@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the linked-component queries: direct links of packages and components, the
 // links within a selection for each flag and direction, the walk over installed links,
 // the overlap tests, and the hidden names that always come back.

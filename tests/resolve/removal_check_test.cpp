@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the removal check: which dependents block a removal (through Hidden
 // and System chains, around cycles), the conflicts reported, and the split of
 // a request into removable and blocked components.

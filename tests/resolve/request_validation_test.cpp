@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of request validation: the three paths of ValidateRequest, the working
 // copy a change is tried on, the translation of its conflicts back to the
 // caller's components and catalogue packages, and that nothing is changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Resolution cases written as data: every tests/resolve/cases/*.case file is one case, a
 // small catalogue and configuration of its own, a request, and what is expected of it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for the resolution tests: packages written as short descriptions, added to
 // a test's catalogue or the process-wide one, and configurations whose components are linked
 // the way a loaded configuration file links them.

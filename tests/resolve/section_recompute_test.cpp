@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the recomputation of a configuration's sections: the newest section
 // of each name, and the selection through installed components and through
 // sections already selected.

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plans over small catalogues: every reason kind and every fix kind of the plan document
 // comes from the planner's decisions, and each fix offered passes when it is carried out.
 #include "stacks/change_plan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -358,6 +360,38 @@ namespace rtplan::stacks {
 namespace {
 
 class ExplainQueriesTest : public ChangePlanTest {};
+
+void CollectReasonTexts(const Json& value, std::vector<std::string>& texts) {
+    if (value.is_object()) {
+        if (value.contains("reason") && value["reason"].is_object())
+            texts.push_back(value["reason"]["text"]);
+        for (const auto& [key, member] : value.items()) CollectReasonTexts(member, texts);
+    } else if (value.is_array()) {
+        for (const Json& item : value) CollectReasonTexts(item, texts);
+    }
+}
+
+TEST_F(ExplainQueriesTest, ReasonsNameTheOsTheTargetLacks) {
+    struct Row {
+        const char* os;
+        const char* version;
+        const char* text;
+    };
+    for (const Row& row :
+         {Row{"", "", "needs Rtos 11.2 or later; the target has no OS given"},
+          Row{"Rtos", "",
+              "needs Rtos 11.2 or later; the target has Rtos (no "
+              "version given)"},
+          Row{"Rtos", "11.0", "needs Rtos 11.2 or later; the target has Rtos 11.0"}}) {
+        target::Configuration configuration("ARM", row.os, row.version);
+        const PlanResult plan =
+            PlanChange(catalogue_, configuration, Request("install App", configuration), false);
+        std::vector<std::string> texts;
+        CollectReasonTexts(plan.document["explanation"], texts);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), row.text), texts.end())
+            << row.text << " not in " << plan.document["explanation"].dump(2);
+    }
+}
 
 TEST_F(ExplainQueriesTest, WhyGivesTheChainsFromAVisibleComponent) {
     const Case target{"", "ARM", "11.4", "", true, "", "", "", {}};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text mapping of the documents: valid UTF-8 passes unchanged, every other byte becomes
 // the code point of its value with the original bytes in hex beside it.
 #include "stacks/explain_json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for the software-stack tests: CDF text for packages and stacks, a
 // temporary folder per test (also the output folder), and names made unique per
 // test so that the process-wide catalogue, which only grows, never mixes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the stack listing: which stacks are offered to a target, the
 // packages found for their items, the sorting of add-ons with its reasons, the
 // add-on needs, and that the listed configuration is left as it was.

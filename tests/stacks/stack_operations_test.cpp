@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the stack exports through the C interface: the listing with the
 // current stack, the stack description, the add-on report, the verification
 // arrays and the apply with its script path, and stack handles that do not fit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of stack verification and application: the checks and their order,
 // the removal and required lists, the add-on rule, that verification changes
 // nothing, and what applying a stack (or the empty stack) does to a target.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Black-box helpers over the C interface only: catalogue files added from inline text,
 // packages and installed components found by name, and action scripts read back as lines.
 #ifndef RTPLAN_TESTS_SUPPORT_C_INTERFACE_H

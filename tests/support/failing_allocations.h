@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replaces the test program's operator new so that allocations fail on demand, as when
 // memory is exhausted: all of them while failAll is set, or only the failAt-th one counted
 // from when count was last reset. Include it in one file of a test program.

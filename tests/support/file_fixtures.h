@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File helpers for test fixtures: fresh folders removed with their content afterwards, a
 // scope in which TMPDIR names a test's own folder, and the bytes of a file.
 #ifndef RTPLAN_TESTS_SUPPORT_FILE_FIXTURES_H

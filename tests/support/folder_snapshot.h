@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole state of a folder as a value: every entry below it with its kind, permission
 // bits and, for files, its bytes; two snapshots compare equal when nothing changed.
 #ifndef RTPLAN_TESTS_SUPPORT_FOLDER_SNAPSHOT_H

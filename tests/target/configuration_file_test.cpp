@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the configuration file writer: the exact text of each element, the
 // version line, the file on disk (CR LF, size limit) and reading it back.
 #include "target/configuration_file.h"

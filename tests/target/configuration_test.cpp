@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the configuration object: loading target configuration files, the
 // file table, reset, INI entries and the configuration exports' bodies.
 #include "target/configuration.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the install actions, the action list's order rules, roll-back and
 // the directory pass.
 #include "target/install_action.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the working copy a change is planned on: the copy is equal to the configuration
 // but its own, a commit keeps the components that stay (their handles stay valid) and takes
 // over the new ones, and a copy dropped without a commit leaves the configuration as it was.

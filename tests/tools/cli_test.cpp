@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End-to-end tests of the rtplan command-line tool: they run the built binary on the
 // example catalogue and target folders made from the examples, and check its output,
 // its JSON documents, its exit statuses and what it leaves in the target folder.

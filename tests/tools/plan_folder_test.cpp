@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of plan folders and the target folder lock of the rtplan tool: what makes a plan
 // stale, where plan folders go and what a refused plan leaves behind, and the lock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the action script runner of the rtplan tool: target path confinement, script
 // parsing, the refusal of unsafe scripts before anything is done, and the actions.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the target folder handling of the rtplan tool: the settings file and the
 // lookup of target files by their target path.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks that a Windows DLL exports exactly the expected function names, by name.
 # Usage: cmake -DOBJDUMP=<objdump> -DLIBRARY=<rtplan.dll> "-DEXPECTED=<name; ...>" -P check_dll_exports.cmake
 if(NOT OBJDUMP OR NOT LIBRARY OR NOT EXPECTED)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A stand-in for the conversion utility, for the start-up test under Wine: it records the
  * command line it was given and writes one CDF file into the output folder (its last
  * argument), as the real utility leaves converted stacks there. */

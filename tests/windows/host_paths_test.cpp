@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of host paths on Windows (run under Wine): "\" as the separator in paths from CDF
 // data, the folder of a CDF file, and the order and form of the folder scan.
 #include "platform/host_paths.h"

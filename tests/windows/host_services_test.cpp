@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the Windows host services against the real system (run under Wine): the
 // registry read, temporary files, text files, folder listing and identities, full paths,
 // folder creation and starting a program.

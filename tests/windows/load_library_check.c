@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A Windows caller of rtplan.dll that loads it at run time (LoadLibrary, GetProcAddress), as
  * a configuration tool does: checks what the start-up conversion put into the catalogue and
  * installs a package from the image folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs a Windows program under Wine in a private prefix, with a time limit so that a hung
 # Wine never hangs a test run: run_in_wine.sh PREFIX PROGRAM [ARGUMENT...]. With --prepare
 # as the program, the prefix is made when it is missing (no add-on download is attempted).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The start-up conversion of rtplan.dll under Wine, for real: the registry value names an
 # image folder (with a space in its path) that holds a CDF file, a file to send and the
 # stand-in utility; loading the DLL must run the utility with the four arguments, load both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the start-up conversion with the Windows rules (run under Wine): the utility's
 // path and arguments with "\" separators, the trailing backslash of the image folder, and
 // when nothing is started; the registry and the shell folder are replaced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // dump-case, run-case, stack lock and the lock check of stack apply.
 #include "case_commands.h"
 

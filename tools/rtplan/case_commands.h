@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reproducing requests elsewhere: dump-case writes a self-contained case folder, run-case
 // replays one; stack lock records what a stack resolves to, and stack apply --lock holds
 // a stack to that record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Validation and change commands, the report of their verdicts and problem tables, and
 // what follows an accepted change in a target folder (running the script, OS updates).
 #include "change_commands.h"

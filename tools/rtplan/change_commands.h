@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The commands that validate or carry out a change: check install/uninstall/change,
 // install, uninstall, change, uninstall-all, stack verify and stack apply.
 #ifndef RTPLAN_TOOLS_RTPLAN_CHANGE_COMMANDS_H

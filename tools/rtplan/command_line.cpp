@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Defines the rtplan commands and options with CLI11 and parses argv into an Invocation.
 #include "command_line.h"
 

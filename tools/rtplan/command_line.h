@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rtplan command line: the common options, the commands and their arguments.
 #ifndef RTPLAN_TOOLS_RTPLAN_COMMAND_LINE_H
 #define RTPLAN_TOOLS_RTPLAN_COMMAND_LINE_H

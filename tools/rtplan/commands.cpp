@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dispatches a parsed command line to the command that carries it out.
 #include "commands.h"
 

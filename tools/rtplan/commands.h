@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs one parsed rtplan command: sets up the library session when the command needs one,
 // dispatches, and prints the JSON document or the error.
 #ifndef RTPLAN_TOOLS_RTPLAN_COMMANDS_H

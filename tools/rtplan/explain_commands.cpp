@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plans and explanations from the extension interface, and the commands that print them.
 #include "explain_commands.h"
 

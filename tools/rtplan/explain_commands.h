@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The commands and helpers built on the extension interface: plans with reasons for the
 // check, change and stack commands, and the why, why-not and what-breaks questions.
 #ifndef RTPLAN_TOOLS_RTPLAN_EXPLAIN_COMMANDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text forms of the extension interface's documents.
 #include "explain_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plan, why, why-not and what-breaks documents of the extension interface in words:
 // the diff with reasons, the explanation tree and the checked fixes.
 #ifndef RTPLAN_TOOLS_RTPLAN_EXPLAIN_TEXT_H

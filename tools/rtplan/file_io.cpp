@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Durable host file writes and the wording of I/O failures.
 #include "file_io.h"
 

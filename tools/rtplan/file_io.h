@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host file operations of the tool that must not leave half-written files behind: writes
 // beside the destination renamed into place, fsync of files and folders, and the text of
 // an I/O failure (the operation, the path and the system's error text).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // init-target and run-script, and running a written script into a target folder.
 #include "folder_commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The commands that work on a target folder without the planner: init-target and
 // run-script, and the script run that --apply shares with them.
 #ifndef RTPLAN_TOOLS_RTPLAN_FOLDER_COMMANDS_H

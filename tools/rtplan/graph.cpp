@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Builds dependency graphs from the library's links and dependency lists and writes DOT.
 #include "graph.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dependency graphs of a target's installed components or of the catalogue's packages,
 // written as Graphviz DOT.
 #ifndef RTPLAN_TOOLS_RTPLAN_GRAPH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads the description, feature, section, stack and pair-list texts of the library.
 #include "info_text.h"
 

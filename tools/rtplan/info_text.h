@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads the texts the library hands out: component and stack descriptions, section
 // descriptions, feature lists, pair lists and line lists.
 #ifndef RTPLAN_TOOLS_RTPLAN_INFO_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte-for-code-point mapping of texts that are not UTF-8, for the tool's JSON output.
 #include "json_text.h"
 

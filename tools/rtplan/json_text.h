@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Texts in the tool's JSON output: bytes that are not UTF-8 are mapped to the code point of
 // the same value, with the original bytes in hex beside them (the rule of rtplan_ext.h).
 #ifndef RTPLAN_TOOLS_RTPLAN_JSON_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Buffers for the library's text conventions and the messages of its result codes.
 #include "library_calls.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The caller's side of the library's buffer conventions: padded text grown until it fits,
 // handle arrays grown until nothing is cut off, script paths and error messages.
 #ifndef RTPLAN_TOOLS_RTPLAN_LIBRARY_CALLS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loads the catalogue and builds the target's configuration for one run of the tool.
 #include "library_session.h"
 

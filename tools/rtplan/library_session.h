@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One run of the tool against the library: the catalogue read from the command line's
 // folders and files, and the configuration of the target (new, from a configuration file,
 // or from a local target folder) with the target's INI files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Entry point of the rtplan command-line tool: parses the command line and runs the
 // command, turning anything unexpected into exit status 1 with a message.
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Resolves package, component and stack names given on the command line.
 #include "name_lookup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Turns the names a user types (GUIDs or titles, ignoring case, optionally NAME@VERSION)
 // into package, component and stack handles, with the candidates when a name is unknown
 // or ambiguous.

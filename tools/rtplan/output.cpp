@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text tables, JSON forms and problem tables of the tool's output.
 #include "output.h"
 

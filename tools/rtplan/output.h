@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Output of the tool: aligned text tables, the JSON forms of the library's descriptions,
 // and the readable problem table of a refused request.
 #ifndef RTPLAN_TOOLS_RTPLAN_OUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plan folder of a change, its stale check, the target lock of the changing commands,
 // and apply, plans, discard and recover.
 #include "plan_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plan folders on the command line: the plan folder of a change and its plan.json, the
 // stale check, the target folder lock, and the commands apply, plans, discard and recover.
 #ifndef RTPLAN_TOOLS_RTPLAN_PLAN_COMMANDS_H

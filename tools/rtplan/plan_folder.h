@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plan folders: one folder per planned change holding the action script, the library's
 // output files and plan.json, the record of what the plan was made from (the request,
 // digests of the catalogue, the configuration and the INI files read) that tells whether

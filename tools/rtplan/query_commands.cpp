@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The query commands: they read the catalogue and the configuration and change nothing.
 #include "query_commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The commands that only ask: packages, show, status, stacks, stack show, linked, graph.
 #ifndef RTPLAN_TOOLS_RTPLAN_QUERY_COMMANDS_H
 #define RTPLAN_TOOLS_RTPLAN_QUERY_COMMANDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parses, checks and carries out action scripts against a local target folder.
 #include "script_runner.h"
 

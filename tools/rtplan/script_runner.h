@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Executes an action script (send, rename, del, ldel, mkdir, rmdir and comment lines)
 // against a local folder that stands for the target's file system.
 #ifndef RTPLAN_TOOLS_RTPLAN_SCRIPT_RUNNER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SHA-256 digests of texts and host files (libcrypto), written as 64 lower-case hex digits;
 // plan files record them to tell whether what a plan was made from has changed since.
 #ifndef RTPLAN_TOOLS_RTPLAN_SHA256_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings file of a target folder and the lookup of target files in the folder.
 #include "target_folder.h"
 

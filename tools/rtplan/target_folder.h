@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A local folder standing for one target: its settings file (processor, OS, OS version,
 // device group, which a configuration file does not hold), its configuration file and
 // the lookup of target files in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // flock on the target folder's lock file. The file stays empty, so that a target folder
 // compares byte for byte before and after a run that was undone.
 #include "target_lock.h"

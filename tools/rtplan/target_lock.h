@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exclusive lock on a target folder (flock on its lock file), held by a command for
 // the whole of reading the target, planning and changing it.
 #ifndef RTPLAN_TOOLS_RTPLAN_TARGET_LOCK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Maps target paths onto a local folder standing for the target, refusing escapes
 // through "..", symbolic links or paths of another root.
 #include "target_path.h"

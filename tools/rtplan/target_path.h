@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Maps target paths ("/vtx-rt/system/config.cdf") onto a local folder that stands for
 // the target's file system, refusing every path that would lead out of that folder.
 #ifndef RTPLAN_TOOLS_RTPLAN_TARGET_PATH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool's exit statuses and the error that ends a command early with one of them.
 #ifndef RTPLAN_TOOLS_RTPLAN_TOOL_ERROR_H
 #define RTPLAN_TOOLS_RTPLAN_TOOL_ERROR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes, reads and replays the undo journal of a target folder.
 #include "undo_journal.h"
 

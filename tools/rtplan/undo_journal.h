@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The undo folder a script run keeps inside the target folder until the change is complete:
 // every target file the run overwrites or deletes is moved there, and a journal records
 // each step before it is taken, so that an interrupted run can be put back exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bodies of the catalogue exports: folder scans, package listings, package descriptions,
 // dependency listing, features and sections.
 #include <string>

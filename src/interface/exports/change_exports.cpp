@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bodies of the change exports: install, uninstall, change and uninstall-all with their
 // target output, and the INI file listing.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bodies of the configuration exports: creating, loading, adjusting, listing and
 // destroying configurations.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bodies of the rtplan_ extension exports behind c_api.cpp: each builds its document
 // and copies it by the snprintf rule of rtplan_ext.h.
 #include "interface/explain_exports.h"

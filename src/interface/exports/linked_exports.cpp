@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bodies of the linked-component exports: which packages and components hang together.
 #include <cstddef>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bodies of the software-stack exports: listing, describing, verifying and applying stacks.
 #include <string>
 #include <unordered_set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bodies of the validation exports: install, uninstall and change requests checked
 // without changing the configuration.
 #include <algorithm>
