@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Fleet check benchmark: plans one request for many generated target folders with the
 Python package and reports targets per second for 1 and 2 worker processes, and the cost per
 target next to one ValidateInstall call on an opened target.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Optional installation of the Python package (python/rtplan) into the platform's Python site
 # folder below the install prefix, with a note of where the installed library lies.
 # Off by default: -DRTPLAN_INSTALL_PYTHON=ON, or set RTPLAN_PYTHON_SITE_DIR to choose the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Prints the Python site folder for pure packages below an install prefix: the interpreter's
 own when it lies below the prefix (Debian: /usr/local/lib/python3.X/dist-packages for
 /usr/local), otherwise the standard layout below it."""

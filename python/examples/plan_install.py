@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Plans installing a package on a local target folder and prints the plan: the verdict, each
 change with its reason and, for a refusal, why and what would fix it.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """rtplan: plan software installations on real-time targets from Python.
 
 A thin, typed layer over librtplan (through ctypes, no compiled extension)::

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Command line of the package: ``python -m rtplan fleet check --catalog DIR --targets DIR...
 install "Data Logger" [--workers N] [--json|--csv]``. Exit status 0 when every target
 accepts the request, 1 when any refuses (or cannot be read), 2 for a usage error."""

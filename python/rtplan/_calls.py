@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The caller's side of the library's buffer conventions (padded text, raw text, pair lists,
 handle arrays), the texts it hands out read into Python values, and refusals turned into
 exceptions."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Finds and loads librtplan, declares the C signatures of its exports and holds the one lock
 that serialises every call into it."""
 

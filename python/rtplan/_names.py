@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Name look-up shared by the catalogue and the target: GUID or title ignoring case,
 optionally NAME@VERSION, the newest of several versions, and the error that lists the
 candidates."""

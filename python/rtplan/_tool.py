@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Runs the rtplan command-line tool and reads its --json documents. Running a plan into a
 local target folder goes through the tool alone, so there is one runner with one lock and
 one journal."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The process-wide catalogue of packages, software stacks and sections, and the Python
 objects for its packages, stacks and sections.
 

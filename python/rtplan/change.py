@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """A change the library carried out on a target's configuration: the action script it wrote,
 the output files the script sends, and running it into a local target folder through the
 rtplan tool (the one runner, with its lock and journal)."""

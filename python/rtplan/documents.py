@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The documents of the extension interface (plan, why, whyNot, whatBreaks, lastError) read
 into Python objects. Texts that were not valid UTF-8 come back as the exact bytes the
 library holds (the "<member>Bytes" members), decoded as the rest of the package decodes."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The exceptions of the package: one class per result code of the library under
 :class:`Error`, each carrying the code, the library's message, the problem pairs or blockers of
 the refusal and the library's detail of the failure when it gives one."""

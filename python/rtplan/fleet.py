@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The fleet check: one request planned for many targets (local target folders or
 configuration files) in parallel processes, one row per target.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The plan of a request: verdict, result code, the change as a diff with reasons, and for a
 refusal the explanation and the fixes the planner checked, read from the plan document of
 the library's extension interface."""

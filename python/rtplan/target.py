@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """One target's software: a configuration of the library made new, loaded from a
 configuration file or read from a local target folder, with its queries, checks, plans and
 changes. A target is a context manager; its configuration is released when it is closed or

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Shared fixtures of the Python package's tests: the freshly built library and tool (from
 RTPLAN_LIBRARY and RTPLAN_TOOL, default the build/ folder of the tree), the example
 catalogue in this process, and target folders made in a temporary folder."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The catalogue over the example catalogue: listings, look-up, package fields, stacks and
 sections."""
 

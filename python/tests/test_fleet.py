@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The fleet check over a small generated fleet of accepting and refusing targets, in this
 process and in worker processes, through the function and the command line; and the
 example script."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Installing the package as the README says: into a fresh virtual environment with pip and
 the system's setuptools, then the README's lines that plan an install on the examples, run
 by the environment's interpreter from the top folder."""

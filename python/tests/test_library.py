@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Finding the library, the error classes of the result codes and the one lock."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Targets: made new, loaded and opened from a folder; queries, checks, changes and their
 errors; plans against the tool's JSON; lifetime of the configuration and its handles."""
 

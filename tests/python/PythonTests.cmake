@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Python package's tests (python/tests) run with Debian's pytest under /usr/bin/python3,
 # against the library and the tool of this build. Without pytest the test reports that it was
 # skipped and why; scripts/install-deps.sh installs it.
