@@ -83,9 +83,13 @@ class Plan:
         """Why the request was refused, in words: the explanation's summary, problems and
         unmet needs, or the problem pairs and blockers of the validation."""
         if self.explanation is not None:
-            found = [self.explanation.summary] if self.explanation.summary else []
-            found += [p.text for p in self.explanation.problems if p.text not in found]
-            found += [t for t in self.explanation.unmet() if t not in found]
+            found: List[str] = []
+            # The summary usually ends with the words of the first problem or unmet need:
+            # a text already said within another is not repeated.
+            for text in [self.explanation.summary] + [
+                    p.text for p in self.explanation.problems] + self.explanation.unmet():
+                if text and not any(text in kept for kept in found):
+                    found.append(text)
             return found
         return [str(pair) for pair in self.pairs] + [
             "blocked by " + blocker.display for blocker in self.blockers]

@@ -48,7 +48,35 @@ def test_rows_per_target_in_this_process_and_in_workers(catalogue, fleet_folder,
     by_name = {Path(r.target).name: r for r in rows}
     assert by_name["arm7-11.4"].summary == "4 install"
     refused = by_name["ppc4-11.0"]
-    assert refused.code == -4 and refused.name == "MissingRequired" and refused.reasons
+    assert refused.code == -4 and refused.name == "MissingRequired"
+    assert "needs Nimbus 11.2 or later" in refused.reasons[0]
+    assert not any(a in b for a in refused.reasons for b in refused.reasons if a is not b)
+    assert refused.fixes == ["install Nimbus RTOS 12.1 first"] and not refused.diff
+    assert by_name["arm7-12.1"].diff[0].startswith("install ")
+
+
+REQUESTS = [
+    # (request, verdicts of arm7-11.4, ppc4-11.4, ppc4-11.0, arm7-11.0, arm7-12.1)
+    (fleet.Request(stack="Logging Station"),
+     ["accepted", "accepted", "refused", "refused", "accepted"]),
+    (fleet.Request(install=["Motion Controller"]),
+     ["refused", "refused", "refused", "refused", "accepted"]),
+    (fleet.Request(remove=["Diagnostics"]),
+     ["failed", "failed", "failed", "failed", "failed"]),
+]
+
+
+@pytest.mark.parametrize("request_,verdicts", REQUESTS, ids=[r.describe() for r, _ in REQUESTS])
+def test_other_requests_over_the_fleet(catalogue, fleet_folder, request_, verdicts) -> None:
+    rows = fleet.check([fleet_folder / name for name, *_ in FLEET], request_, catalogue,
+                       workers=2)
+    assert [row.verdict for row in rows] == verdicts
+    for row in rows:
+        if row.verdict == "failed":
+            # Nothing is installed on these targets: the name is not found.
+            assert row.name == "NameLookupError" and "Diagnostics" in row.reasons[0]
+        elif row.verdict == "refused":
+            assert row.reasons and row.fixes == ["install Nimbus RTOS 12.1 first"]
 
 
 def test_configuration_files_and_targets_that_cannot_be_planned(catalogue, tmp_path) -> None:
