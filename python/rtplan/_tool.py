@@ -10,7 +10,7 @@ import os
 import shutil
 import subprocess
 from pathlib import Path
-from typing import List, Optional, Sequence, Tuple
+from typing import Callable, List, Optional, Sequence
 
 from . import _library
 from .errors import ToolError
@@ -79,7 +79,7 @@ def apply(plan: "os.PathLike[str] | str", folder: Optional[Path] = None) -> dict
     plan_folder = plan_path if plan_path.is_dir() else plan_path.parent
     if not (plan_folder / "plan.json").exists():
         raise ToolError("%s is not a plan folder (no plan.json): plan the change with the "
-                        "tool or Change.apply" % plan_folder, exit_status=2)
+                        "tool, Plan.apply or Change.apply" % plan_folder, exit_status=2)
     return run(["apply", str(plan_folder)] + (["--target-root", str(folder)] if folder else []))
 
 
@@ -91,19 +91,18 @@ def catalogue_arguments(sources: Sequence[tuple]) -> List[str]:
     return arguments
 
 
-def apply_change(folder: Path, sources: Sequence[tuple], request: Sequence[str],
-                 components: Sequence[Tuple[str, str]]) -> dict:
-    """Carries out a change the package planned on a target folder: the tool plans request
+def plan_and_apply(folder: Path, sources: Sequence[tuple], request: Sequence[str],
+                   same: Callable[[dict], bool]) -> dict:
+    """Carries out a request the package planned on a target folder: the tool plans request
     afresh (under its lock, from the folder as it is now) into a plan folder and runs that
-    plan, once its result is the components the package's change gave."""
+    plan once same(the tool's report of it) says it is what the package planned; otherwise
+    the plan folder is discarded and ToolError raised (the folder changed since it was
+    read)."""
     planned = run(catalogue_arguments(sources) + ["--target-root", str(folder)] + list(request))
-    expected = sorted((name.casefold(), version) for name, version in components)
-    found = sorted((str(c.get("name", "")).casefold(), str(c.get("version", "")))
-                   for c in planned.get("components", []))
-    if found != expected:
+    if not same(planned):
         if planned.get("planFolder"):
             run(["discard", str(planned["planFolder"])], check=False)
-        raise ToolError("the target folder %s changed since it was read: its plan now gives "
-                        "other components; open it again" % folder, exit_status=1,
+        raise ToolError("the target folder %s changed since it was read: the request now "
+                        "plans another change there; open it again" % folder, exit_status=1,
                         document=planned)
     return apply(str(planned["planFolder"]), folder)

@@ -83,10 +83,15 @@ class Change:
         where = folder if folder is not None else self.target.folder
         if where is None:
             raise ValueError("the target was not opened from a folder: give the folder")
-        sources = self.target.catalogue.sources
+        expected = sorted((name.casefold(), version) for name, version in self.components)
+
+        def same(planned: dict) -> bool:
+            return sorted((str(c.get("name", "")).casefold(), str(c.get("version", "")))
+                          for c in planned.get("components", [])) == expected
+
         try:
-            self.result = _tool.apply_change(Path(where), sources, self.request,
-                                             self.components)
+            self.result = _tool.plan_and_apply(Path(where), self.target.catalogue.sources,
+                                               self.request, same)
         finally:
             self.discard()
         return self.result

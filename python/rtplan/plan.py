@@ -5,10 +5,12 @@ the library's extension interface."""
 
 from __future__ import annotations
 
+import os
 from dataclasses import dataclass, field
+from pathlib import Path
 from typing import TYPE_CHECKING, Any, Dict, List, Optional, Sequence
 
-from . import _calls, _library
+from . import _calls, _library, _tool
 from .documents import (DiffEntry, Explanation, Files, Fix, StackChange, WhatBreaks,
                         Why, WhyNot, text_of)
 from .errors import Identity, Pair, code_name, error_for
@@ -56,6 +58,9 @@ class Plan:
     pairs: List[Pair] = field(default_factory=list)
     blockers: List[Identity] = field(default_factory=list)
     document: Dict[str, Any] = field(default_factory=dict)
+    # The target it was made for and the request in the tool's words (set by Target.plan).
+    target: Optional["Target"] = field(default=None, repr=False, compare=False)
+    request: List[str] = field(default_factory=list)
 
     @property
     def ok(self) -> bool:
@@ -100,6 +105,29 @@ class Plan:
             raise error_for(self.code, self.message, pairs=self.pairs, blockers=self.blockers,
                             detail=self.detail, operation="plan")
 
+    def apply(self, folder: "os.PathLike[str] | str | None" = None) -> Dict[str, Any]:
+        """Carries the plan out on a local target folder (default: the folder its target was
+        opened from) with the rtplan tool, the one runner, and returns the tool's JSON
+        report. The tool plans the same request afresh under its lock into a plan folder
+        and runs it with `rtplan apply PLAN --json` when it gives this plan's diff;
+        otherwise (the folder changed since it was read) nothing is run and
+        :class:`rtplan.ToolError` is raised, as it is when the run fails. A refused plan
+        raises its refusal's exception."""
+        self.raise_for_refusal()
+        where = folder if folder is not None else (self.target.folder if self.target else None)
+        if where is None or self.target is None:
+            raise ValueError("the plan's target was not opened from a folder: give the folder")
+        expected = [_diff_key(e.action, e.identity.name, e.version_from, e.version_to)
+                    for e in self.diff]
+
+        def same(planned: Dict[str, Any]) -> bool:
+            diff = (planned.get("plan") or {}).get("diff") or []
+            return [_diff_key(str(e.get("action")), str(e.get("name")), e.get("from") or "",
+                              e.get("to") or "") for e in diff] == expected
+
+        return _tool.plan_and_apply(Path(where), self.target.catalogue.sources, self.request,
+                                    same)
+
     @classmethod
     def read(cls, document: Dict[str, Any]) -> "Plan":
         """A plan from the library's plan document."""
@@ -116,6 +144,10 @@ class Plan:
                    stack=StackChange.read(document.get("stack")),
                    files=Files.read(document.get("files")), blockers=blockers,
                    document=document)
+
+
+def _diff_key(action: str, name: str, version_from: str, version_to: str) -> tuple:
+    return (action, name.casefold(), version_from, version_to)
 
 
 def explanation_call(export: str, configuration: int, item: int) -> Dict[str, Any]:

@@ -171,7 +171,7 @@ class Target:
         is new), and every INI file of the folder that a catalogue package or an installed
         component merges into. Arguments given here win over the facts file. Reading takes
         no lock, as with the tool's read-only commands; changes are carried out by the tool
-        (Change.apply), which locks the folder."""
+        (Plan.apply, Change.apply), which locks the folder."""
         path = Path(folder).absolute()
         if not path.is_dir():
             raise FileNotFoundError("not a target folder: %s (make one with: rtplan init-target)"
@@ -476,6 +476,8 @@ class Target:
         chosen_stack = self._stack(stack) if stack is not None else None
         chosen_addons = [self.package(p) for p in addons]
         plan = trial_plan(self, packages, components, chosen_stack, chosen_addons)
+        plan.target = self
+        plan.request = request_words(packages, components, chosen_stack, chosen_addons)
         if not plan.ok:
             plan.pairs = self._validate(packages, components, chosen_stack, chosen_addons).pairs
         return plan
@@ -549,7 +551,7 @@ class Target:
             if code == 0:
                 self._changed()
             _calls.raise_for(code, "install", _calls.parse_pairs(problems.lines()))
-        return self._finish(script.raw(), ["install"] + [_exact(p) for p in chosen])
+        return self._finish(script.raw(), request_words(chosen, [], None, []))
 
     def uninstall(self, *components: ComponentArgument, out: Optional[str] = None) -> Change:
         """Removes installed components and writes the target output."""
@@ -563,7 +565,7 @@ class Target:
             if code < 0:
                 raise _calls.refusal(code, "uninstall", blockers=self._handles_in(blockers))
             self._changed()
-        return self._finish(script.raw(), ["uninstall"] + [_exact(c) for c in chosen])
+        return self._finish(script.raw(), request_words([], chosen, None, []))
 
     def change(self, remove: Sequence[ComponentArgument] = (),
                install: Sequence[PackageArgument] = (), out: Optional[str] = None) -> Change:
@@ -582,9 +584,8 @@ class Target:
                 raise _calls.refusal(code, "change", _calls.parse_pairs(problems.lines()),
                                      self._handles_in(blockers))
             self._changed()
-        request = ["change"] + [w for c in components for w in ("--remove", _exact(c))] + [
-            w for p in packages for w in ("--add", _exact(p))]
-        return self._finish(script.raw(), request)
+        return self._finish(script.raw(), request_words(packages, components, None, [],
+                                                         change=True))
 
     def uninstall_all(self, out: Optional[str] = None) -> Change:
         """Removes every installed component and writes the target output."""
@@ -609,8 +610,7 @@ class Target:
             if code == 0:
                 self._changed()
             _calls.raise_for(code, "stack apply", _calls.parse_pairs(problems.lines()))
-        request = ["stack", "apply", chosen.name] + [w for p in packages for w in ("--addon", _exact(p))]
-        return self._finish(script.raw(), request)
+        return self._finish(script.raw(), request_words([], [], chosen, packages))
 
     def duplicate(self, track: bool = True) -> "Target":
         """A second configuration that holds what this one holds now, with the same INI
@@ -627,6 +627,21 @@ class Target:
 def _exact(item: ComponentBase) -> str:
     """The tool's name of exactly this package or component: its GUID@VERSION."""
     return item.name + "@" + item.version if item.version else item.name
+
+
+def request_words(install: Sequence[ComponentBase], remove: Sequence[ComponentBase],
+                  stack: Optional[Stack], addons: Sequence[ComponentBase],
+                  change: bool = False) -> List[str]:
+    """The tool's command for a request, naming exactly the packages and components chosen:
+    install, uninstall, change (both lists, or change=True) or stack apply."""
+    if stack is not None:
+        return ["stack", "apply", stack.name] + [w for p in addons for w in ("--addon", _exact(p))]
+    if change or (install and remove):
+        return ["change"] + [w for c in remove for w in ("--remove", _exact(c))] + [
+            w for p in install for w in ("--add", _exact(p))]
+    if remove:
+        return ["uninstall"] + [_exact(c) for c in remove]
+    return ["install"] + [_exact(p) for p in install]
 
 
 def _flatten(items: Sequence) -> List:

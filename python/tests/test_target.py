@@ -361,3 +361,46 @@ def test_a_change_of_a_folder_that_changed_since_is_not_run(catalogue, example_t
     assert list((tmp_path / "plans").iterdir()) == []
     with rtplan.Target.open(example_target) as target:
         assert installed(target) == []
+
+
+APPLIED = [
+    {"install": ["Data Logger"]},
+    {"remove": ["Diagnostics"]},
+    {"remove": ["Diagnostics"], "install": ["Data Logger"]},
+    {"stack": "Logging Station", "addons": ["Web Dashboard"]},
+]
+
+
+@pytest.mark.parametrize("request_", APPLIED, ids=[" ".join(r) for r in APPLIED])
+def test_a_plan_is_carried_out_by_the_tool(catalogue, example_target, request_) -> None:
+    with rtplan.Target.open(example_target) as target:
+        plan = target.plan(**request_)
+        expected = {c.name: c.version for c in target.components}
+    for entry in plan.diff:
+        if entry.version_to:
+            expected[entry.identity.name] = entry.version_to
+        else:
+            expected.pop(entry.identity.name)
+    report = plan.apply()
+    assert report["ok"] is True
+    with rtplan.Target.open(example_target) as target:
+        assert {c.name: c.version for c in target.components} == expected
+        assert (target.stack is not None) == ("stack" in request_)
+
+
+def test_a_plan_of_a_folder_that_changed_since_or_a_refused_one_is_not_run(
+        catalogue, example_target, tmp_path) -> None:
+    with rtplan.Target.open(example_target) as target:
+        plan = target.plan(install=["Data Logger"])
+        refused = target.plan(install=["Web Dashboard"])
+    rtplan.apply(tool_plan(example_target, tmp_path / "plans", "uninstall", "Diagnostics"))
+    before = {p: p.read_bytes() for p in example_target.rglob("*") if p.is_file()}
+    with pytest.raises(rtplan.ToolError) as changed:
+        plan.apply()
+    assert "changed since it was read" in str(changed.value)
+    with pytest.raises(rtplan.MissingRequiredError):
+        refused.apply()
+    assert {p: p.read_bytes() for p in example_target.rglob("*") if p.is_file()} == before
+    with rtplan.Target.new("ARM7", "Nimbus", "11.4") as target:
+        with pytest.raises(ValueError):
+            target.plan(install=["Diagnostics"]).apply()
