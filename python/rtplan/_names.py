@@ -5,7 +5,7 @@ candidates."""
 
 from __future__ import annotations
 
-from typing import List, Sequence, Tuple, TypeVar
+from typing import Callable, List, Sequence, Tuple, TypeVar
 
 from .errors import Identity
 
@@ -56,7 +56,7 @@ def describe(identity: Identity) -> str:
     return identity.display + " (" + identity.name + ")"
 
 
-def pick(argument: str, items: Sequence[T], identity_of, what: str,
+def pick(argument: str, items: Sequence[T], identity_of: Callable[[T], Identity], what: str,
          preferred: Sequence[T] = ()) -> T:
     """The item argument names among items: those in preferred first (the ones that fit the
     target), then the newest version; raises NameLookupError when none or several remain."""

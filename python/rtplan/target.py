@@ -13,7 +13,7 @@ import tempfile
 from contextlib import contextmanager
 from dataclasses import dataclass, field
 from pathlib import Path
-from typing import Dict, Iterator, List, Optional, Sequence, Union
+from typing import Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 from . import _calls, _library
 from ._calls import encode
@@ -404,7 +404,8 @@ class Target:
 
     # ---- checks ---------------------------------------------------------------------------
 
-    def _request(self, install: Sequence[PackageArgument], remove: Sequence[ComponentArgument]):
+    def _request(self, install: Sequence[PackageArgument],
+                 remove: Sequence[ComponentArgument]) -> Tuple[List[Package], List[Component]]:
         return [self.package(p) for p in install], [self.component(c) for c in remove]
 
     def check_install(self, packages: Sequence[PackageArgument]) -> Check:
@@ -515,6 +516,8 @@ class Target:
     # ---- changes --------------------------------------------------------------------------
 
     def _changed(self) -> None:
+        # After every call that may have changed the configuration: a failed output can
+        # leave it changed too, so components find their handles again on their next use.
         self._generation += 1
 
     def _finish(self, script: str, request: List[str]) -> Change:
@@ -548,8 +551,7 @@ class Target:
             code = _library.call("Install", self.handle,
                                  _calls.handle_array([p.handle for p in chosen]), len(chosen),
                                  script.address, script.size, problems.address, problems.size)
-            if code == 0:
-                self._changed()
+            self._changed()
             _calls.raise_for(code, "install", _calls.parse_pairs(problems.lines()))
         return self._finish(script.raw(), request_words(chosen, [], None, []))
 
@@ -562,9 +564,9 @@ class Target:
             code = _library.call("Uninstall", self.handle,
                                  _calls.handle_array([c.handle for c in chosen]), len(chosen),
                                  script.address, script.size, blockers, len(blockers))
+            self._changed()
             if code < 0:
                 raise _calls.refusal(code, "uninstall", blockers=self._handles_in(blockers))
-            self._changed()
         return self._finish(script.raw(), request_words([], chosen, None, []))
 
     def change(self, remove: Sequence[ComponentArgument] = (),
@@ -580,10 +582,10 @@ class Target:
                                  _calls.handle_array([p.handle for p in packages]), len(packages),
                                  blockers, len(blockers), problems.address, problems.size,
                                  script.address, script.size)
+            self._changed()
             if code < 0:
                 raise _calls.refusal(code, "change", _calls.parse_pairs(problems.lines()),
                                      self._handles_in(blockers))
-            self._changed()
         return self._finish(script.raw(), request_words(packages, components, None, [],
                                                          change=True))
 
@@ -592,8 +594,8 @@ class Target:
         script = _calls.TextBuffer(_calls.SCRIPT_BUFFER_SIZE, b"\0")
         with output_folder(out):
             code = _library.call("UninstallAll", self.handle, script.address, script.size)
-            _calls.raise_for(code, "uninstall all")
             self._changed()
+            _calls.raise_for(code, "uninstall all")
         return self._finish(script.raw(), ["uninstall-all"])
 
     def apply_stack(self, stack: StackArgument, addons: Sequence[PackageArgument] = (),
@@ -607,8 +609,7 @@ class Target:
             code = _library.call("ApplySoftwareStackWithAddons", self.handle, chosen.handle,
                                  _calls.handle_array([p.handle for p in packages]), len(packages),
                                  problems.address, problems.size, script.address, script.size)
-            if code == 0:
-                self._changed()
+            self._changed()
             _calls.raise_for(code, "stack apply", _calls.parse_pairs(problems.lines()))
         return self._finish(script.raw(), request_words([], [], chosen, packages))
 

@@ -12,7 +12,7 @@ from pathlib import Path
 import pytest
 
 import rtplan
-from conftest import EXAMPLES, run_tool, write_facts
+from conftest import EXAMPLES, run_python, run_tool, write_facts
 from rtplan import _library
 
 CATALOG_OPTION = ["--catalog", str(EXAMPLES / "catalog")]
@@ -404,3 +404,26 @@ def test_a_plan_of_a_folder_that_changed_since_or_a_refused_one_is_not_run(
     with rtplan.Target.new("ARM7", "Nimbus", "11.4") as target:
         with pytest.raises(ValueError):
             target.plan(install=["Diagnostics"]).apply()
+
+
+def test_an_output_that_cannot_be_written_is_a_file_io_error_with_its_detail(tmp_path) -> None:
+    # A file size limit makes every output file the library writes fail (in a process of
+    # its own: the limit cannot be lifted again).
+    completed = run_python(
+        "import os, resource, signal, rtplan\n"
+        "rtplan.Catalogue(%r)\n"
+        "target = rtplan.Target.open(%r)\n"
+        "diagnostics = target.component('Diagnostics')\n"
+        "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+        "resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))\n"
+        "try:\n"
+        "    target.install('Data Logger', out=%r)\n"
+        "except rtplan.FileIoError as error:\n"
+        "    print(error.code, error.detail, sep='\\n')\n"
+        "print(os.listdir(%r), diagnostics.features, diagnostics.linked(requirements=True))\n"
+        % (str(EXAMPLES / "catalog"), str(EXAMPLES / "target"), str(tmp_path), str(tmp_path)))
+    code, detail, leftovers = completed.stdout.splitlines()
+    assert code == "-8"
+    assert detail.startswith("Install: cannot write the file " + str(tmp_path) + "/rtcfg")
+    assert detail.endswith("File too large")
+    assert leftovers.startswith("[] [] [<Component Core Runtime")
