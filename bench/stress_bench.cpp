@@ -17,9 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "rtplan.h"
 
 namespace {
+
+using rtplan::bench::Dependency;
+using rtplan::bench::Folder;
+using rtplan::bench::RecordedFile;
+using rtplan::bench::Softpkg;
 
 // ---- memory ----------------------------------------------------------------------------------
 
@@ -38,56 +44,10 @@ double ResidentMiB() {
            (1024.0 * 1024.0);
 }
 
-// ---- the case's folder -----------------------------------------------------------------------
-
-// A folder for the case's CDF files and (as $TMPDIR) its target output.
-class Folder {
-public:
-    Folder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rtplan-stress-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        setenv("TMPDIR", path_.c_str(), 1);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-    std::string Write(const std::string& name, const std::string& text) const {
-        const std::string file = path_ + "/" + name;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // ---- CDF text --------------------------------------------------------------------------------
-
-std::string Dependency(const std::string& name, const char* version = "1.0") {
-    return "<DEPENDENCY><SOFTPKG NAME=\"" + name + "\" VERSION=\"" + version + "\"/></DEPENDENCY>";
-}
-
-std::string Softpkg(const std::string& name, const char* type, const std::string& implementation,
-                    const std::string& title = std::string()) {
-    return "<SOFTPKG NAME=\"" + name + "\" VERSION=\"1.0\" TYPE=\"" + type + "\">" +
-           (title.empty() ? std::string() : "<TITLE>" + title + "</TITLE>") + "<IMPLEMENTATION>" +
-           implementation + "</IMPLEMENTATION></SOFTPKG>\n";
-}
 
 std::string Codebase(const std::string& file, const std::string& target) {
     return "<CODEBASE FILENAME=\"" + file + "\" TARGET=\"" + target + "\" VERSION=\"1.0\"/>";
-}
-
-// A file as a configuration file records it: its target path as FILENAME.
-std::string RecordedFile(const std::string& target) {
-    return "<CODEBASE FILENAME=\"" + target + "\" VERSION=\"1.0\"/>";
 }
 
 // Every package of the catalogue, in catalogue order.

@@ -10,6 +10,8 @@
 #include "formats/cdf_reader.h"
 #include "formats/ini_entry.h"
 #include "fuzz_support.h"
+#include "oracle/oracle_cdf_reader.h"
+#include "oracle/read_result_text.h"
 #include "interface/buffer_conventions.h"
 #include "model/component.h"
 #include "model/package.h"
@@ -67,7 +69,19 @@ void ReadInternally(const std::string& path) {
     using rtplan::model::ResultCode;
     rtplan::formats::CdfContent content;
     const ResultCode result = rtplan::formats::ReadCdfFile(path, content);
-    const std::vector<rtplan::model::Package>& packages = content.packages;
+    const auto& packages = content.packages;
+    // The reader gives exactly what the straightforward reference reader gives, and the
+    // same again with a findings sink.
+    rtplan::formats::CdfContent reference;
+    const ResultCode referenceResult = rtplan::oracle::ReadCdfFile(path, reference);
+    const std::string expected = rtplan::oracle::ReadResultText(referenceResult, reference);
+    Check(rtplan::oracle::ReadResultText(result, content) == expected,
+          "the reader agrees with the reference reader");
+    rtplan::formats::CdfContent linted;
+    rtplan::formats::ReadFindings findings;
+    const ResultCode lintedResult = rtplan::formats::ReadCdfFile(path, linted, &findings);
+    Check(rtplan::oracle::ReadResultText(lintedResult, linted) == expected,
+          "a findings sink changes nothing the reader reads");
     Check(result == ResultCode::Success || result == ResultCode::FileIoError ||
               result == ResultCode::UnsupportedFormatVersion,
           "the reader returns a known code");

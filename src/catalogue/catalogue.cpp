@@ -37,6 +37,12 @@ bool EntryBefore(const platform::FolderEntry& a, const platform::FolderEntry& b)
     return a.name < b.name;
 }
 
+// The folder part of a path: up to its last separator, or "." when it has none.
+std::string FolderPartOf(const std::string& path) {
+    std::string::size_type slash = path.find_last_of(platform::kPathSeparators);
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 Catalogue::Catalogue() { stacks.emplace_back(model::EmptyStackGuid); }
@@ -51,18 +57,30 @@ std::size_t Catalogue::FindPackages(const std::string& folder) {
     const std::size_t before = PackageCount();
     std::vector<std::string> names;
     ScanFolder(folder, kCdfPattern, names);
+    // The files of one folder come one after the other: its absolute path is resolved once.
+    std::string lastPart;
+    std::optional<std::string> lastResolved;
     for (const std::string& name : names) {
+        if (!EndsInCdf(name)) continue;
+        const std::string part = FolderPartOf(name);
+        if (!lastResolved || part != lastPart) {
+            lastPart = part;
+            lastResolved = platform::Host().RealPath(part);
+        }
         // A bad file does not stop the scan; its result is of no interest here.
-        if (EndsInCdf(name)) LoadFile(name);
+        LoadFileFrom(name, lastResolved ? *lastResolved : name);
     }
     return PackageCount() - before;
 }
 
 model::ResultCode Catalogue::LoadFile(const std::string& path) {
+    return LoadFileFrom(path, FolderOf(path));
+}
+
+model::ResultCode Catalogue::LoadFileFrom(const std::string& path, const std::string& folder) {
     // The folder goes into every package and from there into the send lines of
     // action scripts, so a folder that would break those lines is refused before
     // the file is even read.
-    std::string folder = FolderOf(path);
     if (platform::HoldsLineBreakOrTab(folder)) return model::ResultCode::FileIoError;
 
     formats::CdfContent read;
@@ -73,9 +91,11 @@ model::ResultCode Catalogue::LoadFile(const std::string& path) {
         platform::Host().RemoveFile(path);
     }
     if (read.NothingToTake()) return result;
-    std::vector<model::Package>& readPackages = read.packages;
-    std::vector<model::SoftwareStack>& readStacks = read.stacks;
-    std::vector<model::Section>& readSections = read.sections;
+    auto& readPackages = read.packages;
+    auto& readStacks = read.stacks;
+    auto& readSections = read.sections;
+    // The file's objects are registered as handles in one go, with room made first.
+    model::ReserveHandles(readPackages.size() + readStacks.size() + readSections.size());
 
     // A file is taken entirely or not at all, even when memory runs out halfway.
     const std::size_t packageCount = packages.size();
@@ -122,10 +142,7 @@ Catalogue& TheCatalogue() {
 }
 
 std::string FolderOf(const std::string& path) {
-    std::string::size_type slash = path.find_last_of(platform::kPathSeparators);
-    std::string folderPart =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    std::optional<std::string> resolved = platform::Host().RealPath(folderPart);
+    std::optional<std::string> resolved = platform::Host().RealPath(FolderPartOf(path));
     return resolved ? *resolved : path;
 }
 

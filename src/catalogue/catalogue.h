@@ -72,6 +72,9 @@ public:
     std::deque<model::Section> sections;
 
 private:
+    // LoadFile with the file's absolute folder already resolved (FolderOf(path)).
+    model::ResultCode LoadFileFrom(const std::string& path, const std::string& folder);
+
     // A lookup aid, not part of what the catalogue holds.
     mutable PackageNameIndex nameIndex_;
 };

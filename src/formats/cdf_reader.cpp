@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// Reads a CDF file: the version check, then one pass each over the STACK,
-// SOFTPKG and SECTION elements, building model objects from what it finds.
+// Reads a CDF file: the version check, then one pass each over the STACK, SOFTPKG and
+// SECTION elements, every search answered from the tag index of the loaded text.
 #include "formats/cdf_reader.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,10 @@
 #include "formats/ini_data.h"
 #include "formats/ini_entry.h"
 #include "formats/markup.h"
+#include "formats/markup_index.h"
 #include "model/constants.h"
 #include "model/dependency.h"
+#include "model/handle_registry.h"
 #include "model/path_rules.h"
 #include "model/result_code.h"
 #include "platform/host_paths.h"
@@ -46,12 +49,14 @@ enum class LastElement {
 // search starting after the previous element. visit returns false to stop.
 // Returns false when visit stopped the walk.
 template <typename Visit>
-bool ForEachElement(string_view text, string_view name, LastElement last, Visit&& visit) {
+bool ForEachElement(const MarkupIndex& index, string_view text, string_view name, LastElement last,
+                    Visit&& visit) {
     string_view position = text;
     for (;;) {
         string_view attributes;
         string_view content;
-        std::optional<string_view> next = FindNamedElement(position, name, attributes, content);
+        std::optional<string_view> next =
+            index.FindNamedElement(position, name, attributes, content);
         if (!next) {
             bool take = false;
             switch (last) {
@@ -100,26 +105,26 @@ std::string Flattened(string_view text) {
 }
 
 // The content of the first element `name` in text (empty when there is none).
-string_view FirstContent(string_view text, string_view name) {
+string_view FirstContent(const MarkupIndex& index, string_view text, string_view name) {
     string_view attributes;
     string_view content;
-    FindNamedElement(text, name, attributes, content);
+    index.FindNamedElement(text, name, attributes, content);
     return content;
 }
 
 // The attribute text of the first element `name` in text (empty when there is none).
-string_view FirstAttributes(string_view text, string_view name) {
+string_view FirstAttributes(const MarkupIndex& index, string_view text, string_view name) {
     string_view attributes;
     string_view content;
-    FindNamedElement(text, name, attributes, content);
+    index.FindNamedElement(text, name, attributes, content);
     return attributes;
 }
 
 // One OS element: name = VALUE, version = VALUE of its first OSVERSION.
-Identity ReadOsEntry(string_view attributes, string_view content) {
+Identity ReadOsEntry(const MarkupIndex& index, string_view attributes, string_view content) {
     Identity entry;
     entry.name = AttributeOrEmpty(attributes, "VALUE");
-    string_view versionAttributes = FirstAttributes(content, "OSVERSION");
+    string_view versionAttributes = FirstAttributes(index, content, "OSVERSION");
     if (!versionAttributes.empty())
         entry.version = Version(AttributeOrEmpty(versionAttributes, "VALUE"));
     return entry;
@@ -136,19 +141,21 @@ std::string ReadUpperValue(string_view attributes) {
 // content. Empty DEVICECLASS and PROCESSOR values are dropped; each processor is
 // handed to addProcessor upper-cased, in document order.
 template <typename AddProcessor>
-void ReadTargetRequirements(string_view content, std::vector<Identity>& osEntries,
+void ReadTargetRequirements(const MarkupIndex& index, string_view content,
+                            std::vector<Identity>& osEntries,
                             std::vector<std::string>& deviceClasses, AddProcessor&& addProcessor) {
-    ForEachElement(content, "OS", LastElement::IfAttributes, [&](string_view a, string_view c) {
-        osEntries.push_back(ReadOsEntry(a, c));
-        return true;
-    });
-    ForEachElement(content, "DEVICECLASS", LastElement::IfAttributes,
+    ForEachElement(index, content, "OS", LastElement::IfAttributes,
+                   [&](string_view a, string_view c) {
+                       osEntries.push_back(ReadOsEntry(index, a, c));
+                       return true;
+                   });
+    ForEachElement(index, content, "DEVICECLASS", LastElement::IfAttributes,
                    [&](string_view a, string_view) {
                        std::string value = ReadUpperValue(a);
                        if (!value.empty()) deviceClasses.push_back(std::move(value));
                        return true;
                    });
-    ForEachElement(content, "PROCESSOR", LastElement::IfAttributes,
+    ForEachElement(index, content, "PROCESSOR", LastElement::IfAttributes,
                    [&](string_view a, string_view) {
                        std::string value = ReadUpperValue(a);
                        if (!value.empty()) addProcessor(std::move(value));
@@ -164,15 +171,15 @@ struct NestedPackage {
     std::string title;
 };
 
-NestedPackage ReadNestedPackage(string_view text) {
+NestedPackage ReadNestedPackage(const MarkupIndex& index, string_view text) {
     string_view attributes;
     string_view content;
-    FindNamedElement(text, "SOFTPKG", attributes, content);
+    index.FindNamedElement(text, "SOFTPKG", attributes, content);
     NestedPackage nested;
     nested.name = AttributeOrEmpty(attributes, "NAME");
     ApplyBraceRule(nested.name);
     nested.version = AttributeOrEmpty(attributes, "VERSION");
-    nested.title = std::string(FirstContent(content, "TITLE"));
+    nested.title = std::string(FirstContent(index, content, "TITLE"));
     return nested;
 }
 
@@ -183,10 +190,11 @@ model::FeatureSelect ReadSelect(string_view attributes) {
 
 // The FEATURE elements of an IMPLEMENTATION or SECTION content. An empty FEATURE
 // carries its reference in its own attributes; otherwise a nested SOFTPKG does.
-std::vector<model::Feature> ReadFeatures(string_view text) {
+std::vector<model::Feature> ReadFeatures(const MarkupIndex& index, string_view text) {
     std::vector<model::Feature> features;
     ForEachElement(
-        text, "FEATURE", LastElement::Never, [&](string_view attributes, string_view content) {
+        index, text, "FEATURE", LastElement::Never,
+        [&](string_view attributes, string_view content) {
             model::Feature feature;
             feature.select = ReadSelect(attributes);
             std::string name;
@@ -197,7 +205,7 @@ std::vector<model::Feature> ReadFeatures(string_view text) {
                 version = AttributeOrEmpty(attributes, "VERSION");
                 title = AttributeOrEmpty(attributes, "TITLE");
             } else {
-                NestedPackage nested = ReadNestedPackage(content);
+                NestedPackage nested = ReadNestedPackage(index, content);
                 name = std::move(nested.name);
                 version = std::move(nested.version);
                 title = std::move(nested.title);
@@ -214,53 +222,56 @@ std::vector<model::Feature> ReadFeatures(string_view text) {
 
 // ---- stack pass -------------------------------------------------------------------------
 
-void ReadStackContent(model::SoftwareStack& stack, string_view content) {
-    string_view title = FirstContent(content, "TITLE");
+void ReadStackContent(const MarkupIndex& index, model::SoftwareStack& stack, string_view content) {
+    string_view title = FirstContent(index, content, "TITLE");
     if (!title.empty()) stack.title = Flattened(title);
-    string_view abstract = FirstContent(content, "ABSTRACT");
+    string_view abstract = FirstContent(index, content, "ABSTRACT");
     if (!abstract.empty()) stack.abstract = Flattened(abstract);
 
     ReadTargetRequirements(
-        content, stack.osEntries, stack.deviceClasses,
+        index, content, stack.osEntries, stack.deviceClasses,
         [&](std::string processor) { stack.processors.push_back(std::move(processor)); });
-    ForEachElement(content, "STACKITEM", LastElement::IfContent, [&](string_view a, string_view) {
-        model::StackItem item;
-        item.identity.name = AttributeOrEmpty(a, "NAME");
-        ApplyBraceRule(item.identity.name);
-        item.identity.version = Version(AttributeOrEmpty(a, "VERSION"));
-        if (std::optional<std::string> itemTitle = Attribute(a, "TITLE")) {
-            item.identity.title = Flattened(*itemTitle);
-        }
-        item.oldestCompatible = Version(Attribute(a, "OLDESTCOMPATIBLEVERSION").value_or("0"));
-        item.kind = ValueOfWord(kStackItemKindWords, AttributeOrEmpty(a, "TYPE"))
-                        .value_or(model::StackItemKind::Required);
-        stack.items.push_back(std::move(item));
-        return true;
-    });
-}
-
-void ReadStacks(string_view text, std::vector<model::SoftwareStack>& stacks) {
     ForEachElement(
-        text, "STACK", LastElement::IfAttributesOrContent, [&](string_view a, string_view c) {
-            stacks.emplace_back(model::NullGuid);
-            model::SoftwareStack& stack = stacks.back();
-            if (std::optional<std::string> name = Attribute(a, "NAME")) {
-                ApplyBraceRule(*name);
-                stack.name = std::move(*name);
+        index, content, "STACKITEM", LastElement::IfContent, [&](string_view a, string_view) {
+            model::StackItem item;
+            item.identity.name = AttributeOrEmpty(a, "NAME");
+            ApplyBraceRule(item.identity.name);
+            item.identity.version = Version(AttributeOrEmpty(a, "VERSION"));
+            if (std::optional<std::string> itemTitle = Attribute(a, "TITLE")) {
+                item.identity.title = Flattened(*itemTitle);
             }
-            if (std::optional<std::string> type = Attribute(a, "TYPE")) {
-                std::optional<model::StackType> known = ValueOfWord(kStackTypeWords, *type);
-                // An unknown type keeps only the name; the pass goes on.
-                if (!known) return true;
-                stack.type = *known;
-            }
-            if (std::optional<std::string> group = Attribute(a, "GROUP")) {
-                ApplyBraceRule(*group);
-                stack.group = std::move(*group);
-            }
-            ReadStackContent(stack, c);
+            item.oldestCompatible = Version(Attribute(a, "OLDESTCOMPATIBLEVERSION").value_or("0"));
+            item.kind = ValueOfWord(kStackItemKindWords, AttributeOrEmpty(a, "TYPE"))
+                            .value_or(model::StackItemKind::Required);
+            stack.items.push_back(std::move(item));
             return true;
         });
+}
+
+void ReadStacks(const MarkupIndex& index, string_view text,
+                std::deque<model::SoftwareStack>& stacks) {
+    ForEachElement(index, text, "STACK", LastElement::IfAttributesOrContent,
+                   [&](string_view a, string_view c) {
+                       stacks.emplace_back(model::NullGuid);
+                       model::SoftwareStack& stack = stacks.back();
+                       if (std::optional<std::string> name = Attribute(a, "NAME")) {
+                           ApplyBraceRule(*name);
+                           stack.name = std::move(*name);
+                       }
+                       if (std::optional<std::string> type = Attribute(a, "TYPE")) {
+                           std::optional<model::StackType> known =
+                               ValueOfWord(kStackTypeWords, *type);
+                           // An unknown type keeps only the name; the pass goes on.
+                           if (!known) return true;
+                           stack.type = *known;
+                       }
+                       if (std::optional<std::string> group = Attribute(a, "GROUP")) {
+                           ApplyBraceRule(*group);
+                           stack.group = std::move(*group);
+                       }
+                       ReadStackContent(index, stack, c);
+                       return true;
+                   });
 }
 
 // ---- package pass -----------------------------------------------------------------------
@@ -281,28 +292,30 @@ struct PackageHead {
 
 // Fills one package from its IMPLEMENTATION content. Sets `unsafe` when a host or
 // target file name holds a TAB, CR or LF.
-void ReadImplementation(model::Package& package, string_view content, bool& unsafe) {
-    ForEachElement(content, "CODEBASE", LastElement::IfAttributes, [&](string_view a, string_view) {
-        model::Codebase codebase;
-        std::string fileName = AttributeOrEmpty(a, "FILENAME");
-        std::optional<std::string> target = Attribute(a, "TARGET");
-        if (HoldsLineBreakOrTab(fileName) || (target && HoldsLineBreakOrTab(*target)))
-            unsafe = true;
-        // The target is a path on the remote target and stays as written; the
-        // file name is a host path.
-        codebase.target = target ? std::move(*target) : fileName;
-        codebase.fileName = model::ToHostPath(fileName);
-        codebase.version = Version(AttributeOrEmpty(a, "VERSION"));
-        codebase.kind = ValueOfWord(kCodebaseKindWords, AttributeOrEmpty(a, "TYPE"))
-                            .value_or(model::CodebaseKind::Normal);
-        package.codebases.push_back(std::move(codebase));
-        return true;
-    });
+void ReadImplementation(const MarkupIndex& index, model::Package& package, string_view content,
+                        bool& unsafe) {
+    ForEachElement(
+        index, content, "CODEBASE", LastElement::IfAttributes, [&](string_view a, string_view) {
+            model::Codebase codebase;
+            std::string fileName = AttributeOrEmpty(a, "FILENAME");
+            std::optional<std::string> target = Attribute(a, "TARGET");
+            if (HoldsLineBreakOrTab(fileName) || (target && HoldsLineBreakOrTab(*target)))
+                unsafe = true;
+            // The target is a path on the remote target and stays as written; the
+            // file name is a host path.
+            codebase.target = target ? std::move(*target) : fileName;
+            codebase.fileName = model::ToHostPath(fileName);
+            codebase.version = Version(AttributeOrEmpty(a, "VERSION"));
+            codebase.kind = ValueOfWord(kCodebaseKindWords, AttributeOrEmpty(a, "TYPE"))
+                                .value_or(model::CodebaseKind::Normal);
+            package.codebases.push_back(std::move(codebase));
+            return true;
+        });
 
     ForEachElement(
-        content, "DEPENDENCY", LastElement::IfContent, [&](string_view a, string_view c) {
+        index, content, "DEPENDENCY", LastElement::IfContent, [&](string_view a, string_view c) {
             std::string type = AttributeOrEmpty(a, "TYPE");
-            NestedPackage nested = ReadNestedPackage(c);
+            NestedPackage nested = ReadNestedPackage(index, c);
             Identity identity{std::move(nested.name), Version(nested.version),
                               Flattened(nested.title)};
             if (type == "EXACT") {
@@ -319,37 +332,40 @@ void ReadImplementation(model::Package& package, string_view content, bool& unsa
         });
 
     // A package keeps its processors as one comma-joined text.
-    ReadTargetRequirements(content, package.osEntries, package.deviceClasses,
+    ReadTargetRequirements(index, content, package.osEntries, package.deviceClasses,
                            [&](const std::string& processor) {
                                if (!package.processors.empty()) package.processors += ',';
                                package.processors += processor;
                            });
 
-    package.features = ReadFeatures(content);
+    package.features = ReadFeatures(index, content);
 
-    ForEachElement(content, "MERGEINI", LastElement::Never, [&](string_view a, string_view c) {
-        std::string target(kDefaultIniTarget);
-        if (!a.empty()) {
-            std::string fileName = AttributeOrEmpty(a, "FILENAME");
-            std::string givenTarget = AttributeOrEmpty(a, "TARGET");
-            if (!givenTarget.empty()) target = std::move(givenTarget);
-            if (HoldsLineBreakOrTab(fileName) || HoldsLineBreakOrTab(target)) unsafe = true;
-            if (!fileName.empty()) {
-                package.mergeIniFiles.push_back(
-                    model::MergeIniFile{model::ToHostPath(fileName), target});
-            }
-        }
-        if (!c.empty()) {
-            IniData data;
-            ParseIni(data, StripCdata(c));
-            RecordIni(package.mergedIni, target, data);
-        }
-        return true;
-    });
+    ForEachElement(index, content, "MERGEINI", LastElement::Never,
+                   [&](string_view a, string_view c) {
+                       std::string target(kDefaultIniTarget);
+                       if (!a.empty()) {
+                           std::string fileName = AttributeOrEmpty(a, "FILENAME");
+                           std::string givenTarget = AttributeOrEmpty(a, "TARGET");
+                           if (!givenTarget.empty()) target = std::move(givenTarget);
+                           if (HoldsLineBreakOrTab(fileName) || HoldsLineBreakOrTab(target))
+                               unsafe = true;
+                           if (!fileName.empty()) {
+                               package.mergeIniFiles.push_back(
+                                   model::MergeIniFile{model::ToHostPath(fileName), target});
+                           }
+                       }
+                       if (!c.empty()) {
+                           IniData data;
+                           ParseIni(data, StripCdata(c));
+                           RecordIni(package.mergedIni, target, data);
+                       }
+                       return true;
+                   });
 }
 
 // Reads the SOFTPKG attributes. False when the element is passed over.
-bool ReadPackageHead(string_view attributes, string_view content, PackageHead& head) {
+bool ReadPackageHead(const MarkupIndex& index, string_view attributes, string_view content,
+                     PackageHead& head) {
     std::optional<std::string> name = Attribute(attributes, "NAME");
     std::optional<std::string> version = Attribute(attributes, "VERSION");
     if (!name || !version) return false;
@@ -375,8 +391,8 @@ bool ReadPackageHead(string_view attributes, string_view content, PackageHead& h
             return false;
         }
     }
-    head.title = Flattened(FirstContent(content, "TITLE"));
-    head.abstract = Flattened(FirstContent(content, "ABSTRACT"));
+    head.title = Flattened(FirstContent(index, content, "TITLE"));
+    head.abstract = Flattened(FirstContent(index, content, "ABSTRACT"));
     return true;
 }
 
@@ -398,88 +414,137 @@ bool StackImageMissing(const std::string& rts, const std::string& cdfPath) {
 }
 
 // One package from one IMPLEMENTATION of a SOFTPKG described by head.
-model::Package MakePackage(const PackageHead& head, string_view implementation, bool& unsafe) {
+model::Package MakePackage(const MarkupIndex& index, const PackageHead& head,
+                           string_view implementation, bool& unsafe) {
     model::Package package(head.name, head.version, head.visibility, head.rts, head.hideVersion);
     package.compatibility = Version(head.compatibility);
     package.oldestCompatibleVersion = head.oldestCompatibleVersion;
     if (!head.title.empty()) package.identity.title = head.title;
     if (!head.abstract.empty()) package.abstract = head.abstract;
-    ReadImplementation(package, implementation, unsafe);
+    ReadImplementation(index, package, implementation, unsafe);
     return package;
 }
 
 // Appends the packages of one SOFTPKG element (one per IMPLEMENTATION). False
 // when it names a stack image that is gone, which ends the read.
-bool ReadSoftpkg(string_view attributes, string_view content, const std::string& path,
-                 StackImages images, std::vector<model::Package>& packages) {
+bool ReadSoftpkg(const MarkupIndex& index, string_view attributes, string_view content,
+                 const std::string& path, StackImages images,
+                 std::deque<model::Package>& packages) {
     if (!Attribute(attributes, "NAME") || !Attribute(attributes, "VERSION")) return true;
     PackageHead head;
     head.rts = AttributeOrEmpty(attributes, "RTS");
     if (images == StackImages::Checked && StackImageMissing(head.rts, path)) return false;
-    if (!ReadPackageHead(attributes, content, head)) return true;
+    if (!ReadPackageHead(index, attributes, content, head)) return true;
 
-    std::vector<model::Package> made;
+    const std::size_t before = packages.size();
     bool unsafe = false;
-    ForEachElement(content, "IMPLEMENTATION", LastElement::IfContent,
+    ForEachElement(index, content, "IMPLEMENTATION", LastElement::IfContent,
                    [&](string_view, string_view implementation) {
-                       made.push_back(MakePackage(head, implementation, unsafe));
+                       packages.push_back(MakePackage(index, head, implementation, unsafe));
                        return true;
                    });
     // A file name that could smuggle lines into an action script passes the
     // whole SOFTPKG over.
-    if (unsafe) return true;
-    for (model::Package& package : made) packages.push_back(std::move(package));
+    if (unsafe) {
+        while (packages.size() > before) packages.pop_back();
+    }
     return true;
 }
 
 // Returns false when a missing stack image ended the read.
-bool ReadPackages(string_view text, const std::string& path, StackImages images,
-                  std::vector<model::Package>& packages) {
-    return ForEachElement(text, "SOFTPKG", LastElement::IfAttributesOrContent,
+bool ReadPackages(const MarkupIndex& index, string_view text, const std::string& path,
+                  StackImages images, std::deque<model::Package>& packages) {
+    return ForEachElement(index, text, "SOFTPKG", LastElement::IfAttributesOrContent,
                           [&](string_view attributes, string_view content) {
-                              return ReadSoftpkg(attributes, content, path, images, packages);
+                              return ReadSoftpkg(index, attributes, content, path, images,
+                                                 packages);
                           });
 }
 
 // ---- section pass -----------------------------------------------------------------------
 
-void ReadSections(string_view text, std::vector<model::Section>& sections) {
-    ForEachElement(
-        text, "SECTION", LastElement::IfAttributesOrContent, [&](string_view a, string_view c) {
-            std::optional<std::string> name = Attribute(a, "NAME");
-            std::optional<std::string> version = Attribute(a, "VERSION");
-            if (!name || !version) return true;
-            sections.emplace_back();
-            model::Section& section = sections.back();
-            section.identity =
-                Identity{std::move(*name), Version(*version), AttributeOrEmpty(a, "TITLE")};
-            section.features = ReadFeatures(c);
-            string_view abstract = FirstContent(c, "ABSTRACT");
-            if (!abstract.empty()) section.abstract = Flattened(abstract);
-            return true;
-        });
+void ReadSections(const MarkupIndex& index, string_view text,
+                  std::deque<model::Section>& sections) {
+    ForEachElement(index, text, "SECTION", LastElement::IfAttributesOrContent,
+                   [&](string_view a, string_view c) {
+                       std::optional<std::string> name = Attribute(a, "NAME");
+                       std::optional<std::string> version = Attribute(a, "VERSION");
+                       if (!name || !version) return true;
+                       sections.emplace_back();
+                       model::Section& section = sections.back();
+                       section.identity = Identity{std::move(*name), Version(*version),
+                                                   AttributeOrEmpty(a, "TITLE")};
+                       section.features = ReadFeatures(index, c);
+                       string_view abstract = FirstContent(index, c, "ABSTRACT");
+                       if (!abstract.empty()) section.abstract = Flattened(abstract);
+                       return true;
+                   });
+}
+
+// Why the file at path could not be loaded, as a finding.
+ReadFinding LoadFailure(const std::string& path) {
+    platform::HostServices& host = platform::Host();
+    std::string why = "cannot be read";
+    if (!host.PathExists(path)) {
+        why = "does not exist";
+    } else if (!host.FileExists(path)) {
+        why = "is not a regular file";
+    } else if (std::optional<std::uint64_t> size = host.FileSize(path);
+               size && *size > platform::kMaxTextFileSize) {
+        why = "holds " + std::to_string(*size) + " bytes, more than the limit of " +
+              std::to_string(platform::kMaxTextFileSize) + ": nothing is read";
+    } else {
+        why = "cannot be opened or read (or memory ran out)";
+    }
+    return ReadFinding{0, FindingSeverity::Error, "io", "the file " + why};
 }
 
 }  // namespace
 
-model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content, StackImages images) {
+model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content, ReadFindings* findings,
+                              StackImages images) {
+    // What is read here is copied or given an owner by the caller before it is handed out;
+    // the intermediate objects stay out of the handle registry.
+    model::UnregisteredHandles unregistered;
     std::optional<std::string> loaded = ReadTextFile(path);
-    if (!loaded) return model::ResultCode::FileIoError;
+    if (!loaded) {
+        if (findings != nullptr) findings->push_back(LoadFailure(path));
+        return model::ResultCode::FileIoError;
+    }
     const string_view text = *loaded;
+    // Every look-up below is answered from one pass over the text.
+    MarkupIndex index;
+    index.Build(text);
 
     // Only files of a format version below 4.0 are understood; a file without a
     // version line has the empty version and is read.
-    string_view versionLine = FirstAttributes(text, "?CDF");
+    string_view versionLine = FirstAttributes(index, text, "?CDF");
     if (!model::Lower(Version(AttributeOrEmpty(versionLine, "VERSION")), Version("4.0"))) {
+        if (findings != nullptr) {
+            findings->push_back(
+                ReadFinding{0, FindingSeverity::Error, "unsupportedVersion",
+                            "format version " + AttributeOrEmpty(versionLine, "VERSION") +
+                                " is not read (only versions below 4.0 are): nothing is taken"});
+        }
         return model::ResultCode::UnsupportedFormatVersion;
     }
+    if (findings != nullptr) LintCdfText(text, index, path, *findings);
 
-    ReadStacks(text, content.stacks);
-    if (!ReadPackages(text, path, images, content.packages)) {
+    ReadStacks(index, text, content.stacks);
+    if (!ReadPackages(index, text, path, images, content.packages)) {
         content.missingStackImage = true;
         return model::ResultCode::Success;
     }
-    ReadSections(text, content.sections);
+    // Sections are read into a deque too, and handed over into a list of the right size.
+    std::deque<model::Section> sections;
+    ReadSections(index, text, sections);
+    content.sections.reserve(content.sections.size() + sections.size());
+    for (model::Section& section : sections) content.sections.push_back(std::move(section));
+    if (findings != nullptr && content.NothingToTake()) {
+        // The lint walk has said why; the note sums it up.
+        findings->push_back(ReadFinding{0, FindingSeverity::Warning, "nothingRead",
+                                        "the file gives no package, stack or section"});
+    }
     return model::ResultCode::Success;
 }
 

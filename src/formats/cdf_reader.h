@@ -4,9 +4,11 @@
 #ifndef RTPLAN_FORMATS_CDF_READER_H
 #define RTPLAN_FORMATS_CDF_READER_H
 
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "formats/cdf_lint.h"
 #include "model/package.h"
 #include "model/result_code.h"
 #include "model/section.h"
@@ -16,8 +18,10 @@ namespace rtplan::formats {
 
 // What one CDF file describes, in document order.
 struct CdfContent {
-    std::vector<model::Package> packages;
-    std::vector<model::SoftwareStack> stacks;
+    // Deques, which never move what they hold: growing a vector of packages would copy
+    // every one it holds (their moves may throw, as each registers its new address).
+    std::deque<model::Package> packages;
+    std::deque<model::SoftwareStack> stacks;
     std::vector<model::Section> sections;
     // A SOFTPKG names a stack image (RTS, a host path taken relative to the CDF
     // file's folder) that no longer exists on the host. The read stopped there;
@@ -49,11 +53,19 @@ struct CdfContent {
 // (a file is taken entirely or not at all). Any exception other than
 // std::bad_alloc is not expected; std::bad_alloc propagates to the caller's
 // exception barrier.
+//
 // A configuration file describes what a target holds, whatever became of the
 // images its packages were converted from: with StackImages::Ignored the RTS
 // test is not made and every SOFTPKG is read as written.
+//
+// With findings given, the reader also appends there what it passed over, with
+// the line each thing starts on (formats/cdf_lint.h): why the file could not be
+// loaded, a format version it does not read, and what the lint walk finds in a
+// file it reads, plus a note when the file gives nothing to take. What is read
+// is the same either way.
 enum class StackImages { Checked, Ignored };
 model::ResultCode ReadCdfFile(const std::string& path, CdfContent& content,
+                              ReadFindings* findings = nullptr,
                               StackImages images = StackImages::Checked);
 
 }  // namespace rtplan::formats

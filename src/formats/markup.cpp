@@ -144,8 +144,9 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
     std::optional<std::string> text = platform::Host().ReadTextFile(path);
     if (!text) return std::nullopt;
     // The text must hold no NUL, so that it reads the same as a C string would.
-    for (char& c : *text) {
-        if (c == '\0') c = ' ';
+    for (std::size_t at = text->find('\0'); at != std::string::npos;
+         at = text->find('\0', at + 1)) {
+        (*text)[at] = ' ';
     }
     return text;
 }

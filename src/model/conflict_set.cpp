@@ -65,20 +65,27 @@ bool ConflictSet::Insert(const ConflictEntry& entry) {
     // run, of which there is none). A plain binary search: it ends whatever the
     // order does when names differ only in letter case.
     std::size_t low = 0;
-    std::size_t high = entries_.size();
+    std::size_t high = order_.size();
     while (low < high) {
         std::size_t middle = low + (high - low) / 2;
-        if (ConflictOrderLess(entry, entries_[middle])) {
+        if (ConflictOrderLess(entry, entries_[order_[middle]])) {
             high = middle;
         } else {
             low = middle + 1;
         }
     }
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(low), entry);
+    entries_.push_back(entry);
     try {
-        keys_.insert(std::move(key));
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(low),
+                      static_cast<std::uint32_t>(entries_.size() - 1));
+        try {
+            keys_.insert(std::move(key));
+        } catch (...) {
+            order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(low));
+            throw;
+        }
     } catch (...) {
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(low));
+        entries_.pop_back();
         throw;
     }
     return true;
@@ -86,6 +93,7 @@ bool ConflictSet::Insert(const ConflictEntry& entry) {
 
 void ConflictSet::clear() {
     entries_.clear();
+    order_.clear();
     keys_.clear();
 }
 

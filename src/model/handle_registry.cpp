@@ -2,6 +2,7 @@
 // The process-wide map from live handle addresses to their kind and owner.
 #include "model/handle_registry.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace rtplan::model {
@@ -36,20 +37,31 @@ void Register(const void* object, HandleKind kind, const void* owner, const Hand
     TheRegistry().insert_or_assign(object, Slot{HandleEntry{kind, owner}, tag});
 }
 
+// How many UnregisteredHandles scopes are open on this thread.
+thread_local int g_unregisteredScopes = 0;
+
 }  // namespace
+
+UnregisteredHandles::UnregisteredHandles() { ++g_unregisteredScopes; }
+UnregisteredHandles::~UnregisteredHandles() { --g_unregisteredScopes; }
 
 HandleTag::HandleTag(HandleKind kind, const void* object)
     : kind_(kind), offset_(AddressOf(this) - AddressOf(object)) {
+    if (g_unregisteredScopes > 0) return;
     Register(object, kind_, nullptr, this);
+    registered_ = true;
 }
 
 HandleTag::HandleTag(const HandleTag& other) : kind_(other.kind_), offset_(other.offset_) {
+    if (g_unregisteredScopes > 0) return;
     // The new tag sits at the same distance inside the new object as the source
     // tag inside its own, so this - offset is the new object's address.
     Register(Object(), kind_, other.Owner(), this);
+    registered_ = true;
 }
 
 HandleTag::~HandleTag() {
+    if (!registered_) return;
     Registry& registry = TheRegistry();
     auto found = registry.find(Object());
     if (found != registry.end() && found->second.tag == this) {
@@ -60,6 +72,11 @@ HandleTag::~HandleTag() {
 const void* HandleTag::Object() const { return PointerAt(AddressOf(this) - offset_); }
 
 void HandleTag::SetOwner(const void* owner) {
+    if (!registered_) {
+        Register(Object(), kind_, owner, this);
+        registered_ = true;
+        return;
+    }
     Registry& registry = TheRegistry();
     auto found = registry.find(Object());
     if (found != registry.end() && found->second.tag == this) {
@@ -68,10 +85,21 @@ void HandleTag::SetOwner(const void* owner) {
 }
 
 const void* HandleTag::Owner() const {
+    if (!registered_) return nullptr;
     Registry& registry = TheRegistry();
     auto found = registry.find(Object());
     return found != registry.end() && found->second.tag == this ? found->second.entry.owner
                                                                 : nullptr;
+}
+
+void ReserveHandles(std::size_t more) {
+    Registry& registry = TheRegistry();
+    const std::size_t needed = registry.size() + more;
+    // Growing by at least half keeps the rehashes few however small the batches.
+    if (static_cast<float>(needed) >
+        registry.max_load_factor() * static_cast<float>(registry.bucket_count())) {
+        registry.reserve(std::max(needed, registry.size() + registry.size() / 2));
+    }
 }
 
 const HandleEntry* FindHandle(const void* p) {

@@ -5,6 +5,7 @@
 #ifndef RTPLAN_MODEL_HANDLE_REGISTRY_H
 #define RTPLAN_MODEL_HANDLE_REGISTRY_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rtplan::model {
@@ -42,6 +43,12 @@ struct HandleEntry {
 //
 // An address reused by a new object of the same kind after the old one died is
 // live again: a handle is a bare address and carries nothing to tell the two apart.
+//
+// While an UnregisteredHandles scope is open on a thread, tags made there (new
+// ones and copies) start unregistered: objects built as intermediate results,
+// such as what a file reader returns, cost the registry nothing. Such a tag
+// registers when it is given an owner (SetOwner), and a copy of it made outside
+// any scope registers as usual; until then its object is not a live handle.
 class HandleTag {
 public:
     HandleTag(HandleKind kind, const void* object);
@@ -60,7 +67,22 @@ private:
     HandleKind kind_;
     // this tag's address minus the object's address, in bytes
     std::intptr_t offset_;
+    bool registered_ = false;
 };
+
+// While one lives, the HandleTags its thread makes start unregistered (see
+// HandleTag). Scopes nest.
+class UnregisteredHandles {
+public:
+    UnregisteredHandles();
+    UnregisteredHandles(const UnregisteredHandles&) = delete;
+    UnregisteredHandles& operator=(const UnregisteredHandles&) = delete;
+    ~UnregisteredHandles();
+};
+
+// Makes room in the registry for `more` handles beyond those it holds, so that
+// registering a batch of objects grows it at most once. May throw std::bad_alloc.
+void ReserveHandles(std::size_t more);
 
 // True when p is the address of a live object of this kind.
 bool IsLive(const void* p, HandleKind kind);

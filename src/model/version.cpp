@@ -44,6 +44,7 @@ uint32_t ParseVersionPart(std::string_view part) {
 }
 
 Version::Version(std::string_view text) : text_(text) {
+    components_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '.')) + 1);
     std::size_t start = 0;
     while (true) {
         std::size_t dot = text.find('.', start);

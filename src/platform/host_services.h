@@ -84,6 +84,13 @@ public:
     // True when `path` names a regular file (following links).
     virtual bool FileExists(const std::string& path) = 0;
 
+    // The size in bytes of the file `path` names (following links); empty when it
+    // cannot be examined or the host does not tell. Only used to explain failures.
+    virtual std::optional<std::uint64_t> FileSize(const std::string& path) {
+        (void)path;
+        return std::nullopt;
+    }
+
     // True when `path` names anything at all: file, folder or other (following links).
     virtual bool PathExists(const std::string& path) = 0;
 
@@ -136,6 +143,7 @@ public:
     std::optional<PathInfo> Examine(const std::string& path) override;
     std::optional<std::string> RealPath(const std::string& path) override;
     bool FileExists(const std::string& path) override;
+    std::optional<std::uint64_t> FileSize(const std::string& path) override;
     bool PathExists(const std::string& path) override;
     bool RemoveFile(const std::string& path) override;
     std::optional<std::string> GetEnv(const std::string& name) override;

@@ -236,6 +236,12 @@ bool PosixHostServices::FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::optional<std::uint64_t> PosixHostServices::FileSize(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool PosixHostServices::PathExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;

@@ -5,9 +5,12 @@
 namespace rtplan::platform {
 
 void JoinCrLf(std::string& text) {
-    std::size_t out = 0;
+    // Most files have no CR at all; the text before the first one stays where it is.
+    const std::size_t first = text.find('\r');
+    if (first == std::string::npos) return;
+    std::size_t out = first;
     const std::size_t size = text.size();
-    for (std::size_t in = 0; in < size; ++in) {
+    for (std::size_t in = first; in < size; ++in) {
         if (text[in] == '\r' && in + 1 < size && text[in + 1] == '\n') continue;
         text[out++] = text[in];
     }
@@ -15,7 +18,10 @@ void JoinCrLf(std::string& text) {
 }
 
 bool HoldsLineBreakOrTab(std::string_view text) {
-    return text.find_first_of("\t\r\n") != std::string_view::npos;
+    for (char c : text) {
+        if (c == '\t' || c == '\r' || c == '\n') return true;
+    }
+    return false;
 }
 
 }  // namespace rtplan::platform

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 #include "catalogue/catalogue.h"
 #include "model/compare_no_case.h"
@@ -389,13 +390,14 @@ LinkedFindings FindLinkedComponents(const catalogue::Catalogue& catalogue,
 std::vector<const model::Component*> LinkedWalk(const model::Component& start, bool requirements,
                                                 bool all, bool visibleOnly) {
     std::vector<const model::Component*> out{&start};
+    std::unordered_set<const model::Component*> reached{&start};
     // With all clear only start's own neighbours are looked at (see the header).
     const std::size_t visitLimit = all ? SIZE_MAX : 1;
     for (std::size_t i = 0; i < out.size() && i < visitLimit; ++i) {
         const model::Component* current = out[i];
-        auto reach = [&out](const model::Component* neighbour) {
+        auto reach = [&out, &reached](const model::Component* neighbour) {
             // Unresolved links lead nowhere.
-            if (neighbour != nullptr && !Contains(out, neighbour)) out.push_back(neighbour);
+            if (neighbour != nullptr && reached.insert(neighbour).second) out.push_back(neighbour);
         };
         if (requirements) {
             for (const model::DependencyLink& link : current->links) reach(link.satisfiedBy);

@@ -10,11 +10,23 @@
 #include "formats/cdf_reader.h"
 #include "formats/ini_entry.h"
 #include "model/compare_no_case.h"
+#include "model/constants.h"
 #include "model/result_code.h"
 
 namespace rtplan::target {
 
 using model::ResultCode;
+
+namespace {
+
+// Makes room for one more element, growing the capacity geometrically, so that the
+// push_back after it cannot fail.
+template <typename List>
+void ReserveOneMore(List& list) {
+    if (list.size() == list.capacity()) list.reserve(list.empty() ? 8 : 2 * list.size());
+}
+
+}  // namespace
 
 Configuration::Configuration(std::string_view processorName, std::string_view osName,
                              std::string_view osVersion)
@@ -31,11 +43,12 @@ ResultCode Configuration::Load(const std::string& path) {
     // The target's own description is read as written and left as it is: the
     // images its packages came from are the catalogue's business.
     formats::CdfContent read;
-    const ResultCode readResult = formats::ReadCdfFile(path, read, formats::StackImages::Ignored);
+    const ResultCode readResult =
+        formats::ReadCdfFile(path, read, nullptr, formats::StackImages::Ignored);
     if (readResult != ResultCode::Success) return readResult;
     if (read.NothingToTake()) return ResultCode::Success;
-    const std::vector<model::Package>& packages = read.packages;
-    const std::vector<model::SoftwareStack>& stacks = read.stacks;
+    const auto& packages = read.packages;
+    const auto& stacks = read.stacks;
     if (stacks.size() > 1) return ResultCode::CorruptConfiguration;
 
     ResultCode result = ResultCode::Success;
@@ -76,12 +89,15 @@ ResultCode Configuration::Load(const std::string& path) {
 }
 
 model::Component* Configuration::FindInstalled(std::string_view name) {
-    for (auto it = installed_.rbegin(); it != installed_.rend(); ++it) {
-        if (model::EqualNoCase((*it)->identity.name, name)) {
-            return it->get();
+    // Components hidden for a while carry the null GUID as their name and are filed under
+    // their own: that name alone is looked for the long way.
+    if (model::EqualNoCase(name, model::NullGuid)) {
+        for (auto it = installed_.rbegin(); it != installed_.rend(); ++it) {
+            if (model::EqualNoCase((*it)->identity.name, name)) return it->get();
         }
+        return nullptr;
     }
-    return nullptr;
+    return installedByName_.Find(name);
 }
 
 const model::Component* Configuration::FindInstalled(std::string_view name) const {
@@ -89,25 +105,24 @@ const model::Component* Configuration::FindInstalled(std::string_view name) cons
 }
 
 model::Component* Configuration::AddComponent(std::unique_ptr<model::Component> component) {
+    // Room first and then the index, so that running out of memory changes nothing.
+    ReserveOneMore(installed_);
+    installedByName_.Add(component.get());
     component->handleTag.SetOwner(this);
     installed_.push_back(std::move(component));
     return installed_.back().get();
 }
 
 RecordedFile Configuration::RecordFile(const model::Codebase& codebase) {
-    model::FileRecord* record = nullptr;
-    for (const auto& candidate : files_) {
-        if (candidate->targetPath == codebase.target) {
-            record = candidate.get();
-            break;
-        }
-    }
+    model::FileRecord* record = filesByPath_.Find(codebase.target);
     bool send = true;
     if (record == nullptr) {
         auto created = std::make_unique<model::FileRecord>();
         created->targetPath = codebase.target;
         created->version = codebase.version;
         record = created.get();
+        ReserveOneMore(files_);
+        filesByPath_.Add(record);
         files_.push_back(std::move(created));
     } else if (model::NotLower(codebase.version, record->version)) {
         record->version = codebase.version;
@@ -134,6 +149,8 @@ void Configuration::SetSections(std::vector<model::Section> newSections) {
 }
 
 void Configuration::ClearInstalled() {
+    installedByName_.Clear();
+    filesByPath_.Clear();
     installed_.clear();
     files_.clear();
 }
@@ -166,10 +183,14 @@ Configuration::ComponentTable Configuration::ReleaseComponents(
     }
     installed_.erase(std::remove(installed_.begin(), installed_.end(), nullptr), installed_.end());
     released.erase(std::remove(released.begin(), released.end(), nullptr), released.end());
+    for (const std::unique_ptr<model::Component>& component : released) {
+        installedByName_.Remove(component.get());
+    }
     return released;
 }
 
 void Configuration::DropFileRecords(const std::unordered_set<const model::FileRecord*>& records) {
+    for (const model::FileRecord* record : records) filesByPath_.Remove(record);
     files_.erase(std::remove_if(files_.begin(), files_.end(),
                                 [&records](const std::unique_ptr<model::FileRecord>& record) {
                                     return records.count(record.get()) != 0;

@@ -23,6 +23,7 @@
 #include "model/software_stack.h"
 #include "model/version.h"
 #include "target/action_list.h"
+#include "target/configuration_index.h"
 
 namespace rtplan::target {
 
@@ -157,6 +158,9 @@ private:
 
     ComponentTable installed_;
     FileTable files_;
+    // Kept current by the operations above that change installed_ and files_.
+    ComponentNameIndex installedByName_;
+    FileRecordIndex filesByPath_;
     std::unique_ptr<model::SoftwareStack> currentStack_;  // may be null
     std::vector<model::Section> sections_;
     std::vector<model::SoftwareStack*> listedStacks_;

@@ -23,6 +23,7 @@ WorkingCopy::WorkingCopy(Configuration& original)
     std::unordered_map<const model::FileRecord*, model::FileRecord*> records;
     for (const auto& record : original.files_) {
         copy.files_.push_back(std::make_unique<model::FileRecord>(*record));
+        copy.filesByPath_.Add(copy.files_.back().get());
         records.emplace(record.get(), copy.files_.back().get());
     }
     for (const auto& component : original.installed_) {
@@ -104,6 +105,13 @@ void WorkingCopy::PrepareCommit() {
     committed_.reserve(copy_->installed_.size());
     dropped_.clear();
     dropped_.reserve(original_.installed_.size());
+    // The name index of the committed list: the configuration's own components where they
+    // stay, the copy's new ones otherwise, in the copy's order.
+    committedByName_.Clear();
+    for (const auto& component : copy_->installed_) {
+        model::Component* original = OriginalOf(component.get());
+        committedByName_.Add(original != nullptr ? original : component.get());
+    }
 }
 
 void WorkingCopy::Commit() noexcept {
@@ -135,7 +143,9 @@ void WorkingCopy::Commit() noexcept {
         if (slot != nullptr) dropped_.push_back(std::move(slot));
     }
     original_.installed_.swap(committed_);
+    original_.installedByName_.Swap(committedByName_);
     original_.files_.swap(copy.files_);
+    original_.filesByPath_.Swap(copy.filesByPath_);
 
     // A stack and sections the change did not replace stay the configuration's own objects.
     if (copy.currentStack_.get() != copiedStack_) {

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,7 +68,7 @@ Read ReadText(const TempFolder& folder, const std::string& text) {
     return ReadPath(folder.Write("t.cdf", text));
 }
 
-std::vector<std::string> Names(const std::vector<Package>& packages) {
+std::vector<std::string> Names(const std::deque<Package>& packages) {
     std::vector<std::string> names;
     for (const Package& p : packages) names.push_back(p.identity.name);
     return names;
@@ -82,7 +83,7 @@ std::string Head(const Package& p) {
            p.oldestCompatibleVersion.text() + "|" + p.rts;
 }
 
-std::string Heads(const std::vector<Package>& packages) {
+std::string Heads(const std::deque<Package>& packages) {
     std::string text;
     for (const Package& p : packages) text += Head(p) + "\n";
     return text;

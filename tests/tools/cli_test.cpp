@@ -864,6 +864,43 @@ TEST_F(CliTest, EveryCommandHasHelp) {
     EXPECT_EQ(Run({}).status, 2);
 }
 
+// Bad catalogue input is reported: lint lists each problem with file, line and severity and
+// exits 1 on an error; the commands that read the catalogue say so in one line; a --cdf file
+// that gives nothing is a usage error.
+TEST_F(CliTest, LintReportsWhatTheReaderPassesOver) {
+    const fs::path catalog = fs::path(base_) / "bad-catalog";
+    fs::copy(catalog_, catalog, fs::copy_options::recursive);
+    const std::string runtime = ReadFile(catalog / "runtime" / "runtime.cdf");
+    WriteFile(catalog / "runtime" / "runtime.cdf", runtime.substr(0, runtime.size() / 2));
+    WriteFile(catalog / "misspelt.cdf",
+              "<SOFTPKG NAME=\"m\" VERSION=\"abc\"><IMPLEMENTATION/></SOFTPGK>\n");
+    WriteFile(catalog / "garbage.cdf", std::string("\x01\x02\xfe", 3));
+
+    const Result clean = Run({"lint", "--catalog", catalog_.string()});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+    EXPECT_TRUE(Contains(clean.out, "0 errors, 0 warnings")) << clean.out;
+
+    const Result lint = Run({"lint", "--catalog", catalog.string()});
+    EXPECT_EQ(lint.status, 1);
+    EXPECT_TRUE(Contains(lint.out, "runtime.cdf:")) << lint.out;
+    EXPECT_TRUE(Contains(lint.out, ": error: ")) << lint.out;
+    EXPECT_TRUE(Contains(lint.out, "[unterminatedElement]")) << lint.out;
+    EXPECT_TRUE(Contains(lint.out, "misspelt.cdf:1: error: ")) << lint.out;
+    EXPECT_TRUE(Contains(lint.out, "[badVersion]")) << lint.out;
+    EXPECT_TRUE(Contains(lint.out, "garbage.cdf: warning: ")) << lint.out;
+
+    const Result packages = Run({"packages", "--catalog", catalog.string()});
+    EXPECT_EQ(packages.status, 0);
+    EXPECT_TRUE(Contains(packages.err, "3 catalogue files have problems: run rtplan lint"))
+        << packages.err;
+    EXPECT_FALSE(Contains(Run({"packages", "--catalog", catalog_.string()}).err, "problems"));
+
+    const Result garbage = Run({"packages", "--cdf", (catalog / "garbage.cdf").string()});
+    EXPECT_EQ(garbage.status, 2) << garbage.err;
+    // A file of stacks only gives no packages, and that is fine.
+    EXPECT_EQ(Run({"packages", "--cdf", (catalog_ / "apps" / "stacks.cdf").string()}).status, 0);
+}
+
 // A mistyped or missing command word is named, with the nearest command when one is close.
 TEST_F(CliTest, UnknownCommandsNameTheNearestOne) {
     struct Case {

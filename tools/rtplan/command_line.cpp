@@ -244,6 +244,10 @@ void AddCommands(Definition& d, Invocation& inv) {
     graph->add_flag("--packages", a.packagesGraph,
                     "Draw the catalogue packages even when a target is given");
 
+    d.Command(&app, "lint", "lint",
+              "Check the catalogue's CDF files (--catalog, --cdf): what the reader passes over, "
+              "by file and line, and what the catalogue lacks; exit 1 on any error");
+
     CLI::App* runScript = d.Command(&app, "run-script", "run-script",
                                     "Run an action script into the --target-root folder");
     runScript->add_option("SCRIPT", a.path, "The action script file")

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "case_commands.h"
 #include "change_commands.h"
@@ -12,6 +13,7 @@
 #include "folder_commands.h"
 #include "json_text.h"
 #include "library_calls.h"
+#include "lint_command.h"
 #include "plan_commands.h"
 #include "query_commands.h"
 #include "terminal.h"
@@ -78,6 +80,14 @@ const std::map<std::string, Handler>& LibraryCommands() {
     return commands;
 }
 
+// The commands that say so when the catalogue they read has problems.
+bool NoticesCatalogueProblems(const std::string& command) {
+    static const std::set<std::string> commands = {
+        "packages",  "check install", "check uninstall", "check change", "install",
+        "uninstall", "change",        "uninstall-all",   "stack apply"};
+    return commands.count(command) != 0;
+}
+
 // The commands that work without the planner, or set up their own runs of it.
 const std::map<std::string, Handler>& FolderCommands() {
     static const std::map<std::string, Handler> commands = {
@@ -134,8 +144,10 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
     int status = kExitSuccess;
     try {
         const std::string& command = invocation.args.command;
-        if (auto folderCommand = FolderCommands().find(command);
-            folderCommand != FolderCommands().end()) {
+        if (command == "lint") {
+            status = LintCommand(context);
+        } else if (auto folderCommand = FolderCommands().find(command);
+                   folderCommand != FolderCommands().end()) {
             status = folderCommand->second(context);
         } else if (command == "completion" && !CompletionNeedsSession(invocation.args)) {
             status = CompletionCommandRun(context);
@@ -162,6 +174,9 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
             LibrarySession session(invocation.common);
             session.PrepareOutputFolder();
             session.LoadCatalogue();
+            if (NoticesCatalogueProblems(command)) {
+                PrintCatalogueNotice(invocation.common, std::cerr);
+            }
             session.OpenTarget();
             context.session = &session;
             status = found->second(context);

@@ -12,6 +12,7 @@
 
 #include "file_io.h"
 #include "library_calls.h"
+#include "lint_command.h"
 #include "terminal.h"
 #include "tool_error.h"
 
@@ -40,6 +41,12 @@ void LibrarySession::LoadCatalogue() {
     }
     for (const std::string& file : options_.cdfs) {
         int32_t count = AddPackages(file.c_str());
+        // A file named on the command line that gives nothing at all is a usage error; one
+        // that holds only stacks or sections is not.
+        if (count == 0 && YieldsNothing(file)) {
+            throw ToolError(kExitUsage, "nothing could be read from " + file +
+                                            ": run rtplan lint --cdf " + file);
+        }
         if (count == 0) Warn("no packages read from " + file);
         Tell("catalogue: " + std::to_string(count) + " package(s) from " + file);
     }

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "catalogue/catalogue.h"
+#include "formats/cdf_lint.h"
+#include "formats/cdf_reader.h"
 #include "interface/error_lookup.h"
 #include "interface/last_error.h"
 #include "interface/result_codes.h"
@@ -95,17 +97,20 @@ int32_t LastErrorExport(char* out, int32_t size) {
 }
 
 int32_t LintFileExport(const std::string& path, char* out, int32_t size) {
+    // The reader's own findings; reading adds nothing to the catalogue.
+    formats::CdfContent content;
+    formats::ReadFindings found;
+    const ResultCode code = formats::ReadCdfFile(path, content, &found);
     stacks::Json document = stacks::DocumentHead("lint");
     document["file"] = path;
     stacks::Json findings = stacks::Json::array();
-    model::ResultCode code = model::ResultCode::Success;
-    if (!platform::Host().ReadTextFile(path)) {
-        code = model::ResultCode::FileIoError;
-        findings.push_back(stacks::Json{{"file", path},
-                                        {"line", nullptr},
-                                        {"severity", "error"},
-                                        {"kind", "io"},
-                                        {"message", "the file cannot be read"}});
+    for (const formats::ReadFinding& finding : found) {
+        findings.push_back(stacks::Json{
+            {"file", path},
+            {"line", finding.line == 0 ? stacks::Json(nullptr) : stacks::Json(finding.line)},
+            {"severity", formats::SeverityWord(finding.severity)},
+            {"kind", finding.kind},
+            {"message", finding.message}});
     }
     document["codeName"] = stacks::CodeName(code);
     document["findings"] = findings;

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: Apache-2.0
+// The by-name look-ups of a configuration: installed components by name ignoring case
+// (the one added last first) and file records by target path, kept beside the lists.
+#ifndef RTPLAN_TARGET_CONFIGURATION_INDEX_H
+#define RTPLAN_TARGET_CONFIGURATION_INDEX_H
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/component.h"
+#include "model/file_record.h"
+
+namespace rtplan::target {
+
+// Installed components by name ignoring case. Components of one name are kept in the order
+// they were added, so the last one of a name is the one a backward walk over the installed
+// list finds first. A component is filed under the name it had when added; one whose name
+// is changed for a while (hidden under another name) is passed over by Find until its name
+// is back, and can be removed whatever its name. Adding may throw std::bad_alloc and then
+// changes nothing; removing and clearing do not throw.
+class ComponentNameIndex {
+public:
+    void Add(model::Component* component);
+    void Remove(const model::Component* component) noexcept;
+    void Clear() noexcept {
+        filedUnder_.clear();
+        byName_.clear();
+    }
+    void Swap(ComponentNameIndex& other) noexcept {
+        byName_.swap(other.byName_);
+        filedUnder_.swap(other.filedUnder_);
+    }
+    // The component added last of those filed under this name ignoring case whose name is
+    // still this one; null when there is none.
+    model::Component* Find(std::string_view name) const;
+
+private:
+    // Orders names ignoring case; looks up by any text without making a string.
+    struct NoCaseLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using ByName = std::map<std::string, std::vector<model::Component*>, NoCaseLess>;
+    ByName byName_;
+    std::unordered_map<const model::Component*, ByName::iterator> filedUnder_;
+};
+
+// File records by target path (compared byte for byte). Adding may throw std::bad_alloc and
+// then changes nothing; removing and clearing do not throw.
+class FileRecordIndex {
+public:
+    void Add(model::FileRecord* record);
+    void Remove(const model::FileRecord* record) noexcept;
+    void Clear() noexcept { byPath_.clear(); }
+    void Swap(FileRecordIndex& other) noexcept { byPath_.swap(other.byPath_); }
+    model::FileRecord* Find(const std::string& targetPath) const;
+
+private:
+    std::unordered_map<std::string, model::FileRecord*> byPath_;
+};
+
+}  // namespace rtplan::target
+
+#endif  // RTPLAN_TARGET_CONFIGURATION_INDEX_H
