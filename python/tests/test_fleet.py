@@ -43,7 +43,11 @@ def expected_verdicts() -> list:
 def test_rows_per_target_in_this_process_and_in_workers(catalogue, fleet_folder,
                                                         workers: int) -> None:
     targets = fleet.expand_targets([fleet_folder])
-    rows = fleet.check(targets, {"install": ["Data Logger"]}, catalogue, workers=workers)
+    scratch = fleet_folder.parent / "scratch"
+    scratch.mkdir()
+    rows = fleet.check(targets, {"install": ["Data Logger"]}, catalogue, workers=workers,
+                       scratch=str(scratch))
+    assert list(scratch.iterdir()) == [], "the trial output folder is removed"
     assert sorted((Path(r.target).name, r.verdict) for r in rows) == expected_verdicts()
     by_name = {Path(r.target).name: r for r in rows}
     assert by_name["arm7-11.4"].summary == "4 install"
@@ -133,3 +137,18 @@ def test_the_example_script(packages: list, status: int, words: list) -> None:
     for word in words:
         assert word in completed.stdout
     assert rtplan  # the package the script uses is the tree's
+
+
+def test_the_worker_functions_run_on_another_executor(catalogue, fleet_folder) -> None:
+    # As doc/fleet.md shows for engines other than fleet.check: the standard library's
+    # process pool, each worker loading the catalogue once.
+    from concurrent.futures import ProcessPoolExecutor
+    from functools import partial
+
+    targets = fleet.expand_targets([fleet_folder])
+    request = fleet.Request(install=["Data Logger"])
+    with fleet.trial_folder() as trial, ProcessPoolExecutor(
+            max_workers=2, initializer=fleet.load_catalogue,
+            initargs=(catalogue.sources, None, trial)) as pool:
+        rows = list(pool.map(partial(fleet.plan_target, request=request), targets, chunksize=2))
+    assert rows == fleet.check(targets, request, catalogue)
