@@ -56,11 +56,18 @@ def generate(folder: Path, count: int) -> list:
 
 
 def best_of(repeat: int, work) -> float:
-    best = float("inf")
+    return best_of_each(repeat, {0: work})[0]
+
+
+def best_of_each(repeat: int, works: dict) -> dict:
+    """The best time of each work over repeat rounds, the works taking turns in each round
+    so that a busy spell of a shared machine falls on all of them alike."""
+    best = {key: float("inf") for key in works}
     for _ in range(repeat):
-        start = time.perf_counter()
-        work()
-        best = min(best, time.perf_counter() - start)
+        for key, work in works.items():
+            start = time.perf_counter()
+            work()
+            best[key] = min(best[key], time.perf_counter() - start)
     return best
 
 
@@ -77,13 +84,11 @@ def machine_ceiling(repeat: int) -> float:
     virtual machine, where two processes seldom get two whole cores."""
     context = multiprocessing.get_context(
         "fork" if "fork" in multiprocessing.get_all_start_methods() else "spawn")
-    seconds = {}
-    for workers in (1, 2):
-        def run() -> None:
-            with context.Pool(workers) as pool:
-                pool.map(_spin, [2_000_000] * 8)
+    def run(workers: int) -> None:
+        with context.Pool(workers) as pool:
+            pool.map(_spin, [2_000_000] * 8)
 
-        seconds[workers] = best_of(repeat, run)
+    seconds = best_of_each(repeat, {1: lambda: run(1), 2: lambda: run(2)})
     return seconds[1] / seconds[2]
 
 
@@ -115,16 +120,15 @@ def main() -> int:
     scratch = Path(tempfile.mkdtemp(prefix="rtplan-fleet-bench-"))
     try:
         targets = generate(scratch, args.targets)
-        results = {}
-        for workers in (1, 2):
-            rows: list = []
+        rows: dict = {}
 
-            def run() -> None:
-                rows[:] = fleet.check(targets, request, catalogue, workers=workers)
+        def run(workers: int) -> None:
+            rows[workers] = fleet.check(targets, request, catalogue, workers=workers)
 
-            seconds = best_of(args.repeat, run)
-            results[workers] = {"seconds": seconds, "targetsPerSecond": len(targets) / seconds,
-                                "accepted": sum(1 for r in rows if r.ok)}
+        best = best_of_each(args.repeat, {1: lambda: run(1), 2: lambda: run(2)})
+        results = {workers: {"seconds": seconds, "targetsPerSecond": len(targets) / seconds,
+                             "accepted": sum(1 for r in rows[workers] if r.ok)}
+                   for workers, seconds in best.items()}
         validate = validate_install_seconds(catalogue, 2000)
         ceiling = machine_ceiling(args.repeat)
     finally:
