@@ -22,7 +22,7 @@ WEB_DASHBOARD = "{E8D41B7F-6A29-4C03-B5F1-92A7C3E6D008}"
 class Server:
     """rtplan serve on a copy of examples/target, stopped by stop()."""
 
-    def __init__(self, folder: Path, target_options=None, catalog=EXAMPLES / "catalog"):
+    def __init__(self, folder: Path, target_options=None, catalog=EXAMPLES / "catalog", bind=None):
         """target_options: how the target is given instead of a copy of examples/target."""
         self.target = folder / "target"
         self.plans = folder / "plans"
@@ -31,10 +31,10 @@ class Server:
             target_options = ["--target-root", str(self.target)]
         self.process = subprocess.Popen(
             [TOOL, "serve", "--catalog", str(catalog), *target_options,
-             "--out", str(self.plans)],
+             "--out", str(self.plans), *(["--bind", bind] if bind else [])],
             stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
-        found = re.search(r"serving http://127\.0\.0\.1:(\d+)/\?token=(\w+)", line)
+        found = re.search(r"serving http://%s:(\d+)/\?token=(\w+)" % re.escape(bind or "127.0.0.1"), line)
         assert found, line
         self.port = int(found.group(1))
         self.token = found.group(2)
@@ -235,6 +235,22 @@ def test_refused_requests(server, method, path, body, token, host, status):
 def test_localhost_is_accepted_as_host(server):
     status, _, doc = server.request("POST", "/api/status", {}, host=f"localhost:{server.port}")
     assert status == 200 and doc["ok"]
+
+
+# Listening on every address: any address literal of the machine is a Host, names are not.
+WILDCARD_HOSTS = [("127.0.0.1:{port}", 200), ("10.1.2.3:{port}", 200), ("[::1]:{port}", 200),
+                  ("localhost:{port}", 200), ("evil.test:{port}", 403), ("10.1.2.3:1", 403),
+                  ("10.1.2:{port}", 403), ("[evil.test]:{port}", 403)]
+
+
+def test_a_server_on_every_address_takes_address_literals_as_host(tmp_path):
+    running = Server(tmp_path, bind="0.0.0.0")
+    try:
+        for host, status in WILDCARD_HOSTS:
+            got, _, doc = running.request("POST", "/api/status", {}, host=host.format(port=running.port))
+            assert (host, got) == (host, status), doc
+    finally:
+        running.stop()
 
 
 def test_page_is_served_without_the_token_with_a_strict_policy(server):

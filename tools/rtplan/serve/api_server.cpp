@@ -2,6 +2,7 @@
 // Routes, request checks and the library lock of rtplan serve.
 #include "serve/api_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 
 #include <functional>
@@ -43,6 +44,20 @@ void Refuse(httplib::Response& response, int status, const std::string& message)
 
 bool IsApi(const std::string& path) { return path.rfind("/api/", 0) == 0; }
 
+// Whether host is "ADDRESS:port" with ADDRESS an IPv4 or bracketed IPv6 literal: a Host
+// header no DNS name can produce.
+bool NamesAddressLiteral(const std::string& host, int port) {
+    const std::string suffix = ":" + std::to_string(port);
+    if (host.size() <= suffix.size() ||
+        host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    std::string address = host.substr(0, host.size() - suffix.size());
+    unsigned char bytes[sizeof(in6_addr)];
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+        return ::inet_pton(AF_INET6, address.substr(1, address.size() - 2).c_str(), bytes) == 1;
+    return ::inet_pton(AF_INET, address.c_str(), bytes) == 1;
+}
+
 }  // namespace
 
 std::string RandomToken() {
@@ -83,7 +98,8 @@ ApiServer::~ApiServer() = default;
 bool ApiServer::Admitted(const httplib::Request& request, httplib::Response& response) const {
     // A page of another site that reaches this port through a name of its own (DNS
     // rebinding) sends that name as Host.
-    if (hosts_.count(request.get_header_value("Host")) == 0) {
+    const std::string host = request.get_header_value("Host");
+    if (hosts_.count(host) == 0 && !(anyAddress_ && NamesAddressLiteral(host, port_))) {
         Refuse(response, 403, "this server answers only to " + *hosts_.begin());
         return false;
     }
@@ -217,7 +233,10 @@ void ApiServer::Bind(const std::string& address, int port) {
     std::string suffix = ":" + std::to_string(port);
     bool v6 = address.find(':') != std::string::npos;
     hosts_ = {(v6 ? "[" + address + "]" : address) + suffix};
-    if (address == "127.0.0.1" || address == "::1" || address == "localhost") {
+    // Listening on every address, the server is reached by any of the machine's addresses;
+    // names other than localhost stay refused.
+    anyAddress_ = address == "0.0.0.0" || address == "::";
+    if (address == "127.0.0.1" || address == "::1" || address == "localhost" || anyAddress_) {
         hosts_.insert("localhost" + suffix);
         hosts_.insert("127.0.0.1" + suffix);
     }

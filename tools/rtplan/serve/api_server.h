@@ -62,6 +62,7 @@ private:
     std::string address_;
     int port_ = 0;
     std::set<std::string> hosts_;  // the Host header values accepted
+    bool anyAddress_ = false;      // bound to 0.0.0.0 or ::: address literals accepted too
 };
 
 // 64 hex digits from the system's random source.
