@@ -16,6 +16,7 @@
 #include "lint_command.h"
 #include "plan_commands.h"
 #include "query_commands.h"
+#include "serve/serve_command.h"
 #include "terminal.h"
 #include "tool_error.h"
 
@@ -98,6 +99,7 @@ const std::map<std::string, Handler>& FolderCommands() {
         {"discard", DiscardCommand},
         {"recover", RecoverCommand},
         {"run-case", RunCaseCommand},
+        {"serve", ServeCommand},
     };
     return commands;
 }
@@ -145,7 +147,7 @@ void PrintError(CommandContext& context, const ToolError& error) {
 
 int RunCommand(const Invocation& invocation) { return RunCommand(invocation, std::cout); }
 
-int RunCommand(const Invocation& invocation, std::ostream& out) {
+int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLoaded) {
     ConfigureTerminal(invocation.common.color, invocation.common.quiet, invocation.common.verbose);
     CommandContext context{invocation, nullptr, false, Json::object(), out};
     context.json = invocation.common.json;
@@ -154,7 +156,7 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
     try {
         const std::string& command = invocation.args.command;
         if (command == "lint") {
-            status = LintCommand(context);
+            status = LintCommand(context, catalogueLoaded);
         } else if (auto folderCommand = FolderCommands().find(command);
                    folderCommand != FolderCommands().end()) {
             status = folderCommand->second(context);
@@ -182,9 +184,11 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
             }
             LibrarySession session(invocation.common);
             session.PrepareOutputFolder();
-            session.LoadCatalogue();
-            if (NoticesCatalogueProblems(command)) {
-                PrintCatalogueNotice(invocation.common, std::cerr);
+            // A server (catalogueLoaded) shows the catalogue's findings on its page instead.
+            if (!catalogueLoaded) {
+                session.LoadCatalogue();
+                if (NoticesCatalogueProblems(command))
+                    PrintCatalogueNotice(invocation.common, std::cerr);
             }
             session.OpenTarget();
             context.session = &session;
