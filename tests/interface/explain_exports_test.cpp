@@ -182,6 +182,46 @@ TEST_F(ExplainExportsTest, OutputFailuresReadTheSameInThePlanAsInTheChange) {
         << error["text"];
 }
 
+// A plan works on a copy of the configuration written to its scratch folder; when that
+// cannot be written (here the temporary folder is gone), the plan is refused with a File I/O
+// error and its detail, as the change itself fails, and not an internal failure.
+TEST_F(ExplainExportsTest, APlanWhoseCopyCannotBeWrittenFailsAsTheChangeDoes) {
+    rtplan::test_support::TempFolder folder;
+    std::vector<RtComponent*> packages;
+    for (const char* name : {"XECopyFirst", "XECopySecond"}) {
+        const std::string path =
+            folder.Write(std::string(name) + ".cdf",
+                         std::string("<?CDF VERSION=\"2.0\"?>\n<SOFTPKG NAME=\"") + name +
+                             "\" VERSION=\"1.0\"><IMPLEMENTATION>" + "</IMPLEMENTATION></SOFTPKG>");
+        ASSERT_GE(AddPackages(path.c_str()), 0);
+        packages.push_back(PackageNamed(name));
+        ASSERT_NE(packages.back(), nullptr) << name;
+    }
+    char script[4096];
+    {
+        rtplan::test_support::ScopedTmpdir tmpdir(folder.Folder("tmp"));
+        ASSERT_EQ(Install(configuration_, &packages[0], 1, script, sizeof script, nullptr, 0), 0);
+    }
+    const std::string gone = folder.path() + "/gone";
+    rtplan::test_support::ScopedTmpdir tmpdir(gone);
+    std::string plan(1 << 16, '\0');
+    ASSERT_GT(rtplan_plan_change(configuration_, nullptr, 0, &packages[1], 1, nullptr, nullptr, 0,
+                                 plan.data(), static_cast<int32_t>(plan.size())),
+              0)
+        << LastError().dump();
+    const Json document = Json::parse(plan.c_str());
+    EXPECT_EQ(document["verdict"], "refused");
+    EXPECT_EQ(document["code"], RTPLAN_FILE_IO_ERROR);
+    ASSERT_TRUE(document["detail"].is_string()) << document.dump();
+    EXPECT_NE(document["detail"].get<std::string>().find(gone), std::string::npos)
+        << document["detail"];
+    EXPECT_TRUE(document["diff"].empty());
+
+    EXPECT_EQ(Install(configuration_, &packages[1], 1, script, sizeof script, nullptr, 0),
+              RTPLAN_FILE_IO_ERROR);
+    EXPECT_NE(LastError()["text"].get<std::string>().find(gone), std::string::npos);
+}
+
 TEST_F(ExplainExportsTest, TheRecordIsPerThreadAndReadingItChangesNothing) {
     EXPECT_EQ(ValidateUnInstall(nullptr, nullptr, 1, nullptr, 0), RTPLAN_INVALID_ARGUMENTS);
     Json other;

@@ -673,7 +673,7 @@ TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
              {"--catalog", catalog_.string(), "--target-root", ExampleTarget().string()},
              {"Data Logger"},
              disk / "out",
-             "making the plan failed",
+             accepted,
              "No space left on device"});
     }
 
