@@ -172,6 +172,7 @@ def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Requ
     else:
         sources = list(catalogue)
     paths = [os.path.abspath(os.fspath(t)) for t in targets]
+    workers = min(workers, len(paths))  # no process without a target to plan
     with trial_folder(scratch) as trial:
         if workers <= 1:
             load_catalogue(sources, description)
