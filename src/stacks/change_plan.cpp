@@ -394,17 +394,6 @@ Json FilesJson(const std::vector<std::pair<std::string, std::string>>& sends,
 
 // ---- the explanation of a refusal ------------------------------------------------------
 
-std::string FailureText(const platform::FailureDetail& detail) {
-    std::string text = "cannot " + detail.operation;
-    if (!detail.path.empty()) text += " " + detail.path;
-    if (detail.limit) {
-        text += ": it would exceed the " + detail.limit->what + " limit of " +
-                std::to_string(detail.limit->bytes) + " bytes";
-    }
-    if (!detail.systemError.empty()) text += ": " + detail.systemError;
-    return text;
-}
-
 const char* StackRejectionKind(resolve::StackRejection why) {
     switch (why) {
         case resolve::StackRejection::Unusable:
@@ -968,7 +957,9 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
 
     DiffContext context{request, trace, {}, {}, stack == nullptr ? std::string() : stack->title};
     const resolve::TracedRequest* accepted = trace.LastSucceeded();
-    context.chains = ChainsOf(accepted);
+    // The chains explain the diff, which only an accepted plan has (on a deep closure they
+    // are the largest part of the work).
+    if (code == ResultCode::Success) context.chains = ChainsOf(accepted);
     for (const resolve::TracedRequest& traced : trace.Requests()) {
         for (const auto& [element, proposal] : traced.upgrades)
             context.upgradedFor.emplace(model::ToUpperAscii(proposal->identity.name), element);
@@ -991,7 +982,7 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
     doc["verdict"] = code == ResultCode::Success ? "accepted" : "refused";
     doc["codeName"] = CodeName(code);
     doc["message"] = "";  // the interface fills in the message of the code
-    doc["detail"] = failure ? Json(FailureText(*failure)) : Json(nullptr);
+    doc["detail"] = failure ? Json(platform::FailureText(*failure)) : Json(nullptr);
     doc["diff"] = code == ResultCode::Success
                       ? Diff(context, before, *copy, uninstall, systemPackages)
                       : Json::array();
@@ -1041,9 +1032,10 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
             problemList.push_back(std::move(problem));
     }
     if (failure) {
-        problemList.push_back(ProblemJson(
-            "outputFailed", "the target output cannot be written: " + FailureText(*failure),
-            nullptr, nullptr));
+        problemList.push_back(
+            ProblemJson("outputFailed",
+                        "the target output cannot be written: " + platform::FailureText(*failure),
+                        nullptr, nullptr));
     }
     const bool resolutionFailed =
         code == ResultCode::MissingRequired || code == ResultCode::OsUpdateRequired;

@@ -109,26 +109,35 @@ bool ChangesTargetFolder(const std::string& command) {
            command == "uninstall-all" || command == "stack apply";
 }
 
+// The library's last error when it belongs to the failure at hand (the same result code):
+// an earlier failure of another call is not reported as the cause of this one.
+Document LastErrorOf(const ToolError& error) {
+    if (error.LibraryCode() == 0 || !error.Detail().empty()) return Document();
+    Document detail = LastErrorDocument();
+    if (detail.value("code", 0) != error.LibraryCode()) return Document();
+    return detail;
+}
+
 void PrintError(CommandContext& context, const ToolError& error) {
+    Document lastError = LastErrorOf(error);
+    std::string detail = error.Detail();
+    if (detail.empty() && lastError.contains("text") && lastError["text"].is_string())
+        detail = lastError["text"].get<std::string>();
+    if (detail == error.what()) detail.clear();
     if (context.json) {
         Json details = {{"message", error.what()}};
         if (error.LibraryCode() != 0) {
             details["code"] = error.LibraryCode();
             details["name"] = CodeName(error.LibraryCode());
-            context.doc["lastError"] = LastErrorDocument();
         }
+        if (!detail.empty()) details["detail"] = detail;
+        if (!lastError.is_null()) context.doc["lastError"] = lastError;
         if (!error.Candidates().empty()) details["candidates"] = error.Candidates();
         context.doc["error"] = details;
         return;
     }
     std::cerr << Paint(std::cerr, Tone::Bad, "rtplan:") << ' ' << error.what() << '\n';
-    if (error.LibraryCode() != 0) {
-        Json detail = LastErrorDocument();
-        if (detail.contains("text") && detail["text"].is_string() &&
-            error.what() != detail["text"].get<std::string>()) {
-            std::cerr << "  detail: " << detail["text"].get<std::string>() << '\n';
-        }
-    }
+    if (!detail.empty()) std::cerr << "  detail: " << detail << '\n';
     for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
 }
 
