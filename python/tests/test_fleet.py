@@ -108,6 +108,9 @@ def test_the_command_line_prints_the_table_json_and_csv(fleet_folder) -> None:
     table = run_cli(*base)
     assert table.returncode == 1, table.stderr
     assert "3 of 5 targets accept the request" in table.stdout
+    lines = table.stdout.splitlines()
+    refused = next(i for i, line in enumerate(lines) if line.split()[0].endswith("ppc4-11.0"))
+    assert lines[refused + 1] == "    fix: install Nimbus RTOS 12.1 first"
     document = json.loads(run_cli(*base, "--json").stdout)
     assert document["ok"] is False
     assert sorted((Path(t["target"]).name, t["verdict"]) for t in document["targets"]) == \
