@@ -38,3 +38,11 @@ install(CODE "
              \"\\\"\\\"\\\"Where cmake --install put the library, relative to this folder.\\\"\\\"\\\"\\nLIBRARY = \\\"\${library}\\\"\\n\")
         message(STATUS \"Installing the Python package into \$ENV{DESTDIR}\${site}\")
     " COMPONENT python ${RTPLAN_PYTHON_EXCLUDE})
+
+# The package's tests install this build (into a folder of their own), as the packaging
+# tests do: cmake --install writes its manifest into the build folder, so they take turns.
+foreach(installing IN ITEMS python_package packaging_install)
+    if(TEST ${installing})
+        set_property(TEST ${installing} APPEND PROPERTY RESOURCE_LOCK rtplan_build_install)
+    endif()
+endforeach()

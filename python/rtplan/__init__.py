@@ -13,6 +13,7 @@ one lock, so threads are safe but do not run in parallel. Parallel work uses pro
 :func:`rtplan.fleet.check` plans one request for many targets that way.
 """
 
+from ._calls import last_error
 from ._library import LibraryNotFoundError, library_path
 from ._tool import apply
 from ._names import NameLookupError
@@ -39,7 +40,7 @@ __all__ = [
     "Change", "ScriptLine", "Plan", "DiffEntry", "Fix", "Identity", "Pair", "has_extension",
     "Reason", "Link", "DependencyLink", "Explanation", "Problem", "Files", "StackChange", "Why",
     "WhyNot", "WhatBreaks", "Blocker", "LastError",
-    "library_path", "code_name", "error_class", "apply",
+    "library_path", "code_name", "error_class", "apply", "last_error",
     "Error", "InvalidArgumentsError", "HasDependentsError", "DuplicateComponentError",
     "MissingRequiredError", "WrongDeviceError", "WrongOsError", "OsUpdateRequiredError",
     "FileIoError", "CorruptConfigurationError", "BufferOverflowError",

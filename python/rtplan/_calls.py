@@ -11,6 +11,7 @@ from dataclasses import dataclass, field
 from typing import Any, Callable, Dict, List, Optional, Sequence
 
 from . import _library
+from .documents import LastError
 from .errors import Error, Identity, Pair, error_for
 
 # Problem lists and script paths of calls that change the configuration cannot be asked for
@@ -142,24 +143,30 @@ def message(code: int) -> str:
     return decode(buffer.value)
 
 
-def last_error() -> str:
-    """The library's detail of the last failing call in this thread, when the library has
-    rtplan_last_error; empty otherwise."""
+def last_error() -> Optional[LastError]:
+    """The library's record of the last failing call in this thread (rtplan_last_error):
+    the function, code, operation, path, the system's error text and the limit hit; None
+    before any failure or when the library does not export it."""
     if not _library.has_export("rtplan_last_error"):
-        return ""
+        return None
     try:
         document = json_call(lambda address, size: _library.call("rtplan_last_error", address,
                                                                  size), with_detail=False)
     except (Error, ValueError):
-        return ""
-    return str(document.get("text") or "") if document.get("function") else ""
+        return None
+    return LastError.read(document) if document.get("function") else None
+
+
+def _failure_of(record: Optional[LastError]) -> Dict[str, Any]:
+    # The keyword arguments of an exception that carry the library's record.
+    return {"detail": record.text, "failure": record} if record is not None else {}
 
 
 def refusal(code: int, operation: str, pairs: Sequence[Pair] = (),
             blockers: Sequence[object] = ()) -> Error:
     """The exception for a negative result code, with the library's message and detail."""
-    return error_for(code, message(code), pairs=pairs, blockers=blockers, detail=last_error(),
-                     operation=operation)
+    return error_for(code, message(code), pairs=pairs, blockers=blockers, operation=operation,
+                     **_failure_of(last_error()))
 
 
 def raise_for(code: int, operation: str, pairs: Sequence[Pair] = (),
@@ -183,7 +190,8 @@ def json_call(fill: Callable[[int, int], int], with_detail: bool = True) -> Any:
         buffer = ctypes.create_string_buffer(size)
         needed = fill(ctypes.addressof(buffer), size)
         if needed < 0:
-            raise error_for(needed, message(needed), detail=last_error() if with_detail else "")
+            raise error_for(needed, message(needed),
+                            **(_failure_of(last_error()) if with_detail else {}))
         if needed >= size:
             size = needed + 1
             _json_size[0] = max(_json_size[0], size)

@@ -310,7 +310,10 @@ class WhatBreaks:
 
 @dataclass(frozen=True)
 class LastError:
-    """The library's record of the last failing call of this thread."""
+    """The library's record of the last failing call of this thread: the export
+    (``function``), its result code, the whole account in words (``text``), and where known
+    the ``operation``, the ``path``, the system's error text and the ``limit`` that was hit
+    ({"what": ..., "bytes": ...})."""
 
     function: str
     code: int

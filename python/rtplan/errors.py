@@ -6,7 +6,10 @@ the refusal and the library's detail of the failure when it gives one."""
 from __future__ import annotations
 
 from dataclasses import dataclass
-from typing import Dict, List, Optional, Sequence, Type
+from typing import TYPE_CHECKING, Dict, List, Optional, Sequence, Type
+
+if TYPE_CHECKING:
+    from .documents import LastError
 
 __all__ = [
     "Error", "InvalidArgumentsError", "HasDependentsError", "DuplicateComponentError",
@@ -49,8 +52,9 @@ class Error(Exception):
 
     ``code`` is the library's negative result code, ``message`` its message for it,
     ``pairs`` the problem pairs of a refusal, ``blockers`` the installed components that
-    block a removal and ``detail`` the library's account of the failure (operation, path,
-    system error text) when the library gives one.
+    block a removal, ``detail`` the library's account of the failure in words and
+    ``failure`` the same as a :class:`rtplan.LastError` (operation, path, system error
+    text, the limit that was hit) when the library gives one.
     """
 
     code: int = 0
@@ -59,11 +63,12 @@ class Error(Exception):
 
     def __init__(self, message: str = "", *, pairs: Sequence[Pair] = (),
                  blockers: Sequence[object] = (), detail: str = "",
-                 operation: str = "") -> None:
+                 operation: str = "", failure: Optional["LastError"] = None) -> None:
         self.message = message or self.default_message
         self.pairs: List[Pair] = list(pairs)
         self.blockers: List[object] = list(blockers)
         self.detail = detail
+        self.failure = failure
         self.operation = operation
         super().__init__(self._text())
 

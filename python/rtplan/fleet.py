@@ -172,6 +172,7 @@ def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Requ
     else:
         sources = list(catalogue)
     paths = [os.path.abspath(os.fspath(t)) for t in targets]
+    workers = min(workers, len(paths))  # no process without a target to plan
     with trial_folder(scratch) as trial:
         if workers <= 1:
             load_catalogue(sources, description)
@@ -191,13 +192,17 @@ def check(targets: Iterable[Union[str, "os.PathLike[str]"]], request: Union[Requ
 
 
 def format_table(rows: Sequence[Row]) -> str:
-    """The rows as an aligned text table."""
+    """The rows as an aligned text table, each row's checked fixes on lines below it."""
     table = [("TARGET", "VERDICT", "CODE", "CHANGE", "REASONS")]
     for row in rows:
         table.append((row.target, row.verdict, row.name, row.summary, "; ".join(row.reasons)))
     widths = [max(len(line[i]) for line in table) for i in range(4)]
-    lines = ["  ".join(cell.ljust(widths[i]) if i < 4 else cell for i, cell in enumerate(line))
-             .rstrip() for line in table]
+    lines = []
+    for index, line in enumerate(table):
+        lines.append("  ".join(cell.ljust(widths[i]) if i < 4 else cell
+                               for i, cell in enumerate(line)).rstrip())
+        if index > 0:
+            lines += ["    fix: " + fix for fix in rows[index - 1].fixes]
     accepted = sum(1 for row in rows if row.ok)
     lines.append("%d of %d targets accept the request" % (accepted, len(rows)))
     return "\n".join(lines) + "\n"

@@ -39,14 +39,15 @@ def expected_verdicts() -> list:
     return sorted((name, verdict) for name, _, _, _, verdict in FLEET)
 
 
-@pytest.mark.parametrize("workers", [1, 2])
-def test_rows_per_target_in_this_process_and_in_workers(catalogue, fleet_folder,
-                                                        workers: int) -> None:
+@pytest.mark.parametrize("workers,start_method", [(1, None), (2, None), (2, "spawn")])
+def test_rows_per_target_in_this_process_and_in_workers(catalogue, fleet_folder, workers: int,
+                                                        start_method) -> None:
+    # A spawned worker starts empty and reads the catalogue from its sources.
     targets = fleet.expand_targets([fleet_folder])
     scratch = fleet_folder.parent / "scratch"
     scratch.mkdir()
     rows = fleet.check(targets, {"install": ["Data Logger"]}, catalogue, workers=workers,
-                       scratch=str(scratch))
+                       scratch=str(scratch), start_method=start_method)
     assert list(scratch.iterdir()) == [], "the trial output folder is removed"
     assert sorted((Path(r.target).name, r.verdict) for r in rows) == expected_verdicts()
     by_name = {Path(r.target).name: r for r in rows}
@@ -107,6 +108,9 @@ def test_the_command_line_prints_the_table_json_and_csv(fleet_folder) -> None:
     table = run_cli(*base)
     assert table.returncode == 1, table.stderr
     assert "3 of 5 targets accept the request" in table.stdout
+    lines = table.stdout.splitlines()
+    refused = next(i for i, line in enumerate(lines) if line.split()[0].endswith("ppc4-11.0"))
+    assert lines[refused + 1] == "    fix: install Nimbus RTOS 12.1 first"
     document = json.loads(run_cli(*base, "--json").stdout)
     assert document["ok"] is False
     assert sorted((Path(t["target"]).name, t["verdict"]) for t in document["targets"]) == \

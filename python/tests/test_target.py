@@ -42,20 +42,34 @@ def test_new_and_load(catalogue, example_target) -> None:
 
 
 LOAD_FAILURES = [
-    ("missing.cdf", None, rtplan.FileIoError),
-    ("catalogue.cdf", EXAMPLES / "catalog" / "apps" / "control.cdf", rtplan.CorruptConfigurationError),
+    # (file name, its content, exception, the library's record: operation, path?, system
+    # error, limit)
+    ("missing.cdf", None, rtplan.FileIoError,
+     ("open the file for reading", True, "No such file or directory", None)),
+    ("big.cdf", b"x" * (1 << 20 | 1), rtplan.FileIoError,
+     ("read the file", True, "", {"what": "text file size", "bytes": 1 << 20})),
+    ("catalogue.cdf", (EXAMPLES / "catalog" / "apps" / "control.cdf").read_bytes(),
+     rtplan.CorruptConfigurationError, ("", False, "", None)),
 ]
 
 
-@pytest.mark.parametrize("name,source,error", LOAD_FAILURES)
-def test_a_configuration_that_cannot_be_loaded(catalogue, tmp_path, name, source, error) -> None:
+@pytest.mark.parametrize("name,content,error,record", LOAD_FAILURES,
+                         ids=[f[0] for f in LOAD_FAILURES])
+def test_a_configuration_that_cannot_be_loaded(catalogue, tmp_path, name, content, error,
+                                               record) -> None:
     path = tmp_path / name
-    if source is not None:
-        shutil.copyfile(source, path)
+    if content is not None:
+        path.write_bytes(content)
     with pytest.raises(error) as raised:
         rtplan.Target.load(path, "ARM7", "Nimbus", "11.4")
-    assert str(path) in str(raised.value)
-    assert raised.value.detail
+    assert "load " + str(path) in str(raised.value)
+    failure = raised.value.failure
+    assert failure is not None and failure == rtplan.last_error()
+    assert (failure.function, failure.code) == ("LoadConfiguration", error.code)
+    operation, names_path, system_error, limit = record
+    assert (failure.operation, failure.path == str(path), failure.system_error,
+            failure.limit) == (operation, names_path, system_error, limit)
+    assert raised.value.detail == failure.text and failure.text.startswith("LoadConfiguration")
 
 
 CHECKS = [
@@ -419,11 +433,10 @@ def test_an_output_that_cannot_be_written_is_a_file_io_error_with_its_detail(tmp
         "try:\n"
         "    target.install('Data Logger', out=%r)\n"
         "except rtplan.FileIoError as error:\n"
-        "    print(error.code, error.detail, sep='\\n')\n"
+        "    print(error.code, error.detail, error.failure.system_error, sep='\\n')\n"
         "print(os.listdir(%r), diagnostics.features, diagnostics.linked(requirements=True))\n"
         % (str(EXAMPLES / "catalog"), str(EXAMPLES / "target"), str(tmp_path), str(tmp_path)))
-    code, detail, leftovers = completed.stdout.splitlines()
-    assert code == "-8"
+    code, detail, system_error, leftovers = completed.stdout.splitlines()
+    assert code == "-8" and system_error == "File too large"
     assert detail.startswith("Install: cannot write the file " + str(tmp_path) + "/rtcfg")
-    assert detail.endswith("File too large")
     assert leftovers.startswith("[] [] [<Component Core Runtime")
