@@ -143,6 +143,8 @@ test('a stack with an add-on is checked as it is chosen', async () => {
 test('an install that needs a newer OS is fixed in two steps: the OS update, then the install', async () => {
   await page.getByLabel('Packages and components').check();
   await clearChoices();
+  // The OS update's title carries its version already: it is not repeated.
+  await page.locator('#install-choices').getByLabel('Nimbus RTOS 12.1 (OS update)', { exact: true }).waitFor();
   await page.locator('#install-choices').getByLabel('Motion Controller 2.3').check();
   await page.locator('#verdict.refused').waitFor();
   assert.match(await page.locator('#view-plan #explanation').innerText(), /Motion Controller 2\.3 needs Nimbus 12\.0 or later; the target has Nimbus 11\.4/);
@@ -211,7 +213,7 @@ test('the planner\'s plan documents: explanation tree, checked fixes and reasons
   assert.match(why, /needs Nimbus 12\.0, the target has 11\.4/);
   assert.match(why, /Core Runtime >= 3\.2 is met .*\(loose, >= 3\.2\)/);
   const fix = other.locator('#view-plan .fix', { hasText: 'install Nimbus RTOS 12.1 first' });
-  assert.match(await fix.innerText(), /steps: install Nimbus RTOS 12\.1 12\.1; then install Motion Controller 2\.3/);
+  assert.match(await fix.innerText(), /steps: install Nimbus RTOS 12\.1; then install Motion Controller 2\.3/);
   await fix.getByRole('button', { name: 'Apply this fix' }).click();
   await other.locator('#verdict.accepted').waitFor();
   assert.match(await other.locator('table.diff').innerText(), /OS update\tNimbus RTOS 12\.1\s*system\t—\t12\.1\toperating system update requested/);

@@ -32,9 +32,12 @@ export function label(item) {
   return item.title || item.name;
 }
 
-// "Data Logger 1.1"
+// "Data Logger 1.1"; a title that already ends with the version ("Nimbus RTOS 12.1") is not
+// given it twice.
 export function labelVersion(item) {
-  return item.version ? `${label(item)} ${item.version}` : label(item);
+  const text = label(item);
+  if (!item.version || text === item.version || text.endsWith(` ${item.version}`)) return text;
+  return `${text} ${item.version}`;
 }
 
 // The name the tool's name lookup finds exactly this package or component by.
