@@ -83,8 +83,9 @@ protected:
         std::vector<RtComponent*> all(64, nullptr);
         const int32_t count = ListPackages("", "", all.data(), 64);
         for (int32_t i = 0; i < count; ++i) {
-            char info[512];
-            if (GetComponentInfo(all[static_cast<std::size_t>(i)], info, sizeof info) < 0) continue;
+            char info[512];  // the size given leaves room for the NUL
+            if (GetComponentInfo(all[static_cast<std::size_t>(i)], info, sizeof info - 1) < 0)
+                continue;
             if (std::string(info).rfind("pkg.kit\n", 0) == 0)
                 kit_ = all[static_cast<std::size_t>(i)];
         }
