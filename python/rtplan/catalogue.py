@@ -54,7 +54,8 @@ class Dependency:
 
 class ComponentBase:
     """What a catalogue package and an installed component share: the description, the
-    features, the INI files it merges into and its direct links."""
+    features, the INI files it merges into with the settings it merges, and its direct
+    links."""
 
     def __init__(self, handle: int) -> None:
         self._raw = handle
