@@ -171,6 +171,23 @@ RTPLAN_EXPORT int32_t rtplan_last_error(char* out, int32_t size);
  * Returns the document length, or RTPLAN_INVALID_ARGUMENTS, RTPLAN_INTERNAL_ERROR. */
 RTPLAN_EXPORT int32_t rtplan_lint_file(const char* path, char* out, int32_t size);
 
+/* One package in full: a "package" document with its description (the fields of
+ * GetComponentInfo), its dependencies in the order the CDF file declares them, each with
+ * its kind (loose, strict, exact) and version bound, its features, its files (CODEBASE
+ * target, file name, version) and its INI settings: per target INI file, the sections with
+ * their keys and values in order, exactly as an install merges them (the inline MERGEINI
+ * text and the MERGEINI files the package names, read as an install reads them; a named
+ * file that cannot be read gives its target with no sections, as for an install).
+ *
+ * package:   a catalogue package, or an installed component of any configuration (then
+ *            "installed" is true, its dependencies are its links, its files the target
+ *            files it owns, without file name, and its INI settings those it was
+ *            installed with).
+ * out, size: the document (conventions 3 and 5).
+ *
+ * Returns the document length, or RTPLAN_INVALID_ARGUMENTS, RTPLAN_INTERNAL_ERROR. */
+RTPLAN_EXPORT int32_t rtplan_package(RtComponent* package, char* out, int32_t size);
+
 #ifdef __cplusplus
 }
 #endif

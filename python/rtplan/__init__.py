@@ -27,8 +27,9 @@ from .errors import (AddonNotInStackError, AddonNotValidError, BufferOverflowErr
                      MissingRequiredError, OsUpdateRequiredError, Pair,
                      StackMissingPackagesError, ToolError, UnsupportedFormatVersionError,
                      WrongDeviceError, WrongOsError, code_name, error_class)
-from .documents import (Blocker, DependencyLink, DiffEntry, Explanation, Files, Fix, LastError,
-                        Link, Problem, Reason, StackChange, WhatBreaks, Why, WhyNot)
+from .documents import (Blocker, DependencyLink, DiffEntry, Explanation, Files, Fix, IniKey,
+                        IniSection, IniSettings, LastError, Link, Problem, Reason, StackChange,
+                        WhatBreaks, Why, WhyNot)
 from .plan import MissingExportError, Plan, has_extension
 from .target import AddonInfo, Check, Target
 
@@ -39,7 +40,7 @@ __all__ = [
     "Feature", "OsEntry", "Section", "Stack", "StackItem", "Target", "Check", "AddonInfo",
     "Change", "ScriptLine", "Plan", "DiffEntry", "Fix", "Identity", "Pair", "has_extension",
     "Reason", "Link", "DependencyLink", "Explanation", "Problem", "Files", "StackChange", "Why",
-    "WhyNot", "WhatBreaks", "Blocker", "LastError",
+    "WhyNot", "WhatBreaks", "Blocker", "LastError", "IniSettings", "IniSection", "IniKey",
     "library_path", "code_name", "error_class", "apply", "last_error",
     "Error", "InvalidArgumentsError", "HasDependentsError", "DuplicateComponentError",
     "MissingRequiredError", "WrongDeviceError", "WrongOsError", "OsUpdateRequiredError",

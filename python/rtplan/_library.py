@@ -82,6 +82,7 @@ _EXTENSION_SIGNATURES: dict = {
     "rtplan_why_not": (_i32, [_handle, _handle, _buffer, _i32]),
     "rtplan_what_breaks": (_i32, [_handle, _handle, _buffer, _i32]),
     "rtplan_last_error": (_i32, [_buffer, _i32]),
+    "rtplan_package": (_i32, [_handle, _buffer, _i32]),
 }
 
 LIBRARY_NAME = "librtplan.so"

@@ -14,6 +14,7 @@ from typing import TYPE_CHECKING, Any, List, Optional, Sequence
 from . import _calls, _library
 from ._calls import ComponentInfo, Feature, OsEntry, StackItem, encode
 from ._names import pick
+from .documents import IniSettings
 from .errors import Identity, InvalidArgumentsError
 
 if TYPE_CHECKING:
@@ -53,7 +54,8 @@ class Dependency:
 
 class ComponentBase:
     """What a catalogue package and an installed component share: the description, the
-    features, the INI files it merges into and its direct links."""
+    features, the INI files it merges into with the settings it merges, and its direct
+    links."""
 
     def __init__(self, handle: int) -> None:
         self._raw = handle
@@ -134,6 +136,27 @@ class ComponentBase:
         (ListINIFiles)."""
         return ini_files_of([self])
 
+    @property
+    def document(self) -> dict:
+        """The library's "package" document (rtplan_package): the description, dependencies
+        with kind and bound, features, files and INI settings. Raises
+        :class:`rtplan.MissingExportError` when the library lacks the extension interface."""
+        if not _library.has_export("rtplan_package"):
+            from .plan import MissingExportError
+
+            raise MissingExportError("rtplan_package")
+        handle = self.handle
+        return _calls.json_call(lambda address, size: _library.call(
+            "rtplan_package", handle, address, size))
+
+    @property
+    def ini_settings(self) -> List[IniSettings]:
+        """What it merges into each target INI file, in order: the sections with their keys
+        and values exactly as an install merges them (the package's inline MERGEINI text and
+        the MERGEINI files it names, read from beside its CDF file). :attr:`ini_files` names
+        the same files, lower-cased."""
+        return [IniSettings.read(entry) for entry in self.document.get("iniSettings", [])]
+
     def _linked_handles(self, requirements: bool, processor: str) -> List[int]:
         handle = self.handle
         direction = 0 if requirements else 1
@@ -182,26 +205,11 @@ class Package(ComponentBase):
         return found
 
     def _dependency_kinds(self) -> dict:
-        # The planner's account of the package's needs (rtplan_why_not on an empty target of
-        # the package's first processor and OS) names each dependency's kind and bound.
-        if not _library.has_export("rtplan_why_not"):
+        # The package document names each dependency's kind and bound.
+        if not _library.has_export("rtplan_package"):
             return {}
-        from .plan import explanation_call
-
-        info = self.info
-        processor = encode(info.processors[0] if info.processors else "")
-        os_name = encode(info.os[0].name if info.os else "")
-        configuration = _library.call("NewConfiguration", processor, os_name, b"")
-        if not configuration:
-            return {}
-        try:
-            document = explanation_call("rtplan_why_not", configuration, self.handle)
-        finally:
-            _library.call("DestroyConfiguration", configuration)
         kinds = {}
-        roots = (document.get("explanation") or {}).get("roots") or []
-        for need in (roots[0].get("needs") or []) if roots else []:
-            dependency = need.get("dependency") or {}
+        for dependency in self.document.get("dependencies", []):
             key = (str(dependency.get("name", "")).casefold(), str(dependency.get("version", "")))
             kinds[key] = (dependency.get("kind"), str(dependency.get("bound", key[1])))
         return kinds

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: Apache-2.0
-"""The documents of the extension interface (plan, why, whyNot, whatBreaks, lastError) read
+"""The documents of the extension interface (plan, why, whyNot, whatBreaks, lastError,
+package) read
 into Python objects. Texts that were not valid UTF-8 come back as the exact bytes the
 library holds (the "<member>Bytes" members), decoded as the rest of the package decodes."""
 
@@ -12,7 +13,7 @@ from .errors import Identity
 
 __all__ = ["text_of", "identity_of", "DependencyLink", "Link", "Reason", "DiffEntry",
            "Problem", "Explanation", "Fix", "StackChange", "Files", "Why", "WhatBreaks",
-           "WhyNot", "LastError", "Blocker"]
+           "WhyNot", "LastError", "Blocker", "IniKey", "IniSection", "IniSettings"]
 
 
 def text_of(data: Any, member: str) -> str:
@@ -328,3 +329,78 @@ class LastError:
         return cls(text_of(data, "function"), int(data.get("code", 0)), text_of(data, "text"),
                    text_of(data, "operation"), text_of(data, "path"),
                    text_of(data, "systemError"), data.get("limit"))
+
+
+@dataclass(frozen=True)
+class IniKey:
+    """One key of an INI section: its values in order, whether it is ``closed`` (merging it
+    replaces the values of the key already there; an open key adds its values) and the
+    ``line`` the INI file gets ("Modules=datalogger;")."""
+
+    name: str
+    values: List[str]
+    closed: bool
+    line: str
+
+    @classmethod
+    def read(cls, data: Dict[str, Any]) -> "IniKey":
+        values = [str(v) for v in data.get("values", []) or []]
+        line = text_of(data, "line")
+        if "lineBytes" in data:
+            # The values of a line that was not UTF-8 are mapped in the document; the line's
+            # exact bytes give them back (values never hold ";", the name never "=").
+            written = line.split("=", 1)[1] if "=" in line else ""
+            if not data.get("closed") and written.endswith(";"):
+                written = written[:-1]
+            values = written.split(";") if values else []
+        return cls(text_of(data, "name"), values, bool(data.get("closed")), line)
+
+    def __str__(self) -> str:
+        return self.line
+
+
+@dataclass(frozen=True)
+class IniSection:
+    """One section of the settings for an INI file: its (upper-case) name and keys."""
+
+    name: str
+    keys: List[IniKey]
+
+    @classmethod
+    def read(cls, data: Dict[str, Any]) -> "IniSection":
+        return cls(text_of(data, "name"),
+                   [IniKey.read(k) for k in data.get("keys", []) or [] if isinstance(k, dict)])
+
+    def get(self, key: str) -> Optional[IniKey]:
+        """The first key of that name, ignoring case, or None."""
+        wanted = key.casefold()
+        return next((k for k in self.keys if k.name.casefold() == wanted), None)
+
+
+@dataclass(frozen=True)
+class IniSettings:
+    """What a package merges into one target INI file (``target``, in its target form such as
+    "/vtx-rt.ini"): the sections with their keys in order, exactly as an install merges them.
+    A MERGEINI file that could not be read gives its target with no sections."""
+
+    target: str
+    sections: List[IniSection]
+
+    @classmethod
+    def read(cls, data: Dict[str, Any]) -> "IniSettings":
+        return cls(text_of(data, "target"),
+                   [IniSection.read(s) for s in data.get("sections", []) or []
+                    if isinstance(s, dict)])
+
+    def section(self, name: str) -> Optional[IniSection]:
+        """The first section of that name, ignoring case, or None."""
+        wanted = name.casefold()
+        return next((s for s in self.sections if s.name.casefold() == wanted), None)
+
+    def text(self) -> str:
+        """The settings as INI text: per section "[NAME]" and its key lines."""
+        lines: List[str] = []
+        for section in self.sections:
+            lines.append("[%s]" % section.name)
+            lines.extend(key.line for key in section.keys)
+        return "".join(line + "\n" for line in lines)

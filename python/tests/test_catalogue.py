@@ -4,10 +4,12 @@ sections."""
 
 from __future__ import annotations
 
+import json
+
 import pytest
 
 import rtplan
-from conftest import CATALOG, run_python
+from conftest import CATALOG, ROOT, run_python
 
 DATA_LOGGER = "{3C5A8E02-91F7-4B6D-A4E8-0D27B6C1F907}"
 
@@ -85,6 +87,74 @@ def test_dependency_kinds_and_bounds_from_the_planner(catalogue: rtplan.Catalogu
     kinds = {d.title: (d.kind, d.bound) for d in catalogue["Data Logger"].dependencies}
     assert kinds["Core Runtime"] == ("loose", ">= 3.2")
     assert kinds["Network Stack"] == ("strict", "2.0 or compatible with 2.0")
+
+
+def test_ini_settings_of_a_package_and_of_its_installed_component(catalogue, example_target):
+    settings = catalogue["Data Logger"].ini_settings
+    assert [s.target for s in settings] == ["/vtx-rt.ini", "/vtx-rt/config/logger.ini"]
+    interval = settings[0].section("datalogger").get("INTERVAL")
+    assert (interval.values, interval.closed, interval.line) == (["500"], True, "Interval=500")
+    modules = settings[0].section("STARTUP").get("Modules")
+    assert (modules.values, modules.closed, str(modules)) == (["datalogger"], False,
+                                                              "Modules=datalogger;")
+    assert settings[1].text() == "[STORAGE]\nPath=/data/logs\nMaxFiles=32\n"
+    with rtplan.Target.open(example_target) as target:
+        installed = target.component("Core Runtime")
+        package = catalogue.find("Core Runtime@3.1", target=target)
+        assert installed.ini_settings == package.ini_settings
+        assert installed.document["installed"] is True
+
+
+# A catalogue of its own: inline MERGEINI text, two named files aimed at one target, one at
+# another, one that cannot be read, and a value that is not UTF-8.
+OWN_CATALOGUE = b"""<?CDF VERSION="2.0"?>
+<SOFTPKG NAME="kit" VERSION="1.0"><TITLE>Kit</TITLE><IMPLEMENTATION>
+<MERGEINI>
+[Startup]
+Modules=kit;
+Level=3
+Name=Caf\xe9
+</MERGEINI>
+<MERGEINI FILENAME="more.ini"/>
+<MERGEINI FILENAME="ini\\logger.ini" TARGET="c:\\config\\Logger.ini"/>
+<MERGEINI FILENAME="late.ini"/>
+<MERGEINI FILENAME="missing.ini" TARGET="/gone.ini"/>
+</IMPLEMENTATION></SOFTPKG>
+"""
+
+
+def test_ini_settings_merge_inline_text_and_named_files_as_an_install(tmp_path) -> None:
+    (tmp_path / "kit.cdf").write_bytes(OWN_CATALOGUE)
+    (tmp_path / "more.ini").write_text("Before=1\n[STARTUP]\nModules=more;\nLevel=5\n")
+    (tmp_path / "late.ini").write_text("[STARTUP]\nModules=late;\n[NET]\nPort=80\n")
+    (tmp_path / "ini").mkdir()
+    (tmp_path / "ini" / "logger.ini").write_text("[OUTPUT]\nPath=/log\n")
+    completed = run_python(
+        "import json, sys, rtplan\n"
+        "sys.path.insert(0, %r)\n"
+        "import validate_documents\n"
+        "kit = rtplan.Catalogue(%r)['Kit']\n"
+        "schema = json.load(open(%r))\n"
+        "validate_documents.validate(schema, kit.document, 'kit')\n"
+        "print(json.dumps([[s.target, [[x.name, [[k.name, k.values, k.closed] for k in x.keys]]"
+        " for x in s.sections]] for s in kit.ini_settings]))\n"
+        "name = kit.ini_settings[0].section('STARTUP').get('name')\n"
+        "print(name.values[0].encode('utf-8', 'surrogateescape').hex())\n"
+        % (str(ROOT / "tests" / "explain"), str(tmp_path),
+           str(ROOT / "doc" / "rtplan-ext.schema.json")))
+    settings_line, value_line = completed.stdout.splitlines()
+    # The files merge in order into the inline data: open keys gain values, closed ones are
+    # replaced, new sections come last; keys before a file's first section are not merged.
+    assert json.loads(settings_line) == [
+        ["/vtx-rt.ini", [
+            ["STARTUP", [["Modules", ["kit", "more", "late"], False], ["Level", ["5"], True],
+                         ["Name", ["Caf\udce9"], True]]],
+            ["NET", [["Port", ["80"], True]]]]],
+        ["/config/Logger.ini", [["OUTPUT", [["Path", ["/log"], True]]]]],
+        ["/gone.ini", []],
+    ]
+    # The exact bytes of a value that was not UTF-8.
+    assert value_line == "436166e9"
 
 
 def test_packages_that_depend_on_a_package(catalogue: rtplan.Catalogue) -> None:

@@ -103,17 +103,22 @@ model::ResultCode LoadIniFile(IniData& data, const std::string& path) {
     return model::ResultCode::Success;
 }
 
+std::string KeyLine(const IniKey& key) {
+    std::string line = key.name;
+    line += '=';
+    for (std::size_t i = 0; i < key.values.size(); ++i) {
+        if (i > 0) line += ';';
+        line += key.values[i];
+    }
+    if (!key.closed && !key.values.empty()) line += ';';
+    return line;
+}
+
 std::string WriteIni(const IniData& data) {
     std::string out;
     auto writeKeys = [&out](const std::vector<IniKey>& keys) {
         for (const IniKey& key : keys) {
-            out += key.name;
-            out += '=';
-            for (std::size_t i = 0; i < key.values.size(); ++i) {
-                if (i > 0) out += ';';
-                out += key.values[i];
-            }
-            if (!key.closed && !key.values.empty()) out += ';';
+            out += KeyLine(key);
             out += '\n';
         }
         out += '\n';

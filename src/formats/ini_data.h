@@ -35,6 +35,10 @@ model::ResultCode LoadIniFile(IniData& data, const std::string& path);
 // open key with values) and one empty line.
 std::string WriteIni(const IniData& data);
 
+// One key line as WriteIni writes it, without the line end: "NAME=v1;v2", with a final
+// ";" for an open key with values.
+std::string KeyLine(const IniKey& key);
+
 // Whether a and b hold the same keys with the same values, before the sections and
 // in sections of the same names, whatever their order.
 bool SameSettings(const IniData& a, const IniData& b);

@@ -733,3 +733,12 @@ int32_t rtplan_lint_file(const char* path, char* out, int32_t size) {
         return rtplan::interface::LintFileExport(path, out, size);
     });
 }
+
+int32_t rtplan_package(RtComponent* package, char* out, int32_t size) {
+    return Guarded(__func__, [&]() -> int32_t {
+        if (!DocumentBufferOk(out, size)) return kRejected;
+        const ComponentBase* item = AsAnyComponent(package);
+        if (item == nullptr) return kRejected;
+        return rtplan::interface::PackageExport(*item, out, size);
+    });
+}

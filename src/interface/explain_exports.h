@@ -33,6 +33,8 @@ int32_t WhyNotExport(const Configuration& configuration, const model::Package& p
 int32_t WhatBreaksExport(const Configuration& configuration, const model::Component& component,
                          char* out, int32_t size);
 int32_t LastErrorExport(char* out, int32_t size);
+// The "package" document of a catalogue package or an installed component.
+int32_t PackageExport(const model::ComponentBase& item, char* out, int32_t size);
 // The reader's findings for one file (for now: whether it can be read at all).
 int32_t LintFileExport(const std::string& path, char* out, int32_t size);
 

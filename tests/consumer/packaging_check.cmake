@@ -319,9 +319,9 @@ elseif(CHECK STREQUAL "deb")
             endif()
             file(STRINGS "${control}/symbols" symbols REGEX "@Base ")
             list(LENGTH symbols symbol_count)
-            # The 33 functions of rtplan.h and the 6 of rtplan_ext.h.
-            if(NOT symbol_count EQUAL 39)
-                message(FATAL_ERROR "the symbols file lists ${symbol_count} symbols, not 39")
+            # The 33 functions of rtplan.h and the 7 of rtplan_ext.h.
+            if(NOT symbol_count EQUAL 40)
+                message(FATAL_ERROR "the symbols file lists ${symbol_count} symbols, not 40")
             endif()
         endif()
 

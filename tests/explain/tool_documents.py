@@ -36,6 +36,8 @@ COMMANDS = [
     (["why-not", "Data Logger"], "whyNot"),
     (["what-breaks", "Core Runtime"], "whatBreaks"),
     (["what-breaks", "Diagnostics"], "whatBreaks"),
+    (["show", "Data Logger"], "iniSettings"),
+    (["show", "Diagnostics"], "iniSettings"),
 ]
 
 

@@ -335,6 +335,15 @@ TEST_F(CliTest, JsonDocumentsParseAndCarryTheFacts) {
     EXPECT_EQ(show["package"]["version"], "1.1");
     EXPECT_EQ(show["dependencies"].size(), 3u);
     EXPECT_EQ(show["iniFiles"], (json{"/vtx-rt.ini", "/vtx-rt/config/logger.ini"}));
+    // The settings an install merges, per file and section, in JSON and in words.
+    EXPECT_EQ(show["iniSettings"][1]["target"], "/vtx-rt/config/logger.ini");
+    EXPECT_EQ(show["iniSettings"][0]["sections"][1]["keys"][0]["line"], "Modules=datalogger;");
+    Result shown = Run(On(target, {"show", "Data Logger@1.1"}));
+    EXPECT_TRUE(Contains(shown.out,
+                         "INI settings:\n  /vtx-rt.ini\n    [DATALOGGER]\n"
+                         "      Interval=500\n      Channels=8\n    [STARTUP]\n"
+                         "      Modules=datalogger;\n  /vtx-rt/config/logger.ini\n"))
+        << shown.out;
 
     json installed = ParseJson(Run(On(target, {"install", "Data Logger", "--json"})));
     EXPECT_EQ(installed["ok"], true);

@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "declared_dependencies.h"
+#include "explain_commands.h"
 #include "graph.h"
 #include "library_calls.h"
 #include "name_lookup.h"
+#include "rtplan_ext.h"
 #include "tool_error.h"
 #include "undo_journal.h"
 
@@ -90,6 +92,21 @@ Json SectionJson(const SectionInfo& section) {
 }
 
 namespace {
+
+// "INI settings:", then per target file its sections and key lines.
+void PrintIniSettings(std::ostream& out, const Document& files) {
+    out << "INI settings:\n";
+    if (files.empty()) out << "  (none)\n";
+    for (const Document& file : files) {
+        out << "  " << file["target"].get<std::string>() << '\n';
+        if (file["sections"].empty()) out << "    (no settings)\n";
+        for (const Document& section : file["sections"]) {
+            out << "    [" << section["name"].get<std::string>() << "]\n";
+            for (const Document& key : section["keys"])
+                out << "      " << key["line"].get<std::string>() << '\n';
+        }
+    }
+}
 
 std::vector<std::string> IniFilesOf(std::vector<RtComponent*> components) {
     if (components.empty()) return {};
@@ -194,6 +211,11 @@ int ShowCommand(CommandContext& context) {
     context.doc["dependencies"] = deps;
     context.doc["features"] = FeaturesJson(features);
     context.doc["iniFiles"] = iniFiles;
+    // What an install merges into each INI file, as the library reads the MERGEINI data.
+    const Document details =
+        FetchDocument([item](char* out, int32_t size) { return rtplan_package(item, out, size); },
+                      "package document");
+    context.doc["iniSettings"] = details["iniSettings"];
     if (context.json) return kExitSuccess;
 
     std::ostream& out = context.out;
@@ -216,6 +238,7 @@ int ShowCommand(CommandContext& context) {
     out << "INI files:\n";
     if (iniFiles.empty()) out << "  (none)\n";
     for (const std::string& name : iniFiles) out << "  " << name << '\n';
+    PrintIniSettings(out, details["iniSettings"]);
     return kExitSuccess;
 }
 

@@ -17,6 +17,7 @@
 #include "stacks/change_plan.h"
 #include "stacks/explain_json.h"
 #include "stacks/explain_queries.h"
+#include "stacks/package_document.h"
 #include "target/configuration.h"
 
 namespace rtplan::interface {
@@ -94,6 +95,10 @@ int32_t WhatBreaksExport(const Configuration& configuration, const model::Compon
 
 int32_t LastErrorExport(char* out, int32_t size) {
     return CopyDocument(LastErrorDocument(), out, size);
+}
+
+int32_t PackageExport(const model::ComponentBase& item, char* out, int32_t size) {
+    return CopyDocument(Finished(stacks::PackageDocument(item)), out, size);
 }
 
 int32_t LintFileExport(const std::string& path, char* out, int32_t size) {
