@@ -16,6 +16,7 @@
 #include "model/dependency.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/dependent_paths.h"
+#include "resolve/package_name_index.h"
 #include "resolve/resolution_tracer.h"
 #include "target/configuration.h"
 
@@ -169,6 +170,7 @@ public:
         : catalogue_(catalogue),
           configuration_(configuration),
           workingList_(workingList),
+          working_(workingList),
           pathList_(pathList),
           target_(target),
           reinstall_(reinstall),
@@ -271,7 +273,7 @@ private:
         ResolutionTracer* const tracer = Tracer();
         if (tracer != nullptr) tracer->DependencyStarted(package, dependency);
 
-        const Package* present = FindPackageByName(workingList_, dependency.name());
+        const Package* present = working_.Find(dependency.name());
         const bool requested = present != nullptr;
         if (present == nullptr) present = FindOnPath(dependency.name());
         if (present != nullptr) {
@@ -373,7 +375,7 @@ private:
     // The candidate's resolution is over: take it, or undo it and go on.
     void CandidateFinished(ResolutionLevel& level, bool resolved, ConflictSet conflicts) {
         if (resolved) {
-            workingList_.push_back(level.candidates[level.nextCandidate]);
+            working_.Push(level.candidates[level.nextCandidate]);
             if (ResolutionTracer* tracer = Tracer()) {
                 tracer->DependencySettled(*level.package->dependencies[level.nextDependency], true,
                                           level.candidates[level.nextCandidate]);
@@ -387,13 +389,14 @@ private:
             level.rememberedConflicts = std::move(conflicts);
             level.failureRemembered = true;
         }
-        workingList_.resize(level.workingLengthBefore);
+        working_.TruncateTo(level.workingLengthBefore);
         ++level.nextCandidate;
     }
 
     const catalogue::Catalogue& catalogue_;
     const Configuration& configuration_;
-    PackageList& workingList_;
+    PackageList& workingList_;  // changed only through working_
+    PackageNameIndex working_;
     PackageList& pathList_;
     const Configuration& target_;
     bool reinstall_;
