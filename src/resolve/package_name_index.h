@@ -30,6 +30,7 @@ public:
     void TruncateTo(std::size_t size) noexcept;
     // The first package of the list named name ignoring case; null when there is none.
     const model::Package* Find(std::string_view name) const;
+    const model::PackageList& List() const { return list_; }
 
 private:
     void File(std::size_t position);
