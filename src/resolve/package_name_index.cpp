@@ -8,10 +8,28 @@
 
 namespace rtplan::resolve {
 
+namespace {
+
+// Below this length a walk of the list is cheaper than filing its names.
+constexpr std::size_t kIndexedFrom = 32;
+
+}  // namespace
+
 PackageNameIndex::PackageNameIndex(model::PackageList& list) : list_(list) {
-    positions_.reserve(list_.size());
-    filedIn_.reserve(list_.size());
-    for (std::size_t i = 0; i < list_.size(); ++i) File(i);
+    if (list_.size() >= kIndexedFrom) FileAll();
+}
+
+void PackageNameIndex::FileAll() {
+    try {
+        positions_.reserve(list_.size());
+        filedIn_.reserve(list_.size());
+        for (std::size_t i = 0; i < list_.size(); ++i) File(i);
+    } catch (...) {
+        positions_.clear();
+        filedIn_.clear();
+        throw;
+    }
+    indexed_ = true;
 }
 
 void PackageNameIndex::File(std::size_t position) {
@@ -32,7 +50,11 @@ void PackageNameIndex::File(std::size_t position) {
 void PackageNameIndex::Push(const model::Package* package) {
     list_.push_back(package);
     try {
-        File(list_.size() - 1);
+        if (indexed_) {
+            File(list_.size() - 1);
+        } else if (list_.size() >= kIndexedFrom) {
+            FileAll();
+        }
     } catch (...) {
         list_.pop_back();
         throw;
@@ -41,6 +63,10 @@ void PackageNameIndex::Push(const model::Package* package) {
 
 void PackageNameIndex::TruncateTo(std::size_t size) noexcept {
     while (list_.size() > size) {
+        if (!indexed_) {
+            list_.pop_back();
+            continue;
+        }
         // The last position of the list is the last one filed under its name.
         Positions::value_type* entry = filedIn_.back();
         entry->second.pop_back();
@@ -51,6 +77,12 @@ void PackageNameIndex::TruncateTo(std::size_t size) noexcept {
 }
 
 const model::Package* PackageNameIndex::Find(std::string_view name) const {
+    if (!indexed_) {
+        for (const model::Package* package : list_) {
+            if (model::EqualNoCase(package->identity.name, name)) return package;
+        }
+        return nullptr;
+    }
     auto filed = positions_.find(model::ToUpperAscii(name));
     return filed == positions_.end() ? nullptr : list_[filed->second.front()];
 }

@@ -15,9 +15,10 @@
 
 namespace rtplan::resolve {
 
-// Wraps a list that only this index changes while it lives. Find gives what a walk from the
-// front of the list (FindPackageByName) gives. Every member may throw std::bad_alloc; a Push
-// that throws leaves list and index as they were.
+// Wraps a list that only this index changes while it lives; a short list is walked, its names
+// are filed once it grows. Find gives what a walk from the front of the list
+// (FindPackageByName) gives. Every member may throw std::bad_alloc; a Push that throws leaves
+// list and index as they were.
 class PackageNameIndex {
 public:
     explicit PackageNameIndex(model::PackageList& list);
@@ -34,6 +35,7 @@ public:
 
 private:
     void File(std::size_t position);
+    void FileAll();  // files the whole list, or nothing when it throws
 
     using Positions = std::unordered_map<std::string, std::vector<std::size_t>>;
 
@@ -42,6 +44,7 @@ private:
     Positions positions_;
     // For each position of the list, the entry it is filed in (entries do not move).
     std::vector<Positions::value_type*> filedIn_;
+    bool indexed_ = false;  // short lists are walked until they grow
 };
 
 }  // namespace rtplan::resolve

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // The working list's name index gives what a walk from the front of the list gives
 // (FindPackageByName), after every step of seeded sequences of pushes and truncations with
-// names that differ only in case, starting from lists that already hold packages.
+// names that differ only in case, starting from lists that already hold packages, short
+// ones and long ones.
 #include "resolve/package_name_index.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <string>
@@ -27,15 +29,19 @@ TEST(PackageNameIndex, FindsWhatTheWalkFindsAfterEveryStep) {
     std::mt19937 random(4242);
     for (int round = 0; round < 50; ++round) {
         model::PackageList list;
-        const std::size_t start = random() % 6;
+        // Short lists are walked and long ones filed: both, and the step between them.
+        const std::size_t start = random() % 48;
         for (std::size_t i = 0; i < start; ++i)
             list.push_back(&packages[random() % packages.size()]);
         PackageNameIndex index(list);
         for (int step = 0; step < 80; ++step) {
-            if (random() % 3 != 0) {
+            const unsigned kind = random() % 8;
+            if (kind < 5) {
                 index.Push(&packages[random() % packages.size()]);
+            } else if (kind < 7) {
+                index.TruncateTo(list.size() - std::min<std::size_t>(list.size(), random() % 4));
             } else {
-                index.TruncateTo(list.empty() ? 0 : random() % (list.size() + 2));
+                index.TruncateTo(random() % (list.size() + 2));
             }
             for (const char* name : kNames) {
                 ASSERT_EQ(index.Find(name), FindPackageByName(list, name))
