@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // Stress benchmarks through the C interface: a catalogue of 20,000 packages in 2,000 files,
 // a configuration of 2,000 components, an INI document of 10,000 keys, 1 MiB lines, a
-// dependency chain 10,000 long and a fan-out of 5,000. Each case runs once per process at a
-// size given as its argument (bench/run_stress.sh runs every case and size in a process of
-// its own, with a small stack) and reports its result codes, the process's peak resident
-// memory and how much resident memory the case added.
+// dependency chain 10,000 long (and the plan of one 5,000 long) and a fan-out of 5,000. Each case
+// runs once per process at a size given as its argument (bench/run_stress.sh runs every case and
+// size in a process of its own, with a small stack) and reports its result codes, the process's
+// peak resident memory and how much resident memory the case added.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -19,6 +19,7 @@
 
 #include "bench_files.h"
 #include "rtplan.h"
+#include "rtplan_ext.h"
 
 namespace {
 
@@ -239,15 +240,11 @@ void BM_MegabyteLines(benchmark::State& state) {
     Report(state, before);
 }
 
-// A chain of N packages, each needing the next (Hidden below the top): validated, installed,
-// checked for removal from the bottom, linked, and removed again. Somewhere between 2,500 and
-// 5,000 links the chain's configuration file grows larger than the reader loads, so from
-// there the install's output is refused (FileIoError; the plan is carried out in memory).
-void BM_DeepChain(benchmark::State& state) {
-    const std::size_t count = static_cast<std::size_t>(state.range(0));
-    Folder folder;
-    const std::string prefix = "chain" + std::to_string(count) + "_";
-    // Files of 2,500 packages each: a single file would be larger than the reader loads.
+// The CDF files of a chain of count packages named prefix0, prefix1, ..., each needing the
+// next, Visible at the top and Hidden below, in files of 2,500 packages each (a single file
+// would be larger than the reader loads).
+std::vector<std::string> WriteChain(const Folder& folder, const std::string& prefix,
+                                    std::size_t count) {
     std::vector<std::string> paths;
     for (std::size_t start = 0; start < count; start += 2500) {
         std::string text = "<?CDF VERSION=\"2.0\"?>\n";
@@ -256,8 +253,20 @@ void BM_DeepChain(benchmark::State& state) {
                 Softpkg(prefix + std::to_string(i), i == 0 ? "VISIBLE" : "HIDDEN",
                         i + 1 < count ? Dependency(prefix + std::to_string(i + 1)) : std::string());
         }
-        paths.push_back(folder.Write("chain" + std::to_string(start) + ".cdf", text));
+        paths.push_back(folder.Write(prefix + std::to_string(start) + ".cdf", text));
     }
+    return paths;
+}
+
+// A chain of N packages, each needing the next (Hidden below the top): validated, installed,
+// checked for removal from the bottom, linked, and removed again. Somewhere between 2,500 and
+// 5,000 links the chain's configuration file grows larger than the reader loads, so from
+// there the install's output is refused (FileIoError; the plan is carried out in memory).
+void BM_DeepChain(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    Folder folder;
+    const std::string prefix = "chain" + std::to_string(count) + "_";
+    const std::vector<std::string> paths = WriteChain(folder, prefix, count);
     const double before = ResidentMiB();
     for (auto _ : state) {
         int32_t added = 0;
@@ -289,6 +298,31 @@ void BM_DeepChain(benchmark::State& state) {
         }
         DestroyConfiguration(configuration);
     }
+    Report(state, before);
+}
+
+// The plan (rtplan_plan_change, what a check prints) of the top of a chain of N packages.
+// Each entry of an accepted plan's diff carries its chain back to the request, so the
+// document grows with the square of the depth; from somewhere between 2,500 and 5,000 links
+// the configuration file passes its limit and the plan is refused (FileIoError) with an
+// empty diff, which costs about as much as the resolution.
+void BM_DeepChainPlan(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    Folder folder;
+    const std::string prefix = "plan" + std::to_string(count) + "_";
+    for (const std::string& path : WriteChain(folder, prefix, count)) AddPackages(path.c_str());
+    RtComponent* top[1] = {FindNamed(AllPackages(count), prefix + "0")};
+    RtConfiguration* configuration = NewConfiguration("", "", "");
+    const double before = ResidentMiB();
+    for (auto _ : state) {
+        state.counters["length"] =
+            rtplan_plan_change(configuration, nullptr, 0, top, 1, nullptr, nullptr, 0, nullptr, 0);
+    }
+    std::string document(static_cast<std::size_t>(state.counters["length"]) + 1, '\0');
+    rtplan_plan_change(configuration, nullptr, 0, top, 1, nullptr, nullptr, 0, document.data(),
+                       static_cast<int32_t>(document.size()));
+    state.counters["refused"] = document.find("\"verdict\":\"refused\"") != std::string::npos;
+    DestroyConfiguration(configuration);
     Report(state, before);
 }
 
@@ -384,6 +418,12 @@ BENCHMARK(BM_DeepChain)
     ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepChainPlan)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(5000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FanOut)->Arg(1250)->Arg(2500)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,10 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-          libssl-dev python3 python3-jsonschema pkg-config dpkg-dev file clang-format lintian zsh "$@")
+          libssl-dev python3 python3-jsonschema python3-pytest python3-setuptools python3-venv python3-wheel
+          pkg-config dpkg-dev file clang-format lintian zsh "$@")
+# rtplan serve: its HTTP server library, and the browser of its tests.
+packages+=(libcpp-httplib-dev chromium)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg -s "$package" >/dev/null 2>&1; then

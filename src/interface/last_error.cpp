@@ -35,15 +35,7 @@ std::string DetailText(const Record& record) {
         const char* message = ErrorMessage(record.code);
         return text + (message != nullptr && message[0] != '\0' ? message : "the call failed");
     }
-    const platform::FailureDetail& detail = *record.detail;
-    text += "cannot " + detail.operation;
-    if (!detail.path.empty()) text += " " + detail.path;
-    if (detail.limit) {
-        text += ": it exceeds the " + detail.limit->what + " limit of " +
-                std::to_string(detail.limit->bytes) + " bytes (1 MiB)";
-    }
-    if (!detail.systemError.empty()) text += ": " + detail.systemError;
-    return text;
+    return text + platform::FailureText(*record.detail);
 }
 
 }  // namespace

@@ -38,4 +38,18 @@ const FailureDetail* NotedFailure() { return noted ? &*noted : nullptr; }
 
 void ClearNotedFailure() { noted.reset(); }
 
+std::string FailureText(const FailureDetail& detail) {
+    std::string text = "cannot " + detail.operation;
+    if (!detail.path.empty()) text += " " + detail.path;
+    if (detail.limit) {
+        constexpr std::uint64_t kMiB = 1024 * 1024;
+        text += ": it exceeds the " + detail.limit->what + " limit of " +
+                std::to_string(detail.limit->bytes) + " bytes";
+        if (detail.limit->bytes % kMiB == 0)
+            text += " (" + std::to_string(detail.limit->bytes / kMiB) + " MiB)";
+    }
+    if (!detail.systemError.empty()) text += ": " + detail.systemError;
+    return text;
+}
+
 }  // namespace rtplan::platform

@@ -31,6 +31,11 @@ void NoteSystemFailure(const std::string& operation, const std::string& path, in
 const FailureDetail* NotedFailure();
 void ClearNotedFailure();
 
+// The detail in words, the same wherever the library reports it: "cannot write the
+// configuration file /x/config.cdf: it exceeds the configuration file size limit of 1048576
+// bytes (1 MiB)", "cannot create the temporary file /tmp/rtcfg1: No space left on device".
+std::string FailureText(const FailureDetail& detail);
+
 }  // namespace rtplan::platform
 
 #endif  // RTPLAN_PLATFORM_FAILURE_DETAIL_H

@@ -59,6 +59,25 @@ std::unique_ptr<Configuration> DuplicateConfiguration(const Configuration& sourc
 
 namespace {
 
+// The copy a plan works on. When it cannot be made because a file could not be written (the
+// scratch folder's disk is full), that is the plan's output failure, as it would be the
+// change's own: failure gets its detail and the copy is a bare configuration of the target.
+std::unique_ptr<Configuration> CopyForPlan(const Configuration& configuration,
+                                           std::optional<platform::FailureDetail>& failure) {
+    try {
+        return DuplicateConfiguration(configuration);
+    } catch (const std::runtime_error&) {
+        const platform::FailureDetail* noted = platform::NotedFailure();
+        if (noted == nullptr) throw;
+        failure = *noted;
+    }
+    auto bare = std::make_unique<Configuration>(configuration.Processor(), configuration.Os().name,
+                                                configuration.Os().version.text());
+    bare->SetOs(configuration.Os());
+    bare->SetDeviceGroup(configuration.DeviceGroup());
+    return bare;
+}
+
 // The component of `to` that stands where component stands in `from` (the copy keeps the
 // order of the installed components), or the one of its name.
 Component* MapComponent(const Component* component, const Configuration& from, Configuration& to) {
@@ -393,17 +412,6 @@ Json FilesJson(const std::vector<std::pair<std::string, std::string>>& sends,
 }
 
 // ---- the explanation of a refusal ------------------------------------------------------
-
-std::string FailureText(const platform::FailureDetail& detail) {
-    std::string text = "cannot " + detail.operation;
-    if (!detail.path.empty()) text += " " + detail.path;
-    if (detail.limit) {
-        text += ": it would exceed the " + detail.limit->what + " limit of " +
-                std::to_string(detail.limit->bytes) + " bytes";
-    }
-    if (!detail.systemError.empty()) text += ": " + detail.systemError;
-    return text;
-}
 
 const char* StackRejectionKind(resolve::StackRejection why) {
     switch (why) {
@@ -914,8 +922,11 @@ Json PlanSummary(const Json& plan) {
 
 PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& configuration,
                       const PlanRequest& request, bool withFixes) {
+    platform::ClearNotedFailure();
     platform::ScratchOutput scratch;
-    std::unique_ptr<Configuration> copy = DuplicateConfiguration(configuration);
+    std::optional<platform::FailureDetail> failure;
+    std::unique_ptr<Configuration> copy = CopyForPlan(configuration, failure);
+    const bool copied = !failure;
     const model::ComponentList uninstall = MapComponents(request.uninstall, configuration, *copy);
     const model::SoftwareStack* stack =
         request.stack == nullptr ? nullptr : CatalogueStack(catalogue, request.stack);
@@ -924,17 +935,17 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
     for (const auto& component : copy->Installed())
         before.push_back(Before{component.get(), component->identity, component->visibility});
     std::optional<Identity> stackBefore;
-    if (copy->CurrentStack() != nullptr) stackBefore = StackIdentity(*copy->CurrentStack());
+    const Configuration& current = copied ? *copy : configuration;
+    if (current.CurrentStack() != nullptr) stackBefore = StackIdentity(*current.CurrentStack());
     const Identity osBefore = copy->Os();
 
     resolve::DecisionTrace trace;
-    ResultCode code = ResultCode::Success;
+    ResultCode code = copied ? ResultCode::Success : ResultCode::FileIoError;
     model::ConflictSet uninstallConflicts, installConflicts, problems;
     std::vector<std::pair<std::string, std::string>> sends;
     std::vector<std::string> deletes;
     bool written = false;
-    std::optional<platform::FailureDetail> failure;
-    {
+    if (copied) {
         resolve::ScopedTracer attach(&trace);
         platform::ClearNotedFailure();
         if (stack != nullptr) {
@@ -968,7 +979,9 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
 
     DiffContext context{request, trace, {}, {}, stack == nullptr ? std::string() : stack->title};
     const resolve::TracedRequest* accepted = trace.LastSucceeded();
-    context.chains = ChainsOf(accepted);
+    // The chains explain the diff, which only an accepted plan has (on a deep closure they
+    // are the largest part of the work).
+    if (code == ResultCode::Success) context.chains = ChainsOf(accepted);
     for (const resolve::TracedRequest& traced : trace.Requests()) {
         for (const auto& [element, proposal] : traced.upgrades)
             context.upgradedFor.emplace(model::ToUpperAscii(proposal->identity.name), element);
@@ -991,7 +1004,7 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
     doc["verdict"] = code == ResultCode::Success ? "accepted" : "refused";
     doc["codeName"] = CodeName(code);
     doc["message"] = "";  // the interface fills in the message of the code
-    doc["detail"] = failure ? Json(FailureText(*failure)) : Json(nullptr);
+    doc["detail"] = failure ? Json(platform::FailureText(*failure)) : Json(nullptr);
     doc["diff"] = code == ResultCode::Success
                       ? Diff(context, before, *copy, uninstall, systemPackages)
                       : Json::array();
@@ -1041,9 +1054,10 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
             problemList.push_back(std::move(problem));
     }
     if (failure) {
-        problemList.push_back(ProblemJson(
-            "outputFailed", "the target output cannot be written: " + FailureText(*failure),
-            nullptr, nullptr));
+        problemList.push_back(
+            ProblemJson("outputFailed",
+                        "the target output cannot be written: " + platform::FailureText(*failure),
+                        nullptr, nullptr));
     }
     const bool resolutionFailed =
         code == ResultCode::MissingRequired || code == ResultCode::OsUpdateRequired;
@@ -1060,7 +1074,8 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
     doc["explanation"] = ExplanationJson(summary, problemList, roots, os);
 
     Json fixes = Json::array();
-    if (withFixes) {
+    // Fixes are tried on copies too, which cannot be made either.
+    if (withFixes && copied) {
         fixes = FixesJson(
             catalogue, configuration,
             ProposeFixes(catalogue, configuration, request, code, trace, uninstallConflicts));

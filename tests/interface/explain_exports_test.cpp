@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../support/file_fixtures.h"
 #include "rtplan.h"
@@ -22,6 +23,21 @@ Json LastError() {
     EXPECT_EQ(rtplan_last_error(text.data(), length + 1), length);
     text.resize(static_cast<std::size_t>(length));
     return Json::parse(text);
+}
+
+// The package of the catalogue named name.
+RtComponent* PackageNamed(const std::string& name) {
+    std::vector<RtComponent*> all(256, nullptr);
+    const int32_t count = ListPackages("ARM", "Rtos", all.data(), static_cast<int32_t>(all.size()));
+    for (int32_t i = 0; i < count && i < static_cast<int32_t>(all.size()); ++i) {
+        // Room for the long abstracts of the packages below.
+        std::string info(1 << 20, '\0');
+        RtComponent* package = all[static_cast<std::size_t>(i)];
+        if (GetComponentInfo(package, info.data(), static_cast<int32_t>(info.size()) - 1) < 0)
+            continue;
+        if (info.substr(0, info.find('\n')) == name) return package;
+    }
+    return nullptr;
 }
 
 class ExplainExportsTest : public ::testing::Test {
@@ -124,6 +140,86 @@ TEST_F(ExplainExportsTest, FileErrorsCarryTheirDetail) {
         }
         EXPECT_NE(error["text"].get<std::string>().find(c.path), std::string::npos);
     }
+}
+
+// An output failure reads the same in the plan as in the change itself: the plan's detail
+// is the text of the change's last error, without the name of the export.
+TEST_F(ExplainExportsTest, OutputFailuresReadTheSameInThePlanAsInTheChange) {
+    rtplan::test_support::TempFolder folder;
+    rtplan::test_support::ScopedTmpdir tmpdir(folder.Folder("tmp"));
+    // Three packages whose configuration entries together pass the 1 MiB limit.
+    std::vector<RtComponent*> packages;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "XEOutputBig" + std::to_string(i);
+        const std::string path = folder.Write(
+            name + ".cdf", "<?CDF VERSION=\"2.0\"?>\n<SOFTPKG NAME=\"" + name +
+                               "\" VERSION=\"1.0\"><ABSTRACT>" + std::string(400000, 'x') +
+                               "</ABSTRACT><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>");
+        ASSERT_GE(AddPackages(path.c_str()), 0);
+        packages.push_back(PackageNamed(name));
+        ASSERT_NE(packages.back(), nullptr) << name;
+    }
+    std::string plan(1 << 20, '\0');
+    const int32_t length =
+        rtplan_plan_change(configuration_, nullptr, 0, packages.data(), 3, nullptr, nullptr, 0,
+                           plan.data(), static_cast<int32_t>(plan.size()));
+    ASSERT_GT(length, 0);
+    const Json document = Json::parse(plan.c_str());
+    EXPECT_EQ(document["verdict"], "refused");
+    EXPECT_EQ(document["code"], RTPLAN_FILE_IO_ERROR);
+    ASSERT_TRUE(document["detail"].is_string()) << document.dump();
+
+    char script[4096];
+    char problems[4096];
+    EXPECT_EQ(Install(configuration_, packages.data(), 3, script, sizeof script, problems,
+                      sizeof problems),
+              RTPLAN_FILE_IO_ERROR);
+    const Json error = LastError();
+    EXPECT_EQ(error["text"], "Install: " + document["detail"].get<std::string>());
+    EXPECT_NE(error["text"].get<std::string>().find(
+                  "configuration file size limit of 1048576 bytes (1 MiB)"),
+              std::string::npos)
+        << error["text"];
+}
+
+// A plan works on a copy of the configuration written to its scratch folder; when that
+// cannot be written (here the temporary folder is gone), the plan is refused with a File I/O
+// error and its detail, as the change itself fails, and not an internal failure.
+TEST_F(ExplainExportsTest, APlanWhoseCopyCannotBeWrittenFailsAsTheChangeDoes) {
+    rtplan::test_support::TempFolder folder;
+    std::vector<RtComponent*> packages;
+    for (const char* name : {"XECopyFirst", "XECopySecond"}) {
+        const std::string path =
+            folder.Write(std::string(name) + ".cdf",
+                         std::string("<?CDF VERSION=\"2.0\"?>\n<SOFTPKG NAME=\"") + name +
+                             "\" VERSION=\"1.0\"><IMPLEMENTATION>" + "</IMPLEMENTATION></SOFTPKG>");
+        ASSERT_GE(AddPackages(path.c_str()), 0);
+        packages.push_back(PackageNamed(name));
+        ASSERT_NE(packages.back(), nullptr) << name;
+    }
+    char script[4096];
+    {
+        rtplan::test_support::ScopedTmpdir tmpdir(folder.Folder("tmp"));
+        ASSERT_EQ(Install(configuration_, &packages[0], 1, script, sizeof script, nullptr, 0), 0);
+    }
+    const std::string gone = folder.path() + "/gone";
+    rtplan::test_support::ScopedTmpdir tmpdir(gone);
+    std::string plan(1 << 16, '\0');
+    ASSERT_GT(rtplan_plan_change(configuration_, nullptr, 0, &packages[1], 1, nullptr, nullptr, 0,
+                                 plan.data(), static_cast<int32_t>(plan.size())),
+              0)
+        << LastError().dump();
+    const Json document = Json::parse(plan.c_str());
+    EXPECT_EQ(document["verdict"], "refused");
+    EXPECT_EQ(document["code"], RTPLAN_FILE_IO_ERROR);
+    ASSERT_TRUE(document["detail"].is_string()) << document.dump();
+    EXPECT_NE(document["detail"].get<std::string>().find(gone), std::string::npos)
+        << document["detail"];
+    EXPECT_TRUE(document["diff"].empty());
+
+    EXPECT_EQ(Install(configuration_, &packages[1], 1, script, sizeof script, nullptr, 0),
+              RTPLAN_FILE_IO_ERROR);
+    EXPECT_NE(LastError()["text"].get<std::string>().find(gone), std::string::npos);
 }
 
 TEST_F(ExplainExportsTest, TheRecordIsPerThreadAndReadingItChangesNothing) {

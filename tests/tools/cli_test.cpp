@@ -353,6 +353,48 @@ TEST_F(CliTest, JsonDocumentsParseAndCarryTheFacts) {
         Contains(ParseJson(unknown)["error"]["message"].get<std::string>(), "unknown package"));
 }
 
+// plan.json keeps the planner's diff of the change and the stack's part of it, as --json
+// prints them under plan; uninstall-all's is the removal of every installed component.
+TEST_F(CliTest, PlanFilesKeepTheDiffOfTheChange) {
+    fs::path target = ExampleTarget();
+    struct Case {
+        std::vector<std::string> command;
+        std::vector<std::string> diff;  // "action title" of each entry, in order
+        std::string stack;              // the stack change's action
+    };
+    const Case cases[] = {
+        {{"install", "Data Logger"},
+         {"upgrade Core Runtime", "install Math Library", "install Network Stack",
+          "install Data Logger"},
+         "none"},
+        {{"uninstall", "Diagnostics"},
+         {"remove Diagnostics", "removeUnneeded Core Runtime"},
+         "none"},
+        {{"stack", "apply", "Logging Station"}, {}, "set"},
+        {{"uninstall-all"}, {"remove Diagnostics", "remove Core Runtime"}, "none"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.command;
+        args.push_back("--json");
+        json doc = ParseJson(Run(On(target, args)));
+        ASSERT_EQ(doc.value("ok", false), true) << doc.dump(2);
+        json plan =
+            json::parse(ReadFile(fs::path(doc["planFolder"].get<std::string>()) / "plan.json"));
+        EXPECT_EQ(plan["diff"], doc["plan"]["diff"]) << c.command[0];
+        EXPECT_EQ(plan["stackChange"], doc["plan"]["stack"]) << c.command[0];
+        EXPECT_EQ(plan["stackChange"].value("action", ""), c.stack) << c.command[0];
+        if (c.diff.empty()) {
+            EXPECT_FALSE(plan["diff"].empty()) << c.command[0];
+            continue;
+        }
+        std::vector<std::string> entries;
+        for (const json& entry : plan["diff"])
+            entries.push_back(entry["action"].get<std::string>() + " " +
+                              entry["title"].get<std::string>());
+        EXPECT_EQ(entries, c.diff) << c.command[0];
+    }
+}
+
 TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
     fs::path target = ExampleTarget();
     struct Case {
@@ -558,10 +600,13 @@ TEST_F(CliTest, LinkedNamesWhatHangsTogether) {
         << needs.dump();
 }
 
-// Output the library cannot write (here a configuration file over the 1 MiB limit) is a
-// failure, not a refusal, for check as for the change itself; nothing is left behind.
+// Output the library cannot write is a failure, not a refusal, for check as for the change
+// itself, and both give the same detail (operation, path, limit or system error): a
+// configuration file over the 1 MiB limit (three large packages; a chain of 1,900 of 2,000
+// generated packages) and, where the test may mount a small tmpfs, a full output folder.
+// Nothing is left behind.
 TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
-    std::vector<std::string> big = {"--out", (base_ / "out").string(), "--processor", "PPC4"};
+    std::vector<std::string> big = {"--processor", "PPC4"};
     for (int i = 0; i < 3; ++i) {
         std::string name = "Big" + std::to_string(i);
         WriteFile(base_ / "big" / (name + ".cdf"),
@@ -570,27 +615,106 @@ TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
                       "</ABSTRACT><IMPLEMENTATION></IMPLEMENTATION></SOFTPKG>\n");
         big.insert(big.end(), {"--cdf", (base_ / "big" / (name + ".cdf")).string()});
     }
+    // 2,000 packages in 20 files, each Hidden package needing the one before it: "Pkg 1900"
+    // brings 1,899 along, whose configuration entries pass the limit; "Pkg 10" fits.
+    for (int file = 0; file < 20; ++file) {
+        std::string text = "<?CDF VERSION=\"2.0\"?>\n<INSTALLATION>\n";
+        for (int i = file * 100; i < file * 100 + 100; ++i) {
+            const bool visible = i == 10 || i == 1900;
+            const int needed = i - 1 == 10 ? i - 2 : i - 1;
+            text += "<SOFTPKG NAME=\"PKG" + std::to_string(i) + "\" VERSION=\"1.0\" TYPE=\"" +
+                    (visible ? "VISIBLE" : "HIDDEN") + "\"><TITLE>Pkg " + std::to_string(i) +
+                    "</TITLE><ABSTRACT>" + std::string(400, 'x') + "</ABSTRACT><IMPLEMENTATION>";
+            if (i > 0) {
+                text += "<DEPENDENCY><SOFTPKG NAME=\"PKG" + std::to_string(needed) +
+                        "\" VERSION=\"1.0\"/></DEPENDENCY>";
+            }
+            text += "</IMPLEMENTATION></SOFTPKG>\n";
+        }
+        WriteFile(base_ / "generated" / ("pkg" + std::to_string(file) + ".cdf"),
+                  text + "</INSTALLATION>\n");
+    }
+    const std::vector<std::string> generated = {"--catalog", (base_ / "generated").string(),
+                                                "--processor", "ARM7"};
+    const std::string limit =
+        "cannot write the configuration file /vtx-rt/system/config.cdf: it exceeds the "
+        "configuration file size limit of 1048576 bytes (1 MiB)";
+    const std::string accepted = "the planner accepts the request, but writing the change's ";
+
     struct Case {
-        std::vector<std::string> command;
-        std::string expected;
+        std::string what;
+        std::vector<std::string> options;
+        std::vector<std::string> request;
+        fs::path out;
+        std::string failure;  // in the first line of the check and of the change
+        std::string detail;   // in the detail line of both
     };
-    const Case cases[] = {
-        {{"check", "install", "Big0", "Big1", "Big2"}, "check failed: the planner accepts"},
-        {{"install", "Big0", "Big1", "Big2"}, "planning failed: the planner could not write"},
+    std::vector<Case> cases = {
+        {"three large packages", big, {"Big0", "Big1", "Big2"}, base_ / "out", accepted, limit},
+        {"1,900 generated packages", generated, {"Pkg 1900"}, base_ / "out", accepted, limit},
     };
+    fs::path disk = base_ / "disk";
+    fs::create_directories(disk);
+    struct Unmount {
+        fs::path path;
+        bool mounted = false;
+        ~Unmount() {
+            if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } unmount{disk};
+    if (::geteuid() == 0 && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0) {
+        unmount.mounted = true;
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        std::string page(4096, 'x');
+        while (filler.write(page.data(), page.size())) {
+        }
+        cases.push_back(
+            {"a full output folder",
+             {"--catalog", catalog_.string(), "--target-root", ExampleTarget().string()},
+             {"Data Logger"},
+             disk / "out",
+             accepted,
+             "No space left on device"});
+    }
+
     for (const Case& c : cases) {
-        std::vector<std::string> args = big;
-        args.insert(args.end(), c.command.begin(), c.command.end());
-        Result result = Run(args);
-        EXPECT_EQ(result.status, 1) << result.out << result.err;
-        EXPECT_TRUE(Contains(result.err, c.expected)) << result.err;
-        EXPECT_TRUE(Contains(result.err, "File I/O error")) << result.err;
-        EXPECT_FALSE(Contains(result.out + result.err, "Refused")) << result.out;
-        EXPECT_FALSE(fs::exists(base_ / "out")) << c.command[0];
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> details;
+        for (const char* command : {"check install", "install"}) {
+            std::vector<std::string> args = c.options;
+            args.insert(args.end(), {"--out", c.out.string()});
+            if (std::string(command) == "check install") {
+                args.insert(args.end(), {"check", "install"});
+            } else {
+                args.push_back("install");
+            }
+            args.insert(args.end(), c.request.begin(), c.request.end());
+            Result result = Run(args);
+            EXPECT_EQ(result.status, 1) << command << '\n' << result.out << result.err;
+            EXPECT_TRUE(Contains(result.err, c.failure)) << command << '\n' << result.err;
+            EXPECT_FALSE(Contains(result.out + result.err, "Refused")) << result.out;
+            EXPECT_FALSE(Contains(result.out, "Accepted")) << result.out;
+            const std::string detail = Value(result.err, "  detail: ");
+            EXPECT_TRUE(Contains(detail, c.detail)) << command << '\n' << result.err;
+            details.push_back(detail);
+            EXPECT_FALSE(fs::exists(c.out)) << command << " left its output folder";
+
+            args.push_back("--json");
+            json doc = ParseJson(Run(args));
+            EXPECT_FALSE(doc.value("ok", true)) << command;
+            EXPECT_TRUE(Contains(doc["error"].value("detail", ""), c.detail)) << doc.dump(2);
+        }
+        if (c.detail == limit) {
+            // The check's detail is the change's own, without the name of the export.
+            EXPECT_EQ("Install: " + details[0], details[1]);
+        }
     }
     std::vector<std::string> small = big;
     small.insert(small.end(), {"check", "install", "Big0"});
     EXPECT_EQ(Run(small).status, 0);
+    std::vector<std::string> shallow = generated;
+    shallow.insert(shallow.end(), {"check", "install", "Pkg 10"});
+    EXPECT_EQ(Run(shallow).status, 0);
 }
 
 // The full disk: a target on a 64 KiB file system that fills up in the middle of a run.
@@ -997,6 +1121,37 @@ TEST_F(CliTest, ListingsSayWhatTheyShow) {
         << graph.out;
     Result refused = Run(On(fresh, {"check", "install", "Motion Controller"}));
     EXPECT_FALSE(Contains(refused.out, "12.1 12.1")) << refused.out;
+}
+
+// A configuration or INI file that is there but cannot be read (here a folder in its place)
+// stops every command that reads the target, naming the file and the system's error: it is
+// never taken for a new target or a target without settings.
+TEST_F(CliTest, UnreadableTargetFilesStopTheCommand) {
+    struct Case {
+        std::string file;  // below the target folder
+        std::string message;
+    };
+    const Case cases[] = {
+        {"vtx-rt/system/config.cdf",
+         "reading the target's configuration failed: /vtx-rt/system/config.cdf: read "},
+        {"vtx-rt.ini", "reading the target's INI files failed: /vtx-rt.ini: read "},
+    };
+    for (const Case& c : cases) {
+        fs::path target = ExampleTarget();
+        fs::remove(target / c.file);
+        fs::create_directories(target / c.file);
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"status"},
+              std::vector<std::string>{"install", "Data Logger"}}) {
+            Result result = Run(On(target, command));
+            EXPECT_EQ(result.status, 1) << c.file << ' ' << command[0] << '\n' << result.out;
+            EXPECT_TRUE(Contains(
+                result.err, c.message + (target / c.file).string() + " failed: Is a directory"))
+                << result.err;
+            EXPECT_FALSE(fs::exists(base_ / "out")) << c.file << ' ' << command[0];
+        }
+        fs::remove_all(target);
+    }
 }
 
 // An output folder that cannot be used says why.

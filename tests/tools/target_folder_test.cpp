@@ -88,26 +88,34 @@ TEST_F(TargetFolderTest, FindsTargetFilesIgnoringCase) {
 
     struct Case {
         const char* targetPath;
-        const char* spelled;  // empty: not found
+        const char* spelled;   // empty: not found
+        const char* unusable;  // what the reason for a path that is there but unusable holds
     };
     const Case cases[] = {
-        {"/vtx-rt.ini", "/VTX-RT.INI"},
-        {"/VTX-RT.INI", "/VTX-RT.INI"},
-        {"/vtx-rt/config/can.ini", "/vtx-rt/Config/Can.ini"},
-        {"/vtx-rt/config", ""},  // a folder is not a target file
-        {"/vtx-rt/missing.ini", ""},
-        {"/linked/secret.ini", ""},  // never through a link out of the folder
-        {"/../outside/secret.ini", ""},
-        {"/", ""},
+        {"/vtx-rt.ini", "/VTX-RT.INI", ""},
+        {"/VTX-RT.INI", "/VTX-RT.INI", ""},
+        {"/vtx-rt/config/can.ini", "/vtx-rt/Config/Can.ini", ""},
+        {"/vtx-rt/config", "", "Is a directory"},  // a folder is not a target file
+        {"/vtx-rt/missing.ini", "", ""},
+        {"/linked/secret.ini", "", "leads out of the target folder"},  // never through a link
+        {"/../outside/secret.ini", "", ""},
+        {"/", "", ""},
     };
     for (const Case& c : cases) {
-        std::optional<FoundTargetFile> found = FindTargetFile(root_, c.targetPath);
+        std::string unusable;
+        std::optional<FoundTargetFile> found = FindTargetFile(root_, c.targetPath, &unusable);
         if (std::string(c.spelled).empty()) {
             EXPECT_FALSE(found.has_value()) << c.targetPath;
         } else {
             ASSERT_TRUE(found.has_value()) << c.targetPath;
             EXPECT_EQ(found->targetPath, c.spelled);
             EXPECT_TRUE(fs::is_regular_file(found->hostPath));
+        }
+        if (std::string(c.unusable).empty()) {
+            EXPECT_TRUE(unusable.empty()) << c.targetPath << ": " << unusable;
+        } else {
+            EXPECT_NE(unusable.find(c.unusable), std::string::npos)
+                << c.targetPath << ": " << unusable;
         }
     }
 }

@@ -119,18 +119,41 @@ std::optional<std::vector<PairLine>> BlockerPairs(LibrarySession& session,
     return trial.pairs;
 }
 
-// A request the validation accepts is tried with its output, so that a check fails where
-// the change would: the new configuration file or the INI files cannot be written.
-void RefuseFailingOutput(LibrarySession& session, const std::vector<RtComponent*>& removals,
-                         const std::vector<RtComponent*>& installs) {
-    Trial trial = TrialChange(session, removals, installs);
-    if (trial.ran && trial.code == RTPLAN_FILE_IO_ERROR) {
-        throw ToolError(kExitFailed,
-                        "check failed: the planner accepts the request, but writing the "
-                        "change's output failed: " +
-                            ErrorMessage(trial.code),
-                        trial.code);
-    }
+// A request the planner accepts can still fail where the change writes its output (the
+// configuration file over its size limit, a full disk) or inside the library (memory). That
+// is a failure, not a refusal: the words say so, for a check as for the change itself, and
+// the detail names the operation, the path and the system's error or the limit.
+bool IsFailure(int32_t code) {
+    return code == RTPLAN_FILE_IO_ERROR || code == RTPLAN_INTERNAL_ERROR;
+}
+
+std::string FailureText(const CommandContext& context, bool check, int32_t code) {
+    std::string text = context.Args().command + " failed: the planner accepts the request, but ";
+    if (code == RTPLAN_FILE_IO_ERROR)
+        text += std::string("writing the change's output ") + (check ? "fails" : "failed");
+    else
+        text += std::string("carrying it out ") + (check ? "fails" : "failed");
+    return text + " (" + ErrorMessage(code) + ")";
+}
+
+// The plan of a check, made where the change itself would write its output: in a plan
+// folder under --out (or the temporary folder) that goes again with everything in it, so
+// that a full or unwritable output folder shows here as it would in the change.
+Document CheckPlan(CommandContext& context, PlanRequest request) {
+    NewPlanFolder trial;
+    StartPlan(context, trial);
+    return PlanChange(context.Session(), std::move(request));
+}
+
+// The plan's trial met a failure the validation does not see: the check fails as the
+// change would, with the plan beside the error.
+void FailAsTheChangeWould(CommandContext& context, int32_t code, const Document& plan) {
+    const int32_t planCode = plan.value("code", 0);
+    if (code != 0 || !IsFailure(planCode)) return;
+    context.doc["plan"] = plan;
+    ToolError error(kExitFailed, FailureText(context, true, planCode), planCode);
+    if (plan["detail"].is_string()) error.WithDetail(plan["detail"].get<std::string>());
+    throw error;
 }
 
 int Verdict(CommandContext& context, int32_t code, const std::vector<PairLine>& pairs,
@@ -207,23 +230,19 @@ void RequireApplyTarget(const CommandContext& context) {
 // an accepted change keeps its plan folder with plan.json, reports the script, records a
 // planned OS update in the target folder and, with --apply, runs the script into the
 // folder. problemContext is taken before the call, while the configuration still holds the
-// components the request removes.
+// components the request removes; explained is the plan of the same request (null for
+// uninstall-all), whose diff plan.json keeps.
 int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script,
                  const TextBuffer& problems, ProblemContext problemContext,
-                 const std::vector<RtComponent*>& requested, NewPlanFolder& plan) {
+                 const std::vector<RtComponent*>& requested, NewPlanFolder& plan,
+                 const Document* explained) {
     LibrarySession& session = context.Session();
     if (code == RTPLAN_BUFFER_OVERFLOW) {
         throw ToolError(kExitFailed,
                         "the change was planned and written, but its script path did not fit",
                         code);
     }
-    if (code == RTPLAN_FILE_IO_ERROR) {
-        throw ToolError(kExitFailed,
-                        "planning failed: the planner could not write the change's output "
-                        "files into " +
-                            plan.Path().string() + ": " + ErrorMessage(code),
-                        code);
-    }
+    if (IsFailure(code)) throw ToolError(kExitFailed, FailureText(context, false, code), code);
     if (code != 0) {
         problemContext.code = code;
         std::vector<ProblemRow> rows =
@@ -238,8 +257,8 @@ int FinishChange(CommandContext& context, int32_t code, const TextBuffer& script
     std::optional<std::string> osVersion;
     if (session.HasTargetFolder()) osVersion = PlannedOsVersion(session, requested, scriptPath);
     std::string problem;
-    if (!WritePlanRecord(context, problemContext.installed, osVersion, plan.Path(), scriptPath,
-                         problem))
+    if (!WritePlanRecord(context, problemContext.installed, osVersion, explained, plan.Path(),
+                         scriptPath, problem))
         throw ToolError(kExitFailed, "planning failed: " + problem);
     plan.Keep();
     context.doc["planFolder"] = plan.Path().string();
@@ -319,10 +338,11 @@ int CheckInstallCommand(CommandContext& context) {
     TextBuffer problems(kProblemBufferSize);
     int32_t code = ValidateInstall(session.Configuration(), Data(install), Count(install),
                                    problems.data(), problems.size());
-    if (code == 0) RefuseFailingOutput(session, {}, install);
+    Document plan = CheckPlan(context, PlanRequest::Change({}, install));
+    FailAsTheChangeWould(context, code, plan);
     int status = Verdict(context, code, ParsePairList(problems.Lines()), {},
                          "the packages can be installed.");
-    ReportPlan(context, PlanChange(session, PlanRequest::Change({}, install)), true);
+    ReportPlan(context, plan, true);
     return status;
 }
 
@@ -332,7 +352,8 @@ int CheckUninstallCommand(CommandContext& context) {
     std::vector<RtComponent*> blocked(static_cast<std::size_t>(kBlockerSlots), nullptr);
     int32_t code = ValidateUnInstall(session.Configuration(), Data(removals), Count(removals),
                                      blocked.data(), kBlockerSlots);
-    if (code == 0) RefuseFailingOutput(session, removals, {});
+    Document plan = CheckPlan(context, PlanRequest::Change(removals, {}));
+    FailAsTheChangeWould(context, code, plan);
     std::vector<PairLine> pairs;
     if (code != 0) {
         if (auto detailed = BlockerPairs(session, removals, {}, code)) {
@@ -348,7 +369,7 @@ int CheckUninstallCommand(CommandContext& context) {
         }
     }
     int status = Verdict(context, code, pairs, removals, "the components can be removed.");
-    ReportPlan(context, PlanChange(session, PlanRequest::Change(removals, {})), true);
+    ReportPlan(context, plan, true);
     return status;
 }
 
@@ -365,13 +386,14 @@ int CheckChangeCommand(CommandContext& context) {
     int32_t code = ValidateChange(
         session.Configuration(), Data(removals), Count(removals), Data(install), Count(install),
         blockers.data(), static_cast<int32_t>(blockers.size()), problems.data(), problems.size());
-    if (code == 0) RefuseFailingOutput(session, removals, install);
+    Document plan = CheckPlan(context, PlanRequest::Change(removals, install));
+    FailAsTheChangeWould(context, code, plan);
     std::vector<PairLine> pairs = ParsePairList(problems.Lines());
     if (code != 0 && !removals.empty()) {
         if (auto detailed = BlockerPairs(session, removals, install, code)) pairs = *detailed;
     }
     int status = Verdict(context, code, pairs, removals, "the change can be made.");
-    ReportPlan(context, PlanChange(session, PlanRequest::Change(removals, install)), true);
+    ReportPlan(context, plan, true);
     return status;
 }
 
@@ -390,7 +412,7 @@ int InstallCommand(CommandContext& context) {
                            script.size(), problems.data(), problems.size());
     return ExplainFailure(
         context, explained,
-        FinishChange(context, code, script, problems, problemContext, install, plan));
+        FinishChange(context, code, script, problems, problemContext, install, plan, &explained));
 }
 
 int UninstallCommand(CommandContext& context) {
@@ -409,8 +431,9 @@ int UninstallCommand(CommandContext& context) {
     int32_t code = Change(session.Configuration(), Data(removals), Count(removals), nullptr, 0,
                           blockers.data(), kBlockerSlots, problems.data(), problems.size(),
                           script.data(), script.size());
-    return ExplainFailure(context, explained,
-                          FinishChange(context, code, script, problems, problemContext, {}, plan));
+    return ExplainFailure(
+        context, explained,
+        FinishChange(context, code, script, problems, problemContext, {}, plan, &explained));
 }
 
 int ChangeCommand(CommandContext& context) {
@@ -435,7 +458,7 @@ int ChangeCommand(CommandContext& context) {
                           problems.data(), problems.size(), script.data(), script.size());
     return ExplainFailure(
         context, explained,
-        FinishChange(context, code, script, problems, problemContext, install, plan));
+        FinishChange(context, code, script, problems, problemContext, install, plan, &explained));
 }
 
 int UninstallAllCommand(CommandContext& context) {
@@ -446,8 +469,15 @@ int UninstallAllCommand(CommandContext& context) {
     TextBuffer script(kScriptBufferSize, '\0');
     TextBuffer problems(1);
     ProblemContext problemContext = MakeProblemContext(session, 0, session.Installed());
+    // Removing everything is the change that removes every installed component (nothing
+    // stays that could block a removal); its plan tells the diff, and without one plan.json
+    // has none.
+    Document explained = PlanChange(session, PlanRequest::Change(session.Installed(), {}));
+    const bool planned = explained["verdict"] == "accepted";
+    if (planned) ReportPlan(context, explained, false);
     int32_t code = UninstallAll(session.Configuration(), script.data(), script.size());
-    return FinishChange(context, code, script, problems, problemContext, {}, plan);
+    return FinishChange(context, code, script, problems, problemContext, {}, plan,
+                        planned ? &explained : nullptr);
 }
 
 int StackVerifyCommand(CommandContext& context) {
@@ -455,6 +485,8 @@ int StackVerifyCommand(CommandContext& context) {
     RtStack* stack = StackArgument(session, context.Args().stack);
     std::vector<RtComponent*> addons = Packages(session, context.Args().addons);
     StackCheck check = CheckStack(session, stack, addons);
+    Document plan = CheckPlan(context, PlanRequest::Stack(stack, addons));
+    FailAsTheChangeWould(context, check.code, plan);
     context.doc["removals"] = ComponentsJson(check.removals);
     context.doc["required"] = ComponentsJson(check.required);
     if (!context.json && !Quiet()) {
@@ -465,7 +497,7 @@ int StackVerifyCommand(CommandContext& context) {
     }
     int status =
         Verdict(context, check.code, check.problems, check.removals, "the stack can be applied.");
-    ReportPlan(context, PlanChange(session, PlanRequest::Stack(stack, addons)), true);
+    ReportPlan(context, plan, true);
     return status;
 }
 
@@ -491,7 +523,7 @@ int StackApplyCommand(CommandContext& context) {
         return kExitRefused;
     return ExplainFailure(
         context, explained,
-        FinishChange(context, code, script, problems, problemContext, addons, plan));
+        FinishChange(context, code, script, problems, problemContext, addons, plan, &explained));
 }
 
 }  // namespace rtplan::tool

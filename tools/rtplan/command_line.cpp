@@ -294,6 +294,15 @@ void AddCommands(Definition& d, Invocation& inv) {
     CLI::App* completion = d.Command(&app, "completion", "completion", "Shell completion");
     completion->group("");
     completion->add_option("WHAT", a.names, "bash, zsh, or names KIND")->required()->expected(1, 2);
+
+    CLI::App* serve = d.Command(&app, "serve", "serve",
+                                "Serve a local web page to browse the catalogue, see the target "
+                                "and plan its change");
+    serve->add_option("--port", a.port, "TCP port to listen on (default: any free port)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535));
+    serve->add_option("--bind", a.bind, "Address to listen on (default 127.0.0.1)")
+        ->type_name("ADDR");
 }
 
 // Levenshtein distance, for the nearest command to a mistyped one.

@@ -34,7 +34,7 @@ struct CommandArgs {
     // "packages", "show", "status", "check install", "check uninstall", "check change",
     // "install", "uninstall", "change", "uninstall-all", "stacks", "stack show",
     // "stack verify", "stack apply", "stack lock", "linked", "graph", "run-script",
-    // "init-target", "apply", "plans", "discard", "recover", "dump-case", "run-case",
+    // "init-target", "apply", "plans", "discard", "recover", "dump-case", "run-case", "serve",
     // "completion" (hidden: the shell completion script and the names it offers).
     std::string command;
     std::vector<std::string> names;    // packages, components or the stack/linked name
@@ -57,6 +57,8 @@ struct CommandArgs {
     bool force = false;                // init-target --force
     std::string lockFile;              // stack apply --lock FILE
     bool record = false;               // run-case --record: store the result, do not compare
+    int port = 0;                      // serve --port (0: any free port)
+    std::string bind = "127.0.0.1";    // serve --bind
 };
 
 struct Invocation {

@@ -16,6 +16,7 @@
 #include "lint_command.h"
 #include "plan_commands.h"
 #include "query_commands.h"
+#include "serve/serve_command.h"
 #include "terminal.h"
 #include "tool_error.h"
 
@@ -98,6 +99,7 @@ const std::map<std::string, Handler>& FolderCommands() {
         {"discard", DiscardCommand},
         {"recover", RecoverCommand},
         {"run-case", RunCaseCommand},
+        {"serve", ServeCommand},
     };
     return commands;
 }
@@ -109,26 +111,35 @@ bool ChangesTargetFolder(const std::string& command) {
            command == "uninstall-all" || command == "stack apply";
 }
 
+// The library's last error when it belongs to the failure at hand (the same result code):
+// an earlier failure of another call is not reported as the cause of this one.
+Document LastErrorOf(const ToolError& error) {
+    if (error.LibraryCode() == 0 || !error.Detail().empty()) return Document();
+    Document detail = LastErrorDocument();
+    if (detail.value("code", 0) != error.LibraryCode()) return Document();
+    return detail;
+}
+
 void PrintError(CommandContext& context, const ToolError& error) {
+    Document lastError = LastErrorOf(error);
+    std::string detail = error.Detail();
+    if (detail.empty() && lastError.contains("text") && lastError["text"].is_string())
+        detail = lastError["text"].get<std::string>();
+    if (detail == error.what()) detail.clear();
     if (context.json) {
         Json details = {{"message", error.what()}};
         if (error.LibraryCode() != 0) {
             details["code"] = error.LibraryCode();
             details["name"] = CodeName(error.LibraryCode());
-            context.doc["lastError"] = LastErrorDocument();
         }
+        if (!detail.empty()) details["detail"] = detail;
+        if (!lastError.is_null()) context.doc["lastError"] = lastError;
         if (!error.Candidates().empty()) details["candidates"] = error.Candidates();
         context.doc["error"] = details;
         return;
     }
     std::cerr << Paint(std::cerr, Tone::Bad, "rtplan:") << ' ' << error.what() << '\n';
-    if (error.LibraryCode() != 0) {
-        Json detail = LastErrorDocument();
-        if (detail.contains("text") && detail["text"].is_string() &&
-            error.what() != detail["text"].get<std::string>()) {
-            std::cerr << "  detail: " << detail["text"].get<std::string>() << '\n';
-        }
-    }
+    if (!detail.empty()) std::cerr << "  detail: " << detail << '\n';
     for (const std::string& candidate : error.Candidates()) std::cerr << "  " << candidate << '\n';
 }
 
@@ -136,7 +147,7 @@ void PrintError(CommandContext& context, const ToolError& error) {
 
 int RunCommand(const Invocation& invocation) { return RunCommand(invocation, std::cout); }
 
-int RunCommand(const Invocation& invocation, std::ostream& out) {
+int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLoaded) {
     ConfigureTerminal(invocation.common.color, invocation.common.quiet, invocation.common.verbose);
     CommandContext context{invocation, nullptr, false, Json::object(), out};
     context.json = invocation.common.json;
@@ -145,7 +156,7 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
     try {
         const std::string& command = invocation.args.command;
         if (command == "lint") {
-            status = LintCommand(context);
+            status = LintCommand(context, catalogueLoaded);
         } else if (auto folderCommand = FolderCommands().find(command);
                    folderCommand != FolderCommands().end()) {
             status = folderCommand->second(context);
@@ -173,9 +184,11 @@ int RunCommand(const Invocation& invocation, std::ostream& out) {
             }
             LibrarySession session(invocation.common);
             session.PrepareOutputFolder();
-            session.LoadCatalogue();
-            if (NoticesCatalogueProblems(command)) {
-                PrintCatalogueNotice(invocation.common, std::cerr);
+            // A server (catalogueLoaded) shows the catalogue's findings on its page instead.
+            if (!catalogueLoaded) {
+                session.LoadCatalogue();
+                if (NoticesCatalogueProblems(command))
+                    PrintCatalogueNotice(invocation.common, std::cerr);
             }
             session.OpenTarget();
             context.session = &session;

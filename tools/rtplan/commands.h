@@ -30,8 +30,10 @@ struct CommandContext {
 
 // Runs the command and returns the exit status.
 int RunCommand(const Invocation& invocation);
-// The same with the command's output (text, or the JSON document) going to out.
-int RunCommand(const Invocation& invocation, std::ostream& out);
+// The same with the command's output (text, or the JSON document) going to out. A process
+// that stays up (serve) loads the catalogue once and passes catalogueLoaded, since the
+// catalogue only grows.
+int RunCommand(const Invocation& invocation, std::ostream& out, bool catalogueLoaded = false);
 
 // The installed components of configuration as a table (text) or a JSON array. The row of
 // itself, when given and listed, is marked: "(itself)" after its title, "itself": true.

@@ -37,7 +37,9 @@ Document FetchDocument(const std::function<int32_t(char*, int32_t)>& call, const
         }
         length = written;
     }
-    throw ToolError(kExitRefused, std::string("the library could not make the ") + what,
+    // No document is a failure of the library (a scratch file it could not write, memory),
+    // never a refusal: the last error names the cause.
+    throw ToolError(kExitFailed, std::string("making the ") + what + " failed",
                     length < 0 ? length : RTPLAN_INTERNAL_ERROR);
 }
 

@@ -16,7 +16,8 @@
 namespace rtplan::tool {
 
 // Calls a document function of rtplan_ext.h by its buffer rule (measure, then fill) and
-// parses the document. A negative result throws ToolError naming what and the last error.
+// parses the document. A negative result throws ToolError: making what failed (the last
+// error names the cause).
 Document FetchDocument(const std::function<int32_t(char*, int32_t)>& call, const char* what);
 
 // The last-error document of this thread.

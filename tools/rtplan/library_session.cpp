@@ -84,8 +84,12 @@ void LibrarySession::OpenTarget() {
             throw ToolError(kExitUsage, problem);
         target_ = TargetDescription{settings_.processor, settings_.os, settings_.osVersion,
                                     settings_.deviceGroup};
-        if (auto found = FindTargetFile(root_, kConfigurationTargetPath)) {
+        // A configuration that is there but cannot be read is never taken for a new target.
+        std::string unusable;
+        if (auto found = FindTargetFile(root_, kConfigurationTargetPath, &unusable)) {
             configurationSource_ = found->hostPath.string();
+        } else if (!unusable.empty()) {
+            throw ToolError(kExitFailed, "reading the target's configuration failed: " + unusable);
         }
     } else if (!options_.config.empty()) {
         configurationSource_ = options_.config;
@@ -168,7 +172,10 @@ void LibrarySession::CollectIniDocuments() {
         }
         for (const std::string& name : SplitLines(names)) {
             iniLookups_.push_back(name);
-            std::optional<FoundTargetFile> found = FindTargetFile(root_, name);
+            std::string unusable;
+            std::optional<FoundTargetFile> found = FindTargetFile(root_, name, &unusable);
+            if (!unusable.empty())
+                throw ToolError(kExitFailed, "reading the target's INI files failed: " + unusable);
             if (!found) continue;
             IniDocument document{found->targetPath, found->hostPath.string(), std::string()};
             std::string problem;

@@ -238,7 +238,7 @@ void PrintCatalogueNotice(const CommonOptions& options, std::ostream& err) {
         << " problems: run rtplan lint\n";
 }
 
-int LintCommand(CommandContext& context) {
+int LintCommand(CommandContext& context, bool catalogueLoaded) {
     const CommonOptions& options = context.invocation.common;
     const std::vector<std::string> files = CatalogueFiles(options);
     std::vector<LintFinding> findings;
@@ -249,9 +249,13 @@ int LintCommand(CommandContext& context) {
         fileList.push_back({{"file", file}, {"code", code}, {"codeName", CodeName(code)}});
         findings.insert(findings.end(), found.begin(), found.end());
     }
-    // The catalogue as a whole, as the library reads it.
-    for (const std::string& folder : options.catalogs) FindPackages(folder.c_str());
-    for (const std::string& file : options.cdfs) AddPackages(file.c_str());
+    // The catalogue as a whole, as the library reads it; a process that keeps its catalogue
+    // loaded (serve) has read these files already, and reading them again would add every
+    // package twice.
+    if (!catalogueLoaded) {
+        for (const std::string& folder : options.catalogs) FindPackages(folder.c_str());
+        for (const std::string& file : options.cdfs) AddPackages(file.c_str());
+    }
     const std::vector<LintFinding> whole = CatalogueFindings();
     findings.insert(findings.end(), whole.begin(), whole.end());
 

@@ -43,8 +43,9 @@ std::size_t FilesWithProblems(const CommonOptions& options);
 // Prints "N catalogue files have problems: run rtplan lint" to err when there are any.
 void PrintCatalogueNotice(const CommonOptions& options, std::ostream& err);
 
-// The lint command; the catalogue options name what to check. Exit 1 on any error.
-int LintCommand(CommandContext& context);
+// The lint command; the catalogue options name what to check. Exit 1 on any error. With
+// catalogueLoaded the catalogue-wide checks look at the catalogue the process holds.
+int LintCommand(CommandContext& context, bool catalogueLoaded = false);
 
 }  // namespace rtplan::tool
 

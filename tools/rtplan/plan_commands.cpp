@@ -130,8 +130,9 @@ void StartPlan(CommandContext& context, NewPlanFolder& plan) {
 }
 
 bool WritePlanRecord(CommandContext& context, const std::vector<IdentityText>& before,
-                     const std::optional<std::string>& osVersion, const fs::path& planFolder,
-                     const std::string& scriptPath, std::string& problem) {
+                     const std::optional<std::string>& osVersion, const Json* explained,
+                     const fs::path& planFolder, const std::string& scriptPath,
+                     std::string& problem) {
     LibrarySession& session = context.Session();
     const CommonOptions& options = session.Options();
     std::error_code ec;
@@ -186,9 +187,14 @@ bool WritePlanRecord(CommandContext& context, const std::vector<IdentityText>& b
     for (RtComponent* component : session.Installed())
         after.push_back(LibrarySession::Info(component).identity);
     plan["components"] = {{"before", IdentitiesJson(before)}, {"after", IdentitiesJson(after)}};
-    // What the change does, in words, comes from the library's rtplan_plan_change once the
-    // interface offers it; until then the components before and after stand for it.
+    // What the change does, entry by entry with its reason, as the library planned the same
+    // request and --json prints it under plan.diff; the stack's part beside it.
     plan["diff"] = nullptr;
+    plan["stackChange"] = nullptr;
+    if (explained != nullptr) {
+        plan["diff"] = explained->value("diff", Json::array());
+        plan["stackChange"] = explained->value("stack", Json(nullptr));
+    }
     plan["osVersionAfter"] = osVersion ? Json(*osVersion) : Json(nullptr);
 
     std::string text;

@@ -34,10 +34,11 @@ void RefuseStalePlan(CommandContext& context, const std::filesystem::path& planF
 void StartPlan(CommandContext& context, NewPlanFolder& plan);
 
 // Writes plan.json into the folder of an accepted change: the request, what it was planned
-// from, the components before (given) and after it, and the OS version the change gives
-// the target when it updates the OS. False with the failure text.
+// from, the components before (given) and after it, the OS version the change gives the
+// target when it updates the OS, and the diff and stack change of explained (the library's
+// plan of the same request; null leaves them null). False with the failure text.
 bool WritePlanRecord(CommandContext& context, const std::vector<IdentityText>& before,
-                     const std::optional<std::string>& osVersion,
+                     const std::optional<std::string>& osVersion, const Json* explained,
                      const std::filesystem::path& planFolder, const std::string& scriptPath,
                      std::string& problem);
 

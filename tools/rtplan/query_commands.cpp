@@ -47,6 +47,8 @@ Json TargetJson(const LibrarySession& session) {
                 {"deviceGroup", t.deviceGroup}};
 }
 
+}  // namespace
+
 std::vector<RtSection*> Sections(RtConfiguration* configuration) {
     return CallForHandles<RtSection>([configuration](RtSection** array, int32_t count) {
         return GetSections(configuration, array, count);
@@ -59,6 +61,8 @@ SectionInfo SectionInfoOf(RtSection* section) {
     return ParseSectionInfo(result.text);
 }
 
+namespace {
+
 void PrintFeatures(std::ostream& out, const std::vector<FeatureLine>& features,
                    const std::string& indent) {
     Table table({"NAME", "VERSION", "SELECT"});
@@ -66,6 +70,8 @@ void PrintFeatures(std::ostream& out, const std::vector<FeatureLine>& features,
         table.Add({feature.name, feature.version, feature.select});
     table.Print(out, indent);
 }
+
+}  // namespace
 
 Json FeaturesJson(const std::vector<FeatureLine>& features) {
     Json list = Json::array();
@@ -75,6 +81,15 @@ Json FeaturesJson(const std::vector<FeatureLine>& features) {
     }
     return list;
 }
+
+Json SectionJson(const SectionInfo& section) {
+    Json entry = IdentityJson(section.identity);
+    entry["abstract"] = section.abstract;
+    entry["features"] = FeaturesJson(section.features);
+    return entry;
+}
+
+namespace {
 
 std::vector<std::string> IniFilesOf(std::vector<RtComponent*> components) {
     if (components.empty()) return {};
@@ -221,12 +236,7 @@ int StatusCommand(CommandContext& context) {
     context.doc["currentStack"] =
         current == nullptr ? Json(nullptr) : StackJson(LibrarySession::StackInfoOf(current));
     Json sectionList = Json::array();
-    for (const SectionInfo& section : targetSections) {
-        Json entry = IdentityJson(section.identity);
-        entry["abstract"] = section.abstract;
-        entry["features"] = FeaturesJson(section.features);
-        sectionList.push_back(entry);
-    }
+    for (const SectionInfo& section : targetSections) sectionList.push_back(SectionJson(section));
     context.doc["sections"] = sectionList;
     Json inis = Json::array();
     for (const IniDocument& document : session.IniDocuments()) inis.push_back(document.targetPath);

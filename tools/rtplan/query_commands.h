@@ -19,6 +19,14 @@ int GraphCommand(CommandContext& context);
 // configuration, and its current stack. Runs the library's stack listing.
 std::vector<RtStack*> ListStacks(LibrarySession& session, bool all, RtStack** current);
 
+// The sections of configuration: the catalogue's first, then the configuration's own
+// (configuration null: the catalogue's only).
+std::vector<RtSection*> Sections(RtConfiguration* configuration);
+SectionInfo SectionInfoOf(RtSection* section);
+// {name, version, title, abstract, features: [{name, version, select}]}.
+Json SectionJson(const SectionInfo& section);
+Json FeaturesJson(const std::vector<FeatureLine>& features);
+
 }  // namespace rtplan::tool
 
 #endif  // RTPLAN_TOOLS_RTPLAN_QUERY_COMMANDS_H

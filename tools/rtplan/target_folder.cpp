@@ -2,6 +2,7 @@
 // The settings file of a target folder and the lookup of target files in the folder.
 #include "target_folder.h"
 
+#include <cerrno>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -89,7 +90,8 @@ bool WriteTargetSettings(const fs::path& folder, const TargetSettings& settings,
     return WriteFileReplacing(folder / kSettingsFileName, out.str(), problem);
 }
 
-std::optional<FoundTargetFile> FindTargetFile(const TargetRoot& root, std::string_view targetPath) {
+std::optional<FoundTargetFile> FindTargetFile(const TargetRoot& root, std::string_view targetPath,
+                                              std::string* unusable) {
     std::vector<std::string> components;
     std::string problem;
     if (!SplitTargetPath(targetPath, components, problem) || components.empty())
@@ -118,8 +120,17 @@ std::optional<FoundTargetFile> FindTargetFile(const TargetRoot& root, std::strin
     // The mapping refuses links that lead out of the folder.
     MappedPath mapped = root.Map(spelled);
     std::error_code ec;
-    if (!mapped.ok || !fs::is_regular_file(mapped.hostPath, ec)) return std::nullopt;
-    return FoundTargetFile{spelled, mapped.hostPath};
+    std::string why;
+    if (!mapped.ok) {
+        why = mapped.problem;
+    } else if (fs::is_directory(mapped.hostPath, ec)) {
+        why = IoFailure("read", mapped.hostPath, EISDIR);
+    } else if (!fs::is_regular_file(mapped.hostPath, ec)) {
+        why = mapped.hostPath.string() + " is not a regular file";
+    }
+    if (why.empty()) return FoundTargetFile{spelled, mapped.hostPath};
+    if (unusable != nullptr) *unusable = spelled + ": " + why;
+    return std::nullopt;
 }
 
 }  // namespace rtplan::tool

@@ -51,8 +51,10 @@ struct FoundTargetFile {
 
 // Looks targetPath up in root, each component matched exactly first and otherwise ignoring
 // ASCII letter case (the planner reports INI file names lower-cased). Only regular files
-// count; paths that leave the folder are never found.
-std::optional<FoundTargetFile> FindTargetFile(const TargetRoot& root, std::string_view targetPath);
+// count; paths that leave the folder are never found. When the path is there but cannot be
+// used as a file (a folder, a link out of the folder), unusable (when given) says why.
+std::optional<FoundTargetFile> FindTargetFile(const TargetRoot& root, std::string_view targetPath,
+                                              std::string* unusable = nullptr);
 
 // Reads a whole host file. False when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rtplan::tool {
@@ -36,11 +37,19 @@ public:
     int32_t LibraryCode() const { return libraryCode_; }
     // For an unknown or ambiguous name: the names it could have meant.
     const std::vector<std::string>& Candidates() const { return candidates_; }
+    // The detail of the failure in words when the tool has it from elsewhere than the
+    // library's last error (a failure that a plan's trial output met); empty otherwise.
+    const std::string& Detail() const { return detail_; }
+    ToolError& WithDetail(std::string detail) {
+        detail_ = std::move(detail);
+        return *this;
+    }
 
 private:
     int exitStatus_;
     int32_t libraryCode_;
     std::vector<std::string> candidates_;
+    std::string detail_;
 };
 
 }  // namespace rtplan::tool
