@@ -658,20 +658,25 @@ void BM_FanValidateUnInstall(benchmark::State& state) {
 
 // ---- registration and the summary ----------------------------------------------------------
 
-void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> sizes,
-           int iterations) {
+// Each size as its own run; the configuration work is repeated five times and its median
+// taken, since a few iterations of a costly setup say little on their own.
+void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> sizes, int iterations,
+           int repetitions = 5) {
     for (int64_t size : sizes) b->Arg(size);
     b->Unit(benchmark::kMillisecond);
     if (iterations > 0) b->Iterations(iterations);
+    if (repetitions > 1) b->Repetitions(repetitions)->ReportAggregatesOnly(true);
 }
 
-// Keeps every run's time per iteration (milliseconds) by its name, and prints the reports
-// as the console reporter does.
+// Keeps every run's time per iteration (milliseconds) by its name, the median of repeated
+// runs, and prints the reports as the console reporter does.
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((single || median) && !run.error_occurred) {
                 times[run.run_name.function_name + "/" + run.run_name.args] =
                     run.GetAdjustedRealTime();
             }
@@ -716,9 +721,10 @@ void PrintSummary(const std::map<std::string, double>& times) {
 
 }  // namespace
 
-BENCHMARK(BM_ScanReadFloor)->Apply([](auto* b) { Sizes(b, {20000}, 10); });
-BENCHMARK(BM_FindPackages)->Apply([](auto* b) { Sizes(b, {20000}, 5); });
-BENCHMARK(BM_CatalogueMemory)->Apply([](auto* b) { Sizes(b, {20000}, 1); });
+// The catalogue only grows, so its runs are not repeated.
+BENCHMARK(BM_ScanReadFloor)->Apply([](auto* b) { Sizes(b, {20000}, 10, 1); });
+BENCHMARK(BM_FindPackages)->Apply([](auto* b) { Sizes(b, {20000}, 5, 1); });
+BENCHMARK(BM_CatalogueMemory)->Apply([](auto* b) { Sizes(b, {20000}, 1, 1); });
 BENCHMARK(BM_LoadConfiguration)->Apply([](auto* b) { Sizes(b, {250, 500, 1000, 2000}, 0); });
 BENCHMARK(BM_ValidateUnInstall)->Apply([](auto* b) { Sizes(b, {250, 500, 1000, 2000}, 0); });
 BENCHMARK(BM_Uninstall)->Apply([](auto* b) { Sizes(b, {250, 500, 1000, 2000}, 5); });

@@ -16,6 +16,7 @@
 #include "model/dependency.h"
 #include "resolve/candidate_selection.h"
 #include "resolve/dependent_paths.h"
+#include "resolve/package_name_index.h"
 #include "resolve/resolution_tracer.h"
 #include "target/configuration.h"
 
@@ -164,11 +165,12 @@ struct ResolutionLevel {
 class PackageResolver {
 public:
     PackageResolver(const catalogue::Catalogue& catalogue, const Configuration& configuration,
-                    PackageList& workingList, PackageList& pathList, const Configuration& target,
+                    PackageNameIndex& working, PackageList& pathList, const Configuration& target,
                     bool reinstall, bool autoSelectVisible)
         : catalogue_(catalogue),
           configuration_(configuration),
-          workingList_(workingList),
+          workingList_(working.List()),
+          working_(working),
           pathList_(pathList),
           target_(target),
           reinstall_(reinstall),
@@ -271,7 +273,7 @@ private:
         ResolutionTracer* const tracer = Tracer();
         if (tracer != nullptr) tracer->DependencyStarted(package, dependency);
 
-        const Package* present = FindPackageByName(workingList_, dependency.name());
+        const Package* present = working_.Find(dependency.name());
         const bool requested = present != nullptr;
         if (present == nullptr) present = FindOnPath(dependency.name());
         if (present != nullptr) {
@@ -373,7 +375,7 @@ private:
     // The candidate's resolution is over: take it, or undo it and go on.
     void CandidateFinished(ResolutionLevel& level, bool resolved, ConflictSet conflicts) {
         if (resolved) {
-            workingList_.push_back(level.candidates[level.nextCandidate]);
+            working_.Push(level.candidates[level.nextCandidate]);
             if (ResolutionTracer* tracer = Tracer()) {
                 tracer->DependencySettled(*level.package->dependencies[level.nextDependency], true,
                                           level.candidates[level.nextCandidate]);
@@ -387,13 +389,14 @@ private:
             level.rememberedConflicts = std::move(conflicts);
             level.failureRemembered = true;
         }
-        workingList_.resize(level.workingLengthBefore);
+        working_.TruncateTo(level.workingLengthBefore);
         ++level.nextCandidate;
     }
 
     const catalogue::Catalogue& catalogue_;
     const Configuration& configuration_;
-    PackageList& workingList_;
+    const PackageList& workingList_;  // changed only through working_
+    PackageNameIndex& working_;
     PackageList& pathList_;
     const Configuration& target_;
     bool reinstall_;
@@ -407,12 +410,21 @@ private:
 }  // namespace
 
 bool ResolvePackage(const catalogue::Catalogue& catalogue, const Configuration& configuration,
+                    const Package& package, PackageNameIndex& working, PackageList& pathList,
+                    const Configuration& target, bool reinstall, bool autoSelectVisible,
+                    ConflictSet& conflicts) {
+    PackageResolver resolver(catalogue, configuration, working, pathList, target, reinstall,
+                             autoSelectVisible);
+    return resolver.Resolve(package, conflicts);
+}
+
+bool ResolvePackage(const catalogue::Catalogue& catalogue, const Configuration& configuration,
                     const Package& package, PackageList& workingList, PackageList& pathList,
                     const Configuration& target, bool reinstall, bool autoSelectVisible,
                     ConflictSet& conflicts) {
-    PackageResolver resolver(catalogue, configuration, workingList, pathList, target, reinstall,
-                             autoSelectVisible);
-    return resolver.Resolve(package, conflicts);
+    PackageNameIndex working(workingList);
+    return ResolvePackage(catalogue, configuration, package, working, pathList, target, reinstall,
+                          autoSelectVisible, conflicts);
 }
 
 namespace {
@@ -457,13 +469,17 @@ model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
     ResolutionTracer* const tracer = Tracer();
     if (tracer != nullptr) tracer->RequestStarted(requests, false);
 
-    for (const Package* package : requests) {
-        PackageList path;
-        ConflictSet packageConflicts;
-        if (!ResolvePackage(catalogue, configuration, *package, working, path, target, reinstall,
-                            false, packageConflicts)) {
-            InsertAll(conflicts, packageConflicts);
-            result = model::ResultCode::MissingRequired;
+    {
+        // One index of the working list serves every request's resolution.
+        PackageNameIndex indexed(working);
+        for (const Package* package : requests) {
+            PackageList path;
+            ConflictSet packageConflicts;
+            if (!ResolvePackage(catalogue, configuration, *package, indexed, path, target,
+                                reinstall, false, packageConflicts)) {
+                InsertAll(conflicts, packageConflicts);
+                result = model::ResultCode::MissingRequired;
+            }
         }
     }
 
@@ -481,12 +497,13 @@ model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
         }
 
         working = requests;
+        PackageNameIndex indexed(working);
         result = model::ResultCode::Success;
         if (tracer != nullptr) tracer->RequestStarted(requests, true);
         for (std::size_t i = 0; i < requests.size(); ++i) {
             PackageList path;
             ConflictSet discarded;
-            if (!ResolvePackage(catalogue, configuration, *requests[i], working, path, target,
+            if (!ResolvePackage(catalogue, configuration, *requests[i], indexed, path, target,
                                 reinstall, false, discarded)) {
                 result = model::ResultCode::MissingRequired;
                 break;

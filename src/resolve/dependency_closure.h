@@ -11,6 +11,7 @@
 #include "model/conflict_set.h"
 #include "model/package.h"
 #include "model/result_code.h"
+#include "resolve/package_name_index.h"
 
 namespace rtplan::catalogue {
 class Catalogue;
@@ -108,6 +109,13 @@ model::ResultCode ResolveInstallRequest(const catalogue::Catalogue& catalogue,
 bool ResolvePackage(const catalogue::Catalogue& catalogue,
                     const target::Configuration& configuration, const model::Package& package,
                     PackageList& workingList, PackageList& pathList,
+                    const target::Configuration& target, bool reinstall, bool autoSelectVisible,
+                    model::ConflictSet& conflicts);
+// The same on a working list behind its name index (the index makes every change to it),
+// which a caller resolving several packages over one list keeps between the calls.
+bool ResolvePackage(const catalogue::Catalogue& catalogue,
+                    const target::Configuration& configuration, const model::Package& package,
+                    PackageNameIndex& working, PackageList& pathList,
                     const target::Configuration& target, bool reinstall, bool autoSelectVisible,
                     model::ConflictSet& conflicts);
 

@@ -8,20 +8,37 @@
 
 namespace rtplan::target {
 
-bool ComponentNameIndex::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-    return model::CompareNoCase(a, b) < 0;
+std::size_t ComponentNameIndex::NoCaseHash::operator()(std::string_view name) const noexcept {
+    // FNV-1a over the upper-cased bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(model::ToUpperAscii(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool ComponentNameIndex::NoCaseEqual::operator()(std::string_view a,
+                                                 std::string_view b) const noexcept {
+    return model::EqualNoCase(a, b);
 }
 
 void ComponentNameIndex::Add(model::Component* component) {
     auto found = byName_.find(component->identity.name);
     const bool created = found == byName_.end();
-    if (created) found = byName_.emplace(component->identity.name, ByName::mapped_type()).first;
+    if (created) {
+        auto named = std::make_unique<Named>();
+        named->name = component->identity.name;
+        const std::string_view key = named->name;
+        found = byName_.emplace(key, std::move(named)).first;
+    }
+    Named& named = *found->second;
     try {
-        found->second.push_back(component);
+        named.components.push_back(component);
         try {
-            filedUnder_.emplace(component, found);
+            filedUnder_.emplace(component, &named);
         } catch (...) {
-            found->second.pop_back();
+            named.components.pop_back();
             throw;
         }
     } catch (...) {
@@ -33,16 +50,18 @@ void ComponentNameIndex::Add(model::Component* component) {
 void ComponentNameIndex::Remove(const model::Component* component) noexcept {
     auto filed = filedUnder_.find(component);
     if (filed == filedUnder_.end()) return;
-    std::vector<model::Component*>& named = filed->second->second;
-    named.erase(std::remove(named.begin(), named.end(), component), named.end());
-    if (named.empty()) byName_.erase(filed->second);
+    Named& named = *filed->second;
+    named.components.erase(std::remove(named.components.begin(), named.components.end(), component),
+                           named.components.end());
     filedUnder_.erase(filed);
+    if (named.components.empty()) byName_.erase(byName_.find(named.name));
 }
 
 model::Component* ComponentNameIndex::Find(std::string_view name) const {
     auto found = byName_.find(name);
     if (found == byName_.end()) return nullptr;
-    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
+    const std::vector<model::Component*>& components = found->second->components;
+    for (auto it = components.rbegin(); it != components.rend(); ++it) {
         if (model::EqualNoCase((*it)->identity.name, name)) return *it;
     }
     return nullptr;

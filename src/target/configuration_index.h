@@ -4,10 +4,12 @@
 #ifndef RTPLAN_TARGET_CONFIGURATION_INDEX_H
 #define RTPLAN_TARGET_CONFIGURATION_INDEX_H
 
-#include <map>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/component.h"
@@ -33,19 +35,44 @@ public:
         byName_.swap(other.byName_);
         filedUnder_.swap(other.filedUnder_);
     }
+    // Files in place of each component the one replacement gives for it (of the same name,
+    // not filed here yet; the component itself where it stays), keeping the order. Moves
+    // entries between keys without making any, so it cannot fail.
+    template <typename Replacement>
+    void ReplaceEach(Replacement replacement) noexcept {
+        for (auto& [name, named] : byName_) {
+            for (model::Component*& component : named->components) {
+                model::Component* replaced = replacement(component);
+                if (replaced == component) continue;
+                auto node = filedUnder_.extract(component);
+                node.key() = replaced;
+                filedUnder_.insert(std::move(node));
+                component = replaced;
+            }
+        }
+    }
     // The component added last of those filed under this name ignoring case whose name is
     // still this one; null when there is none.
     model::Component* Find(std::string_view name) const;
 
 private:
-    // Orders names ignoring case; looks up by any text without making a string.
-    struct NoCaseLess {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
+    // The components filed under one name, in the order added, with the name they were
+    // filed under (the map's key views it; the entry never moves).
+    struct Named {
+        std::string name;
+        std::vector<model::Component*> components;
     };
-    using ByName = std::map<std::string, std::vector<model::Component*>, NoCaseLess>;
+    // Hashes and compares names ignoring ASCII letter case, without making strings.
+    struct NoCaseHash {
+        std::size_t operator()(std::string_view name) const noexcept;
+    };
+    struct NoCaseEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    using ByName =
+        std::unordered_map<std::string_view, std::unique_ptr<Named>, NoCaseHash, NoCaseEqual>;
     ByName byName_;
-    std::unordered_map<const model::Component*, ByName::iterator> filedUnder_;
+    std::unordered_map<const model::Component*, Named*> filedUnder_;
 };
 
 // File records by target path (compared byte for byte). Adding may throw std::bad_alloc and

@@ -105,13 +105,6 @@ void WorkingCopy::PrepareCommit() {
     committed_.reserve(copy_->installed_.size());
     dropped_.clear();
     dropped_.reserve(original_.installed_.size());
-    // The name index of the committed list: the configuration's own components where they
-    // stay, the copy's new ones otherwise, in the copy's order.
-    committedByName_.Clear();
-    for (const auto& component : copy_->installed_) {
-        model::Component* original = OriginalOf(component.get());
-        committedByName_.Add(original != nullptr ? original : component.get());
-    }
 }
 
 void WorkingCopy::Commit() noexcept {
@@ -143,7 +136,9 @@ void WorkingCopy::Commit() noexcept {
         if (slot != nullptr) dropped_.push_back(std::move(slot));
     }
     original_.installed_.swap(committed_);
-    original_.installedByName_.Swap(committedByName_);
+    // The copy's name index, filed with the components that stay, is the committed list's.
+    copy.installedByName_.ReplaceEach(staying);
+    original_.installedByName_.Swap(copy.installedByName_);
     original_.files_.swap(copy.files_);
     original_.filesByPath_.Swap(copy.filesByPath_);
 

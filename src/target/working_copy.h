@@ -15,7 +15,6 @@
 #include "model/section.h"
 #include "model/software_stack.h"
 #include "target/configuration.h"
-#include "target/configuration_index.h"
 
 namespace rtplan::target {
 
@@ -68,7 +67,6 @@ private:
     std::unordered_map<const model::Component*, std::size_t> originalAt_;
     Configuration::ComponentTable committed_;  // reserved by PrepareCommit
     Configuration::ComponentTable dropped_;    // the configuration's components that go
-    ComponentNameIndex committedByName_;       // the committed list's, made by PrepareCommit
 };
 
 }  // namespace rtplan::target
