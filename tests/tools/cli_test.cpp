@@ -24,6 +24,7 @@
 
 #include "../support/file_fixtures.h"
 #include "../support/folder_snapshot.h"
+#include "../support/small_disk.h"
 
 namespace {
 
@@ -664,19 +665,9 @@ TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
     };
     fs::path disk = base_ / "disk";
     fs::create_directories(disk);
-    struct Unmount {
-        fs::path path;
-        bool mounted = false;
-        ~Unmount() {
-            if (mounted) ::umount2(path.c_str(), MNT_DETACH);
-        }
-    } unmount{disk};
-    if (::geteuid() == 0 && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0) {
-        unmount.mounted = true;
-        std::ofstream filler(disk / "filler", std::ios::binary);
-        std::string page(4096, 'x');
-        while (filler.write(page.data(), page.size())) {
-        }
+    rtplan::test_support::SmallDisk smallDisk(disk.string());
+    if (smallDisk.Mounted()) {
+        smallDisk.Fill();
         cases.push_back(
             {"a full output folder",
              {"--catalog", catalog_.string(), "--target-root", ExampleTarget().string()},
@@ -733,13 +724,8 @@ TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
 TEST_F(CliTest, FullDiskStopsTheRunAndRecoverPutsTheTargetBack) {
     fs::path disk = base_ / "disk";
     fs::create_directories(disk);
-    if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "a small tmpfs needs root";
-    }
-    struct Unmount {
-        fs::path path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    rtplan::test_support::SmallDisk smallDisk(disk.string());
+    if (!smallDisk.Mounted()) GTEST_SKIP() << "a small tmpfs needs root";
     fs::path target = disk / "target";
     ASSERT_EQ(Run({"init-target", target.string(), "--processor", "PPC4", "--os", "Nimbus",
                    "--os-version", "11.4"})
@@ -747,13 +733,7 @@ TEST_F(CliTest, FullDiskStopsTheRunAndRecoverPutsTheTargetBack) {
               0);
     ASSERT_EQ(Run(On(target, {"install", "Diagnostics", "--apply"})).status, 0);
     // Fill the file system up to four pages, fewer than the next change sends.
-    {
-        std::ofstream filler(disk / "filler", std::ios::binary);
-        std::string page(4096, 'x');
-        while (filler.write(page.data(), page.size())) {
-        }
-    }
-    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 4 * 4096);
+    smallDisk.Fill(4 * 4096);
     const auto before = rtplan::test_support::SnapshotFolder(target);
 
     Result failed = Run(On(target, {"install", "Data Logger", "--apply"}));
