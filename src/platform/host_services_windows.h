@@ -55,7 +55,7 @@ std::optional<std::string> ReadRegistryText(RegistryHive hive, const std::string
 //   location, created when missing).
 class WindowsHostServices : public HostServices {
 public:
-    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    std::optional<std::string> ReadFileBytes(const std::string& path) override;
     bool WriteTextFile(const std::string& path, std::string_view text) override;
     std::optional<std::string> MakeTempFile(std::string_view prefix) override;
     std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
