@@ -58,7 +58,7 @@ test('the catalogue lists packages by section and fit, and search finds one', as
   await assert.doesNotReject(page.getByText(/made for processor PPC4/).first().waitFor());
   await page.getByRole('button', { name: 'Web Dashboard' }).click();
   const details = page.locator('#details');
-  await details.getByRole('cell', { name: 'Data Logger' }).waitFor();
+  assert.match(await details.locator('#package-dependencies').innerText(), /Data Logger\t1\.1\tloose\t>= 1\.1\nNetwork Stack\t2\.1\tloose\t>= 2\.1/);
   const files = details.locator('#package-files');
   await files.getByText('/vtx-rt/apps/dashboard.app').waitFor();
   assert.match(await files.innerText(), /\/vtx-rt\/www\/index\.html\tfiles\/dashboard-index\.html\t1\.2\tnormal/);

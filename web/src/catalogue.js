@@ -97,7 +97,8 @@ async function showDetails(pkg) {
       ['Oldest compatible version', info.oldestCompatibleVersion || '—'],
     ]),
     h('h3', null, 'Dependencies'),
-    table(['Needs', 'Version asked'], doc.dependencies.map((d) => [label(d), d.version || 'any']), 'No dependencies.'),
+    table(['Needs', 'Version asked', 'Kind', 'Bound'], doc.dependencies.map((d) => [label(d), d.version || 'any', d.kind, d.bound]),
+      'No dependencies.', { id: 'package-dependencies' }),
     h('h3', null, 'Features'),
     table(['Name', 'Version', 'Selected'], doc.features.map((f) => [f.name, f.version, f.select]), 'No features.'),
     h('h3', null, 'Files it sends to the target'),
@@ -136,8 +137,8 @@ async function showWhyNot(box, pkg) {
   if (!whyNot || selected !== pkg) return; // a tool without the planner's explanations
   const needs = (whyNot.explanation?.roots || []).flatMap((root) => root.needs || []);
   replace(box,
-    needs.length ? [h('h3', null, 'Dependencies with their kind and bound'),
-      table(['Needs', 'Kind', 'Bound', 'On this target'], needs.map((n) => [label(n.dependency), n.dependency.kind, n.dependency.bound, n.text]))] : null,
+    needs.length ? [h('h3', null, 'How its dependencies are met on the target'),
+      table(['Needs', 'On this target'], needs.map((n) => [label(n.dependency), n.text]))] : null,
     h('h3', null, 'Can it be installed on the target?'),
     whyNot.installable ? h('p', { class: 'good' }, 'Yes, on its own.') : [
       h('p', { class: 'bad' }, `No: ${whyNot.message} (${whyNot.codeName})`),
