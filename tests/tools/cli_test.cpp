@@ -1078,34 +1078,71 @@ TEST_F(CliTest, AmbiguityNamesWhatNarrowsIt) {
     EXPECT_TRUE(Contains(narrowed.out, "Core Runtime 3.2")) << narrowed.out;
 }
 
-// show tells how strictly each dependency asks for its version, as the CDF file says.
+// show tells how strictly each dependency asks for its version, in the order the package
+// declares them, and the files the package sends.
 TEST_F(CliTest, ShowTellsTheKindOfEachDependency) {
     json doc =
         ParseJson(Run({"--catalog", catalog_.string(), "show", "Motion Controller", "--json"}));
     struct Case {
         std::string title;
         std::string kind;
+        std::string bound;
         std::string accepts;
     };
     const Case cases[] = {
-        {"Core Runtime", "loose", "3.2 or later"},
-        {"Math Library", "strict", "5.0 or one compatible with it"},
-        {"CAN Bus Driver", "exact", "exactly 1.4"},
+        {"CAN Bus Driver", "exact", "= 1.4", "exactly 1.4"},
+        {"Core Runtime", "loose", ">= 3.2", "3.2 or later"},
+        {"Math Library", "strict", "5.0 or compatible with 5.0", "5.0 or one compatible with it"},
     };
     ASSERT_EQ(doc["dependencies"].size(), std::size(cases)) << doc.dump(2);
-    for (const Case& c : cases) {
-        bool found = false;
-        for (const json& dependency : doc["dependencies"]) {
-            if (dependency["title"] != c.title) continue;
-            found = true;
-            EXPECT_EQ(dependency["kind"], c.kind) << c.title;
-            EXPECT_EQ(dependency["accepts"], c.accepts) << c.title;
-        }
-        EXPECT_TRUE(found) << c.title;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const json& dependency = doc["dependencies"][i];
+        const Case& c = cases[i];
+        EXPECT_EQ(dependency["title"], c.title) << i;
+        EXPECT_EQ(dependency["kind"], c.kind) << c.title;
+        EXPECT_EQ(dependency["bound"], c.bound) << c.title;
+        EXPECT_EQ(dependency["accepts"], c.accepts) << c.title;
+        EXPECT_TRUE(dependency["name"].is_string() && dependency["version"].is_string())
+            << dependency;
     }
+    const json files = doc["files"];
+    ASSERT_FALSE(files.empty()) << doc.dump(2);
+    EXPECT_EQ(files[0], (json{{"target", "/vtx-rt/apps/motion.app"},
+                              {"fileName", "files/motion-2.3.app"},
+                              {"version", "2.3"},
+                              {"kind", "normal"}}));
     Result text = Run({"--catalog", catalog_.string(), "show", "Motion Controller"});
     EXPECT_TRUE(Contains(text.out, "KIND    ACCEPTS")) << text.out;
     EXPECT_TRUE(Contains(text.out, "CAN Bus Driver  exact   exactly 1.4")) << text.out;
+}
+
+// An installed component that no catalogue holds: its dependencies keep the kind it was
+// installed with, and its files are the target files it owns.
+TEST_F(CliTest, ShowOfAnInstalledComponentGivesItsKinds) {
+    fs::path target = ExampleTarget();
+    fs::path config = target / "vtx-rt/system/config.cdf";
+    std::string text = ReadFile(config);
+    const std::string plain = "<DEPENDENCY>";
+    ASSERT_NE(text.find(plain), std::string::npos) << text;
+    text.replace(text.find(plain), plain.size(), "<DEPENDENCY TYPE=\"STRICT\">");
+    WriteFile(config, text);
+    fs::create_directories(base_ / "empty");
+    std::vector<std::string> args = {"--catalog",     (base_ / "empty").string(),
+                                     "--target-root", target.string(),
+                                     "show",          "Diagnostics"};
+    Result shown = Run(args);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(Contains(shown.out, "Core Runtime  strict  3.1 or one compatible with it"))
+        << shown.out;
+    args.push_back("--json");
+    json doc = ParseJson(Run(args));
+    ASSERT_EQ(doc["dependencies"].size(), 1u) << doc.dump(2);
+    EXPECT_EQ(doc["dependencies"][0]["kind"], "strict");
+    EXPECT_EQ(doc["dependencies"][0]["bound"], "3.1 or compatible with 3.1");
+    EXPECT_EQ(doc["files"], (json::array({json{{"target", "/vtx-rt/apps/diag.app"},
+                                               {"fileName", nullptr},
+                                               {"version", "4.0"},
+                                               {"kind", nullptr}}})));
 }
 
 // Small things that read alike everywhere: the item itself in a linked listing, an empty

@@ -3,10 +3,8 @@
 #include "query_commands.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
-#include "declared_dependencies.h"
 #include "explain_commands.h"
 #include "graph.h"
 #include "library_calls.h"
@@ -17,11 +15,17 @@
 
 namespace rtplan::tool {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 std::string OrNone(const std::string& text) { return text.empty() ? "-" : text; }
+
+// Which versions a dependency of this kind accepts, in words: "3.2 or later", "exactly 1.4",
+// "5.0 or one compatible with it".
+std::string AcceptedVersionsText(const std::string& kind, const std::string& version) {
+    if (kind == "exact") return "exactly " + version;
+    if (kind == "strict") return version + " or one compatible with it";
+    return version + " or later";
+}
 
 std::string Join(const std::vector<std::string>& parts, const std::string& separator) {
     std::string text;
@@ -170,51 +174,32 @@ int ShowCommand(CommandContext& context) {
         if (item == nullptr) throw;
     }
     ComponentInfo info = LibrarySession::Info(item);
-    TextResult dependencies = CallForText(
-        [item](char* buffer, int32_t size) { return ListDependencies(item, buffer, size); });
-    std::vector<PairLine> pairs =
-        dependencies.code >= 0 ? ParsePairList(dependencies.text) : std::vector<PairLine>();
     TextResult featureText =
         CallForText([item](char* buffer, int32_t size) { return GetFeatures(item, buffer, size); });
     std::vector<FeatureLine> features = ParseFeatures(featureText.text);
     std::vector<std::string> iniFiles = IniFilesOf({item});
+    // The dependencies with their kinds and bounds, the files and what an install merges into
+    // each INI file, as the library reads the package (or the component keeps them).
+    const Document details =
+        FetchDocument([item](char* out, int32_t size) { return rtplan_package(item, out, size); },
+                      "package document");
 
-    // How strictly each dependency asks for its version, as the CDF files declare it.
-    std::vector<fs::path> folders(session.Options().catalogs.begin(),
-                                  session.Options().catalogs.end());
-    std::vector<fs::path> files(session.Options().cdfs.begin(), session.Options().cdfs.end());
-    std::vector<DeclaredDependency> declared = ReadDeclaredDependencies(folders, files);
-    auto declaredKind = [&](const IdentityText& needed) -> std::optional<DependencyKind> {
-        for (const DeclaredDependency& entry : declared) {
-            if (EqualNoCase(entry.package, info.identity.name) &&
-                VersionsEqual(entry.packageVersion, info.identity.version) &&
-                EqualNoCase(entry.name, needed.name) &&
-                VersionsEqual(entry.version, needed.version))
-                return entry.kind;
-        }
-        return std::nullopt;
-    };
     Json deps = Json::array();
     Table depTable({"NAME", "VERSION", "TITLE", "KIND", "ACCEPTS"});
-    for (const PairLine& pair : pairs) {
-        Json entry = IdentityJson(pair.needed);
-        std::optional<DependencyKind> kind = declaredKind(pair.needed);
-        entry["kind"] = kind ? Json(DependencyKindWord(*kind)) : Json(nullptr);
-        entry["accepts"] =
-            kind ? Json(AcceptedVersionsText(*kind, pair.needed.version)) : Json(nullptr);
+    for (const Document& dependency : details["dependencies"]) {
+        Json entry = dependency;
+        const std::string kind = dependency["kind"].get<std::string>();
+        const std::string version = dependency["version"].get<std::string>();
+        entry["accepts"] = AcceptedVersionsText(kind, version);
+        depTable.Add({dependency["name"].get<std::string>(), version,
+                      dependency["title"].get<std::string>(), kind, entry["accepts"]});
         deps.push_back(entry);
-        depTable.Add({pair.needed.name, pair.needed.version, pair.needed.title,
-                      kind ? DependencyKindWord(*kind) : "?",
-                      kind ? AcceptedVersionsText(*kind, pair.needed.version) : "?"});
     }
     context.doc["package"] = InfoJson(info);
     context.doc["dependencies"] = deps;
     context.doc["features"] = FeaturesJson(features);
+    context.doc["files"] = details["files"];
     context.doc["iniFiles"] = iniFiles;
-    // What an install merges into each INI file, as the library reads the MERGEINI data.
-    const Document details =
-        FetchDocument([item](char* out, int32_t size) { return rtplan_package(item, out, size); },
-                      "package document");
     context.doc["iniSettings"] = details["iniSettings"];
     if (context.json) return kExitSuccess;
 
