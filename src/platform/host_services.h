@@ -15,7 +15,7 @@
 
 namespace rtplan::platform {
 
-// Largest file ReadTextFile loads, in bytes as stored on disk (before CR LF
+// Largest file ReadFileBytes (and ReadTextFile) loads, in bytes as stored on disk (before CR LF
 // pairs are joined). A file of exactly this size is loaded; one byte more is not.
 constexpr std::uint64_t kMaxTextFileSize = 1048576;
 
@@ -42,7 +42,7 @@ struct FolderEntry {
 
 // The services the library takes from its host. Every operation reports failure
 // as a value (empty optional or false) and never throws, except std::bad_alloc
-// where a caller's strings must grow (ReadTextFile's text included: exhausted
+// where a caller's strings must grow (ReadFileBytes's text included: exhausted
 // memory is never taken for a file that is not there).
 class HostServices {
 public:
