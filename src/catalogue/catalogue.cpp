@@ -94,27 +94,31 @@ model::ResultCode Catalogue::LoadFileFrom(const std::string& path, const std::st
     auto& readPackages = read.packages;
     auto& readStacks = read.stacks;
     auto& readSections = read.sections;
-    // The file's objects are registered as handles in one go, with room made first.
-    model::ReserveHandles(readPackages.size() + readStacks.size() + readSections.size());
-
-    // A file is taken entirely or not at all, even when memory runs out halfway.
+    // A file is taken entirely or not at all, even when memory runs out halfway. Its
+    // objects are moved in unregistered and then registered as handles in one go.
     const std::size_t packageCount = packages.size();
     const std::size_t stackCount = stacks.size();
     const std::size_t sectionCount = sections.size();
     try {
-        for (model::Package& package : readPackages) {
-            package.folder = folder;
-            packages.push_back(std::move(package));
-            packages.back().handleTag.SetOwner(nullptr);
+        std::vector<model::HandleTag*> tags;
+        tags.reserve(readPackages.size() + readStacks.size() + readSections.size());
+        {
+            model::UnregisteredHandles unregistered;
+            for (model::Package& package : readPackages) {
+                package.folder = folder;
+                packages.push_back(std::move(package));
+                tags.push_back(&packages.back().handleTag);
+            }
+            for (model::SoftwareStack& stack : readStacks) {
+                stacks.push_back(std::move(stack));
+                tags.push_back(&stacks.back().handleTag);
+            }
+            for (model::Section& section : readSections) {
+                sections.push_back(std::move(section));
+                tags.push_back(&sections.back().handleTag);
+            }
         }
-        for (model::SoftwareStack& stack : readStacks) {
-            stacks.push_back(std::move(stack));
-            stacks.back().handleTag.SetOwner(nullptr);
-        }
-        for (model::Section& section : readSections) {
-            sections.push_back(std::move(section));
-            sections.back().handleTag.SetOwner(nullptr);
-        }
+        model::RegisterHandles(tags.data(), tags.size(), nullptr);
     } catch (...) {
         while (packages.size() > packageCount) packages.pop_back();
         while (stacks.size() > stackCount) stacks.pop_back();

@@ -3,8 +3,10 @@
 // with nested elements skipped by an explicit stack of open element names.
 #include "formats/markup.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/host_services.h"
@@ -141,14 +143,43 @@ std::size_t FindMatchingEnd(View text, View name, std::size_t s, std::size_t& co
 }  // namespace
 
 std::optional<std::string> ReadTextFile(const std::string& path) {
-    std::optional<std::string> text = platform::Host().ReadTextFile(path);
-    if (!text) return std::nullopt;
+    std::optional<std::string> text = platform::Host().ReadFileBytes(path);
     // The text must hold no NUL, so that it reads the same as a C string would.
-    for (std::size_t at = text->find('\0'); at != std::string::npos;
-         at = text->find('\0', at + 1)) {
-        (*text)[at] = ' ';
-    }
+    if (text) JoinCrLfAndBlankNuls(*text);
     return text;
+}
+
+void JoinCrLfAndBlankNuls(std::string& text) {
+    // Both bytes are rare in most files, and a CR comes once a line in the others: the
+    // runs between them are found with memchr and moved as blocks, and nothing moves
+    // before the first pair joined.
+    char* const data = text.data();
+    const char* const end = data + text.size();
+    auto next = [end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* nextCr = next(data, '\r');
+    const char* nextNul = next(data, '\0');
+    const char* in = data;
+    char* out = data;
+    for (;;) {
+        const char* stop = std::min(nextCr, nextNul);
+        const auto run = static_cast<std::size_t>(stop - in);
+        if (out != in) std::memmove(out, in, run);
+        out += run;
+        in = stop;
+        if (in == end) break;
+        if (in == nextNul) {
+            *out++ = ' ';
+            nextNul = next(++in, '\0');
+            continue;
+        }
+        // A CR before an LF is left out; the LF starts the next run.
+        if (in + 1 == end || in[1] != '\n') *out++ = '\r';
+        nextCr = next(++in, '\r');
+    }
+    text.resize(static_cast<std::size_t>(out - data));
 }
 
 std::optional<View> FindElement(View text, View& name, View& attributes, View& content,

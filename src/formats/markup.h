@@ -17,6 +17,10 @@ namespace rtplan::formats {
 // runs out.
 std::optional<std::string> ReadTextFile(const std::string& path);
 
+// What ReadTextFile does to the bytes it read, in one pass: joins each CR LF pair into
+// one LF (a CR standing alone stays) and turns every NUL into a space.
+void JoinCrLfAndBlankNuls(std::string& text);
+
 // Positions and texts.
 // A text is a std::string_view; a position in it is the rest of the text from
 // that point on (a suffix view), and "no position" is an empty optional. All

@@ -37,6 +37,13 @@ void Register(const void* object, HandleKind kind, const void* owner, const Hand
     TheRegistry().insert_or_assign(object, Slot{HandleEntry{kind, owner}, tag});
 }
 
+// Removes the entry of the object whose tag is tag, if that tag registered it.
+void Unregister(const void* object, const HandleTag* tag) {
+    Registry& registry = TheRegistry();
+    auto found = registry.find(object);
+    if (found != registry.end() && found->second.tag == tag) registry.erase(found);
+}
+
 // How many UnregisteredHandles scopes are open on this thread.
 thread_local int g_unregisteredScopes = 0;
 
@@ -61,12 +68,7 @@ HandleTag::HandleTag(const HandleTag& other) : kind_(other.kind_), offset_(other
 }
 
 HandleTag::~HandleTag() {
-    if (!registered_) return;
-    Registry& registry = TheRegistry();
-    auto found = registry.find(Object());
-    if (found != registry.end() && found->second.tag == this) {
-        registry.erase(found);
-    }
+    if (registered_) Unregister(Object(), this);
 }
 
 const void* HandleTag::Object() const { return PointerAt(AddressOf(this) - offset_); }
@@ -100,6 +102,30 @@ void ReserveHandles(std::size_t more) {
         registry.max_load_factor() * static_cast<float>(registry.bucket_count())) {
         registry.reserve(std::max(needed, registry.size() + registry.size() / 2));
     }
+}
+
+void RegisterHandles(HandleTag* const* tags, std::size_t count, const void* owner) {
+    ReserveHandles(count);
+    // The tags inserted here are marked registered only once all of them are in, so that
+    // the unmarked ones are those to take out again when an insertion fails.
+    std::size_t done = 0;
+    try {
+        for (; done < count; ++done) {
+            HandleTag& tag = *tags[done];
+            if (tag.registered_) {
+                tag.SetOwner(owner);
+            } else {
+                Register(tag.Object(), tag.kind_, owner, &tag);
+            }
+        }
+    } catch (...) {
+        while (done > 0) {
+            const HandleTag& tag = *tags[--done];
+            if (!tag.registered_) Unregister(tag.Object(), &tag);
+        }
+        throw;
+    }
+    for (std::size_t i = 0; i < count; ++i) tags[i]->registered_ = true;
 }
 
 const HandleEntry* FindHandle(const void* p) {

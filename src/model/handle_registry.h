@@ -64,6 +64,8 @@ public:
     const void* Object() const;
 
 private:
+    friend void RegisterHandles(HandleTag* const* tags, std::size_t count, const void* owner);
+
     HandleKind kind_;
     // this tag's address minus the object's address, in bytes
     std::intptr_t offset_;
@@ -83,6 +85,12 @@ public:
 // Makes room in the registry for `more` handles beyond those it holds, so that
 // registering a batch of objects grows it at most once. May throw std::bad_alloc.
 void ReserveHandles(std::size_t more);
+
+// Registers count tags at once with the given owner, as SetOwner(owner) on each would,
+// making room in the registry once. All or nothing: when memory runs out, the tags that
+// were unregistered before the call are unregistered again and std::bad_alloc propagates
+// (tags registered before only have their owner set, which cannot fail).
+void RegisterHandles(HandleTag* const* tags, std::size_t count, const void* owner);
 
 // True when p is the address of a live object of this kind.
 bool IsLive(const void* p, HandleKind kind);

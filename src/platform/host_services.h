@@ -15,7 +15,7 @@
 
 namespace rtplan::platform {
 
-// Largest file ReadTextFile loads, in bytes as stored on disk (before CR LF
+// Largest file ReadFileBytes (and ReadTextFile) loads, in bytes as stored on disk (before CR LF
 // pairs are joined). A file of exactly this size is loaded; one byte more is not.
 constexpr std::uint64_t kMaxTextFileSize = 1048576;
 
@@ -42,17 +42,21 @@ struct FolderEntry {
 
 // The services the library takes from its host. Every operation reports failure
 // as a value (empty optional or false) and never throws, except std::bad_alloc
-// where a caller's strings must grow (ReadTextFile's text included: exhausted
+// where a caller's strings must grow (ReadFileBytes's text included: exhausted
 // memory is never taken for a file that is not there).
 class HostServices {
 public:
     virtual ~HostServices() = default;
 
-    // The whole content of the regular file at `path`, bytes as they are except
-    // that each CR LF pair becomes one LF. Fails for a path that cannot be
+    // The whole content of the regular file at `path`, bytes as they are, read into
+    // one buffer sized once from the file's size. Fails for a path that cannot be
     // examined, that is not a readable regular file, or whose size exceeds
     // kMaxTextFileSize; throws std::bad_alloc when memory runs out.
-    virtual std::optional<std::string> ReadTextFile(const std::string& path) = 0;
+    virtual std::optional<std::string> ReadFileBytes(const std::string& path) = 0;
+
+    // ReadFileBytes with each CR LF pair joined into one LF (JoinCrLf), as a
+    // text-mode read gives it. (The CDF and INI readers join while they scan.)
+    std::optional<std::string> ReadTextFile(const std::string& path);
 
     // Creates or truncates the file at `path` and writes `text` with every LF
     // written as CR LF (other bytes unchanged). False when the file cannot be
@@ -136,7 +140,7 @@ inline constexpr char kDefaultDataFolder[] = "/var/lib";
 // The POSIX implementation. Tests may derive from it to change one service.
 class PosixHostServices : public HostServices {
 public:
-    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    std::optional<std::string> ReadFileBytes(const std::string& path) override;
     bool WriteTextFile(const std::string& path, std::string_view text) override;
     std::optional<std::string> MakeTempFile(std::string_view prefix) override;
     std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;

@@ -67,7 +67,7 @@ void TakeKindAndIdentity(const struct stat& st, Out& out) {
 
 }  // namespace
 
-std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& path) {
+std::optional<std::string> PosixHostServices::ReadFileBytes(const std::string& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; the regular-file test on
     // the opened descriptor then refuses it (and devices, folders) without a race.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -106,7 +106,6 @@ std::optional<std::string> PosixHostServices::ReadTextFile(const std::string& pa
         got += static_cast<std::size_t>(n);
     }
     text.resize(got);
-    JoinCrLf(text);
     return text;
 }
 

@@ -135,7 +135,7 @@ void NoteWindowsFailure(const std::string& operation, const std::string& path, D
 
 }  // namespace
 
-std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& path) {
+std::optional<std::string> WindowsHostServices::ReadFileBytes(const std::string& path) {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -172,7 +172,6 @@ std::optional<std::string> WindowsHostServices::ReadTextFile(const std::string& 
         got += read;
     }
     text.resize(got);
-    JoinCrLf(text);
     return text;
 }
 

@@ -37,9 +37,10 @@ std::optional<std::string> ReadRegistryText(RegistryHive hive, const std::string
                                             const std::string& valueName);
 
 // The services through the Win32 API, with 8-bit strings in the ANSI code page:
-// - ReadTextFile and WriteTextFile read and write in binary and do the text-mode
-//   line-end work themselves (CR LF joined on reading, LF written as CR LF), so the
-//   byte 0x1A is an ordinary byte, as on every host.
+// - ReadFileBytes and WriteTextFile read and write in binary, and the text-mode
+//   line-end work is done by this library (CR LF joined on reading, by ReadTextFile or
+//   the readers, LF written as CR LF), so the byte 0x1A is an ordinary byte, as on
+//   every host.
 // - MakeTempFile creates the file with CREATE_NEW in the folder GetTempPath names
 //   (every "/" in it turned into "\"), under prefix + TempNameSuffix(attempt).
 // - ListFolder lists with FindFirstFile and FindNextFile; identities are left zero.
@@ -55,7 +56,7 @@ std::optional<std::string> ReadRegistryText(RegistryHive hive, const std::string
 //   location, created when missing).
 class WindowsHostServices : public HostServices {
 public:
-    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    std::optional<std::string> ReadFileBytes(const std::string& path) override;
     bool WriteTextFile(const std::string& path, std::string_view text) override;
     std::optional<std::string> MakeTempFile(std::string_view prefix) override;
     std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;

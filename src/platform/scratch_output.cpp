@@ -43,8 +43,8 @@ std::optional<std::string> ScratchOutput::MakeTempFile(std::string_view prefix) 
     return path;
 }
 
-std::optional<std::string> ScratchOutput::ReadTextFile(const std::string& path) {
-    return inner_.ReadTextFile(path);
+std::optional<std::string> ScratchOutput::ReadFileBytes(const std::string& path) {
+    return inner_.ReadFileBytes(path);
 }
 bool ScratchOutput::WriteTextFile(const std::string& path, std::string_view text) {
     return inner_.WriteTextFile(path, text);

@@ -32,7 +32,7 @@ public:
     // that were active before.
     std::optional<std::string> MakeTempFile(std::string_view prefix) override;
 
-    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    std::optional<std::string> ReadFileBytes(const std::string& path) override;
     bool WriteTextFile(const std::string& path, std::string_view text) override;
     std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
     std::optional<PathInfo> Examine(const std::string& path) override;

@@ -637,7 +637,7 @@ TEST(CdfReaderTest, TabOrLineBreakInFileNamesPassesTheSoftpkgOver) {
 // Serves one text for every file read, so that thousands of inputs need no files.
 class TextHost : public platform::PosixHostServices {
 public:
-    std::optional<std::string> ReadTextFile(const std::string&) override { return text; }
+    std::optional<std::string> ReadFileBytes(const std::string&) override { return text; }
     bool RemoveFile(const std::string&) override { return true; }
     std::string text;
 };

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_ends.h"
+
 namespace rtplan::formats {
 namespace {
 
@@ -467,6 +469,40 @@ TEST_F(ReadTextFileTest, TurnsNulIntoSpaceAndJoinsCrLf) {
         std::optional<std::string> text = ReadTextFile(Write("f" + std::to_string(n++), c.input));
         ASSERT_TRUE(text);
         EXPECT_EQ(*text, c.expected);
+    }
+}
+
+// The one-pass joining against the two straightforward passes it replaces (joining the
+// pairs, then blanking the NULs), on generated texts dense in the bytes that matter and on
+// every prefix of a text that holds each case.
+TEST(JoinCrLfAndBlankNulsTest, SameAsJoiningThenBlanking) {
+    auto straightforward = [](std::string text) {
+        platform::JoinCrLf(text);
+        for (char& c : text) {
+            if (c == '\0') c = ' ';
+        }
+        return text;
+    };
+    auto joined = [](std::string text) {
+        JoinCrLfAndBlankNuls(text);
+        return text;
+    };
+    const char richBytes[] = "ab\r\n\r\r\n\n\0\r\0\n<x>\r\n\r\0\0\rz\r";
+    const std::string rich(richBytes, sizeof richBytes - 1);
+    for (std::size_t n = 0; n <= rich.size(); ++n) {
+        EXPECT_EQ(joined(rich.substr(0, n)), straightforward(rich.substr(0, n))) << n;
+    }
+    std::mt19937 random(2207);
+    const char alphabet[] = {'\r', '\n', '\0', 'a', '<'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % 300, 'x');
+        // Some texts hold long plain runs between the interesting bytes.
+        const unsigned plain = random() % 3;
+        for (char& c : text) {
+            if (random() % 4 < plain) continue;
+            c = alphabet[random() % sizeof alphabet];
+        }
+        ASSERT_EQ(joined(text), straightforward(text)) << round;
     }
 }
 

@@ -338,7 +338,7 @@ TEST_F(HostServicesTest, SpawnPassesArgumentsExactly) {
 class FakeHost : public PosixHostServices {
 public:
     explicit FakeHost(std::string text) : text_(std::move(text)) {}
-    std::optional<std::string> ReadTextFile(const std::string&) override { return text_; }
+    std::optional<std::string> ReadFileBytes(const std::string&) override { return text_; }
 
 private:
     std::string text_;

@@ -171,6 +171,53 @@ def test_a_preview_gives_the_ini_files_it_writes_before_and_after(server):
     assert [(e["target"], "Threads" in e["after"]) for e in removal] == [("/vtx-rt.ini", False)]
 
 
+def ini_keys(ini_settings):
+    """{(target, section, key): (values, closed)} of a package document's iniSettings."""
+    return {(f["target"], section["name"], key["name"]): (key["values"], key["closed"])
+            for f in ini_settings for section in f["sections"] for key in section["keys"]}
+
+
+# A package's own files and INI keys: (name, [(target, fileName, kind)], {(target, section,
+# key): (values, closed)}). Web Dashboard needs Data Logger, which merges into the same
+# /vtx-rt.ini; Motion Controller cannot be installed here, yet its details are known.
+SHOWN_OWN_CASES = [
+    ("Web Dashboard@1.2",
+     [("/vtx-rt/apps/dashboard.app", "files/dashboard-1.2.app", "normal"),
+      ("/vtx-rt/www/index.html", "files/dashboard-index.html", "normal")],
+     {("/vtx-rt.ini", "DASHBOARD", "Port"): (["8080"], True),
+      ("/vtx-rt.ini", "STARTUP", "Modules"): (["dashboard"], False)}),
+    ("Data Logger@1.1",
+     [("/vtx-rt/apps/datalogger.app", "files/datalogger-1.1.app", "normal"),
+      ("/vtx-rt/config/channels.cfg", "files/datalogger-channels.cfg", "optional")],
+     {("/vtx-rt.ini", "DATALOGGER", "Interval"): (["500"], True),
+      ("/vtx-rt.ini", "DATALOGGER", "Channels"): (["8"], True),
+      ("/vtx-rt.ini", "STARTUP", "Modules"): (["datalogger"], False),
+      ("/vtx-rt/config/logger.ini", "STORAGE", "Path"): (["/data/logs"], True),
+      ("/vtx-rt/config/logger.ini", "STORAGE", "MaxFiles"): (["32"], True)}),
+    ("Motion Controller",
+     [("/vtx-rt/apps/motion.app", "files/motion-2.3.app", "normal")],
+     {("/vtx-rt.ini", "MOTION", "Axes"): (["4"], True),
+      ("/vtx-rt.ini", "STARTUP", "Modules"): (["motion"], False)}),
+]
+
+
+@pytest.mark.parametrize("name,files,keys", SHOWN_OWN_CASES, ids=[c[0] for c in SHOWN_OWN_CASES])
+def test_show_gives_only_the_package_s_own_files_and_ini_settings(server, name, files, keys):
+    doc = server.post("/api/show", {"names": [name]})
+    assert [(f["target"], f["fileName"], f["kind"]) for f in doc["files"]] == files
+    assert ini_keys(doc["iniSettings"]) == keys
+
+
+def test_a_trial_install_writes_what_the_dependency_merges_too_but_show_does_not_list_it(server):
+    own = ini_keys(server.post("/api/show", {"names": ["Web Dashboard@1.2"]})["iniSettings"])
+    trial = server.post("/api/plan/install", {"names": ["Web Dashboard", "Data Logger"]})
+    after = {e["target"]: e["after"] for e in trial["iniTexts"]}
+    # The install writes Data Logger's section into the file Web Dashboard merges into ...
+    assert "[DATALOGGER]" in after["/vtx-rt.ini"] and "/vtx-rt/config/logger.ini" in after
+    # ... but the package's own settings name neither.
+    assert {(target, section) for target, section, _ in own} == {("/vtx-rt.ini", "DASHBOARD"), ("/vtx-rt.ini", "STARTUP")}
+
+
 def test_session_describes_the_served_folders(server):
     status, _, doc = server.request("GET", "/api/session")
     assert status == 200

@@ -58,11 +58,20 @@ test('the catalogue lists packages by section and fit, and search finds one', as
   await assert.doesNotReject(page.getByText(/made for processor PPC4/).first().waitFor());
   await page.getByRole('button', { name: 'Web Dashboard' }).click();
   const details = page.locator('#details');
-  await details.getByRole('cell', { name: 'Data Logger' }).waitFor();
-  await details.locator('#package-files').getByText('/vtx-rt/apps/dashboard.app').waitFor();
-  const settings = details.locator('#package-files table.ini');
+  assert.match(await details.locator('#package-dependencies').innerText(), /Data Logger\t1\.1\tloose\t>= 1\.1\nNetwork Stack\t2\.1\tloose\t>= 2\.1/);
+  const files = details.locator('#package-files');
+  await files.getByText('/vtx-rt/apps/dashboard.app').waitFor();
+  assert.match(await files.innerText(), /\/vtx-rt\/www\/index\.html\tfiles\/dashboard-index\.html\t1\.2\tnormal/);
+  // Data Logger, which it needs, merges into the same INI file: the details list only the
+  // package's own keys, and no file of Data Logger's.
+  const settings = details.locator('.ini-settings');
   await settings.waitFor();
-  assert.match(await settings.innerText(), /\[DASHBOARD\]\tPort\tnot set\t8080/);
+  const text = await settings.innerText();
+  assert.match(text, /\/vtx-rt\.ini/);
+  assert.match(text, /\[DASHBOARD\]\tPort\t8080\treplaces/);
+  assert.match(text, /\[STARTUP\]\tModules\tdashboard\tadds to/);
+  assert.doesNotMatch(text, /DATALOGGER|datalogger|logger\.ini/);
+  assert.doesNotMatch(await files.innerText(), /datalogger/);
   await details.locator('svg').waitFor();
   await picture('serve-catalogue.png');
   await page.getByLabel('Find a package').fill('dash');

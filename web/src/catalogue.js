@@ -6,7 +6,7 @@ import { api, errorText } from './api.js';
 import { h, table, label, labelVersion, exactName, replace } from './dom.js';
 import { drawGraph } from './graph.js';
 import { explanationView, fixesView } from './explain.js';
-import { iniChangesView } from './ini.js';
+import { iniSettingsView } from './ini.js';
 import { app, nav, installedAs } from './state.js';
 
 const filters = { text: '', hiddenToo: false, unfitToo: true };
@@ -82,7 +82,6 @@ async function showDetails(pkg) {
   const info = doc.package;
   const graphBox = h('div', { id: 'package-graph' });
   const whyNotBox = h('div', { id: 'why-not' });
-  const filesBox = h('div', { id: 'package-files' }, h('p', { class: 'muted' }, 'Trying an install…'));
   const os = info.os.map((o) => `${o.name}${o.version ? ` ${o.version}` : ''}`).join(', ');
   replace(panel,
     h('h2', { tabindex: '-1', id: 'details-title' }, labelVersion(info)),
@@ -98,11 +97,14 @@ async function showDetails(pkg) {
       ['Oldest compatible version', info.oldestCompatibleVersion || '—'],
     ]),
     h('h3', null, 'Dependencies'),
-    table(['Needs', 'Version asked'], doc.dependencies.map((d) => [label(d), d.version || 'any']), 'No dependencies.'),
+    table(['Needs', 'Version asked', 'Kind', 'Bound'], doc.dependencies.map((d) => [label(d), d.version || 'any', d.kind, d.bound]),
+      'No dependencies.', { id: 'package-dependencies' }),
     h('h3', null, 'Features'),
     table(['Name', 'Version', 'Selected'], doc.features.map((f) => [f.name, f.version, f.select]), 'No features.'),
-    h('h3', null, 'INI files'),
-    doc.iniFiles.length ? h('ul', null, doc.iniFiles.map((f) => h('li', null, h('code', null, f)))) : h('p', { class: 'muted' }, 'No INI files.'),
+    h('h3', null, 'Files it sends to the target'),
+    filesView(doc.files),
+    h('h3', null, 'INI settings an install merges'),
+    iniSettingsView(doc.iniSettings),
     pkg.fits && pkg.visibility === 'visible'
       ? h('p', null, h('button', {
         type: 'button', class: 'primary', onclick: () => {
@@ -112,48 +114,20 @@ async function showDetails(pkg) {
         },
       }, `Plan to install ${labelVersion(pkg)}`))
       : null,
-    h('h3', null, 'Files it sends to the target'),
-    filesBox,
     whyNotBox,
     h('h3', null, 'What it needs, drawn'),
     graphBox);
   document.getElementById('details-title').focus();
   drawPackageGraph(graphBox, pkg).catch((e) => replace(graphBox, h('p', { class: 'bad' }, e.message)));
-  showFiles(filesBox, pkg, doc.iniFiles).catch((e) => replace(filesBox, h('p', { class: 'bad' }, e.message)));
   if (pkg.visibility === 'visible') showWhyNot(whyNotBox, pkg).catch((e) => replace(whyNotBox, h('p', { class: 'bad' }, e.message)));
 }
 
-// The target files the package's own part of a trial install sends: from the planner's
-// plan document where the tool gives one, else from the action script's "Installing"
-// sections; and the settings the trial install writes into the package's INI files.
-async function showFiles(box, pkg, iniFiles) {
-  let doc = await api('/api/plan/install', { names: [exactName(pkg)] });
-  // A Visible package it needs is never brought along: try again with those requested too.
-  const needed = (doc.refusal?.problems || []).filter((p) => p.relation === 'needs').map((p) => exactName(p.what));
-  if (!doc.ok && needed.length) doc = await api('/api/plan/install', { names: [exactName(pkg), ...needed] });
-  if (selected !== pkg) return;
-  let files = [];
-  if (doc.plan?.files) {
-    files = doc.plan.files.sent.filter((f) => f.by?.name === pkg.name).map((f) => f.target);
-  } else if (doc.ok) {
-    let current = '';
-    for (const line of doc.scriptLines || []) {
-      const fields = line.split('\t');
-      if (fields[0] === '#Installing') current = fields[1];
-      else if (fields[0].startsWith('#')) current = '';
-      else if (fields[0] === 'send' && current === pkg.title) files.push(fields[2]);
-    }
-    // INI files are merged at the end of a change, after the last package's files: only the
-    // package's own count.
-    files = files.filter((f) => !/\.ini$/i.test(f) || iniFiles.includes(f));
-  }
-  if (!doc.ok) {
-    replace(box, h('p', { class: 'muted' }, `Not known: installing it here is refused (${errorText(doc)}).`));
-  } else {
-    const ini = iniChangesView(doc.iniTexts, iniFiles);
-    replace(box, files.length ? h('ul', null, files.map((f) => h('li', null, h('code', null, f)))) : h('p', { class: 'muted' }, 'None.'),
-      ini ? [h('h3', null, 'INI settings a trial install writes'), ini] : null);
-  }
+// The package's own files as its description names them; an installed component's are the
+// target files it owns, without a host file or kind.
+function filesView(files) {
+  return table(['On the target', 'From the package', 'Version', 'Kind'],
+    files.map((f) => [h('code', null, f.target), f.fileName ? h('code', null, f.fileName) : '—', f.version || '—', f.kind || '—']),
+    'None.', { id: 'package-files' });
 }
 
 // Whether the package could be installed alone, and if not why, from the planner.
@@ -163,8 +137,8 @@ async function showWhyNot(box, pkg) {
   if (!whyNot || selected !== pkg) return; // a tool without the planner's explanations
   const needs = (whyNot.explanation?.roots || []).flatMap((root) => root.needs || []);
   replace(box,
-    needs.length ? [h('h3', null, 'Dependencies with their kind and bound'),
-      table(['Needs', 'Kind', 'Bound', 'On this target'], needs.map((n) => [label(n.dependency), n.dependency.kind, n.dependency.bound, n.text]))] : null,
+    needs.length ? [h('h3', null, 'How its dependencies are met on the target'),
+      table(['Needs', 'On this target'], needs.map((n) => [label(n.dependency), n.text]))] : null,
     h('h3', null, 'Can it be installed on the target?'),
     whyNot.installable ? h('p', { class: 'good' }, 'Yes, on its own.') : [
       h('p', { class: 'bad' }, `No: ${whyNot.message} (${whyNot.codeName})`),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The INI settings a change writes: each file's settings before and after, compared key by
-// key, for the package details and the plan view.
+// INI settings on the page: what a package's install merges into each INI file, for the
+// package details, and each file's settings before and after a change, compared key by key,
+// for the plan view.
 import { h, table } from './dom.js';
 
 // [{section, key, value}] in the order of the text; keys before the first section have an
@@ -38,9 +39,9 @@ export function iniChanges(before, after) {
   return changes;
 }
 
-// A table of the changed settings of each INI file written; only the files in only, when given.
-export function iniChangesView(iniTexts, only = null) {
-  const files = (iniTexts || []).filter((f) => !only || only.some((name) => name.toLowerCase() === f.target.toLowerCase()));
+// A table of the changed settings of each INI file written.
+export function iniChangesView(iniTexts) {
+  const files = iniTexts || [];
   if (!files.length) return null;
   return h('div', { class: 'ini-changes' }, files.map((file) => {
     const rows = iniChanges(file.before, file.after).map((c) => [
@@ -49,5 +50,18 @@ export function iniChangesView(iniTexts, only = null) {
       c.after === null ? h('span', { class: 'muted' }, 'removed') : c.after]);
     return [h('h4', null, h('code', null, file.target), file.before === null ? ' (a new file)' : ''),
       table(['Section', 'Key', 'Before', 'After'], rows, 'No setting changes.', { class: 'ini' })];
+  }));
+}
+
+// A table of the keys a package merges into each target INI file, from its package document
+// ([{target, sections: [{name, keys: [{name, values, closed}]}]}]). A closed key replaces the
+// values the file has, an open one adds its values to them.
+export function iniSettingsView(iniSettings) {
+  if (!iniSettings?.length) return h('p', { class: 'muted' }, 'None.');
+  return h('div', { class: 'ini-settings' }, iniSettings.map((file) => {
+    const rows = file.sections.flatMap((section) => section.keys.map((key) => [
+      `[${section.name}]`, key.name, key.values.join(';'), key.closed ? 'replaces' : 'adds to']));
+    return [h('h4', null, h('code', null, file.target)),
+      table(['Section', 'Key', 'Values', 'Merged'], rows, 'No settings (its INI text has no sections, or its file could not be read).', { class: 'ini' })];
   }));
 }
