@@ -73,6 +73,16 @@ int32_t GuardedCount(const char* name, Body&& body) {
     return result;
 }
 
+// The documents of a plan report an output failure inside them; the detail is kept for
+// rtplan_last_error all the same, as the change itself would keep it.
+template <typename Body>
+int32_t GuardedDocument(const char* name, Body&& body) {
+    const int32_t result = Guarded(name, body);
+    if (result >= 0 && rtplan::platform::NotedFailure() != nullptr)
+        rtplan::interface::RecordExportFailure(name, kFileIoError);
+    return result;
+}
+
 // ---- handle checks ---------------------------------------------------------------------
 // Each returns the object behind a handle, or null when the handle is null, not live, of
 // the wrong kind, or held by another configuration than the one required.
@@ -653,7 +663,7 @@ int32_t rtplan_plan_change(RtConfiguration* configuration, RtComponent** uninsta
                            int32_t uninstallCount, RtComponent** install, int32_t installCount,
                            RtStack* stack, RtComponent** addons, int32_t addonCount, char* out,
                            int32_t size) {
-    return Guarded(__func__, [&]() -> int32_t {
+    return GuardedDocument(__func__, [&]() -> int32_t {
         if (!DocumentBufferOk(out, size)) return kRejected;
         if (uninstallCount < 0 || installCount < 0 || addonCount < 0) return kRejected;
         if ((uninstall == nullptr && uninstallCount > 0) ||
@@ -694,7 +704,7 @@ int32_t rtplan_why(RtConfiguration* configuration, RtComponent* component, char*
 
 int32_t rtplan_why_not(RtConfiguration* configuration, RtComponent* package, char* out,
                        int32_t size) {
-    return Guarded(__func__, [&]() -> int32_t {
+    return GuardedDocument(__func__, [&]() -> int32_t {
         if (!DocumentBufferOk(out, size)) return kRejected;
         const Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;
@@ -706,7 +716,7 @@ int32_t rtplan_why_not(RtConfiguration* configuration, RtComponent* package, cha
 
 int32_t rtplan_what_breaks(RtConfiguration* configuration, RtComponent* component, char* out,
                            int32_t size) {
-    return Guarded(__func__, [&]() -> int32_t {
+    return GuardedDocument(__func__, [&]() -> int32_t {
         if (!DocumentBufferOk(out, size)) return kRejected;
         const Configuration* config = AsConfiguration(configuration);
         if (config == nullptr) return kRejected;

@@ -24,6 +24,8 @@ using target::Configuration;
 // (InternalError for a text longer than INT32_MAX).
 int32_t CopyDocument(const std::string& text, char* out, int32_t size);
 
+// The plan, whyNot and whatBreaks exports leave the output failure their document reports
+// (a File I/O error of the plan, or fixes that could not be checked) as the noted failure.
 int32_t PlanChangeExport(const Configuration& configuration, const stacks::PlanRequest& request,
                          char* out, int32_t size);
 int32_t WhyExport(const Configuration& configuration, const model::ComponentBase& item,

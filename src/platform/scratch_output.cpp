@@ -2,6 +2,7 @@
 // Trial output into a private folder that is removed afterwards.
 #include "platform/scratch_output.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -9,10 +10,18 @@ namespace rtplan::platform {
 
 ScratchOutput::ScratchOutput() : inner_(Host()), override_(*this) {
     std::optional<std::string> marker = inner_.MakeTempFile("rtplan-plan");
-    if (!marker) return;
+    if (!marker) {
+        if (const FailureDetail* noted = NotedFailure()) unready_ = *noted;
+        return;
+    }
     marker_ = *marker;
     std::string folder = marker_ + ".d";
-    if (inner_.CreateFolders(folder)) folder_ = folder;
+    if (inner_.CreateFolders(folder)) {
+        folder_ = folder;
+    } else {
+        NoteSystemFailure("create the scratch folder", folder, errno);
+        if (const FailureDetail* noted = NotedFailure()) unready_ = *noted;
+    }
 }
 
 ScratchOutput::~ScratchOutput() {
@@ -22,7 +31,11 @@ ScratchOutput::~ScratchOutput() {
 }
 
 std::optional<std::string> ScratchOutput::MakeTempFile(std::string_view prefix) {
-    if (folder_.empty()) return std::nullopt;
+    if (folder_.empty()) {
+        // Every temporary file fails as the folder did, also after the note was cleared.
+        if (unready_) NoteFailure(*unready_);
+        return std::nullopt;
+    }
     // The folder is this object's alone, so a counter keeps the names apart.
     const char separator = folder_.find('\\') != std::string::npos ? '\\' : '/';
     std::string path = folder_ + separator + std::string(prefix) + std::to_string(++made_);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure_detail.h"
 #include "platform/host_services.h"
 
 namespace rtplan::platform {
@@ -51,6 +52,7 @@ private:
     std::string marker_;  // the temporary file that reserved the folder's name
     std::string folder_;
     std::uint64_t made_ = 0;
+    std::optional<FailureDetail> unready_;  // why the folder could not be made
     ScopedHostOverride override_;
 };
 

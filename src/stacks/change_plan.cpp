@@ -59,18 +59,28 @@ std::unique_ptr<Configuration> DuplicateConfiguration(const Configuration& sourc
 
 namespace {
 
-// The copy a plan works on. When it cannot be made because a file could not be written (the
-// scratch folder's disk is full), that is the plan's output failure, as it would be the
-// change's own: failure gets its detail and the copy is a bare configuration of the target.
-std::unique_ptr<Configuration> CopyForPlan(const Configuration& configuration,
-                                           std::optional<platform::FailureDetail>& failure) {
+// A copy of source, or null when a file could not be written for it (the scratch folder is
+// full or gone); failure then gets the detail.
+std::unique_ptr<Configuration> TryDuplicate(const Configuration& source,
+                                            const std::optional<std::string>& processor,
+                                            std::optional<platform::FailureDetail>& failure) {
     try {
-        return DuplicateConfiguration(configuration);
+        return DuplicateConfiguration(source, processor);
     } catch (const std::runtime_error&) {
         const platform::FailureDetail* noted = platform::NotedFailure();
         if (noted == nullptr) throw;
         failure = *noted;
     }
+    return nullptr;
+}
+
+// The copy a plan works on. When it cannot be made, that is the plan's output failure, as it
+// would be the change's own: failure gets its detail and the copy is a bare configuration of
+// the target.
+std::unique_ptr<Configuration> CopyForPlan(const Configuration& configuration,
+                                           std::optional<platform::FailureDetail>& failure) {
+    if (std::unique_ptr<Configuration> copy = TryDuplicate(configuration, std::nullopt, failure))
+        return copy;
     auto bare = std::make_unique<Configuration>(configuration.Processor(), configuration.Os().name,
                                                 configuration.Os().version.text());
     bare->SetOs(configuration.Os());
@@ -655,10 +665,13 @@ struct FixCandidate {
 Json FixRequestJson(const PlanRequest& request) { return RequestJson(request); }
 
 // Carries the steps out on a copy (the earlier ones for real, without output) and plans the
-// last; returns its plan document, or null when an earlier step is refused.
+// last; returns its plan document, or null when an earlier step is refused. When a copy or
+// the last plan's output cannot be written, failure gets the detail.
 std::optional<Json> CheckFix(catalogue::Catalogue& catalogue, const Configuration& configuration,
-                             const FixCandidate& fix) {
-    std::unique_ptr<Configuration> copy = DuplicateConfiguration(configuration, fix.processor);
+                             const FixCandidate& fix,
+                             std::optional<platform::FailureDetail>& failure) {
+    std::unique_ptr<Configuration> copy = TryDuplicate(configuration, fix.processor, failure);
+    if (copy == nullptr) return std::nullopt;
     if (fix.deviceGroup) copy->SetDeviceGroup(*fix.deviceGroup);
     for (std::size_t i = 0; i + 1 < fix.steps.size(); ++i) {
         const PlanRequest& step = fix.steps[i];
@@ -669,12 +682,15 @@ std::optional<Json> CheckFix(catalogue::Catalogue& catalogue, const Configuratio
         if (r != ResultCode::Success) return std::nullopt;
         // Later steps start from what this one left, as the target will hold it after its
         // script has run: a fresh copy without queued actions.
-        copy = DuplicateConfiguration(*copy);
+        copy = TryDuplicate(*copy, std::nullopt, failure);
+        if (copy == nullptr) return std::nullopt;
     }
     PlanRequest last = fix.steps.back();
     const model::ComponentList mapped = MapComponents(last.uninstall, configuration, *copy);
     last.uninstall.assign(mapped.begin(), mapped.end());
-    return PlanChange(catalogue, *copy, last, false).document;
+    PlanResult plan = PlanChange(catalogue, *copy, last, false);
+    if (plan.code == ResultCode::FileIoError && plan.failure) failure = plan.failure;
+    return std::move(plan.document);
 }
 
 // The OS updates the catalogue offers for the target: System packages named like its OS,
@@ -883,11 +899,14 @@ std::vector<FixCandidate> ProposeFixes(const catalogue::Catalogue& catalogue,
     return fixes;
 }
 
+// The candidates that pass, checked in order; failure gets the detail of the last check that
+// could not write its output (the others are still tried).
 Json FixesJson(catalogue::Catalogue& catalogue, const Configuration& configuration,
-               const std::vector<FixCandidate>& candidates) {
+               const std::vector<FixCandidate>& candidates,
+               std::optional<platform::FailureDetail>& failure) {
     Json fixes = Json::array();
     for (const FixCandidate& fix : candidates) {
-        std::optional<Json> plan = CheckFix(catalogue, configuration, fix);
+        std::optional<Json> plan = CheckFix(catalogue, configuration, fix, failure);
         if (!plan || (*plan)["verdict"] != "accepted") continue;
         Json steps = Json::array();
         for (const PlanRequest& step : fix.steps) steps.push_back(FixRequestJson(step));
@@ -1075,19 +1094,27 @@ PlanResult PlanChange(catalogue::Catalogue& catalogue, const Configuration& conf
 
     Json fixes = Json::array();
     // Fixes are tried on copies too, which cannot be made either.
+    std::optional<platform::FailureDetail> fixFailure = failure;
     if (withFixes && copied) {
         fixes = FixesJson(
             catalogue, configuration,
-            ProposeFixes(catalogue, configuration, request, code, trace, uninstallConflicts));
+            ProposeFixes(catalogue, configuration, request, code, trace, uninstallConflicts),
+            fixFailure);
     }
     doc["fixes"] = fixes;
     doc["noFix"] = nullptr;
+    result.failure = failure ? failure : fixFailure;
     if (fixes.empty()) {
-        doc["noFix"] = withFixes
-                           ? "no change the planner can check (an OS update, more packages, a "
-                             "processor or device group, removing dependents, other add-ons "
-                             "or another stack) makes this request pass"
-                           : "fixes were not looked for";
+        if (!withFixes) {
+            doc["noFix"] = "fixes were not looked for";
+        } else if (fixFailure) {
+            doc["noFix"] = "fixes could not be checked: " + platform::FailureText(*fixFailure);
+        } else {
+            doc["noFix"] =
+                "no change the planner can check (an OS update, more packages, a "
+                "processor or device group, removing dependents, other add-ons "
+                "or another stack) makes this request pass";
+        }
     }
     return result;
 }

@@ -14,6 +14,7 @@
 #include "model/package.h"
 #include "model/result_code.h"
 #include "model/software_stack.h"
+#include "platform/failure_detail.h"
 #include "stacks/explain_json.h"
 
 namespace rtplan::catalogue {
@@ -42,6 +43,9 @@ struct PlanResult {
     Json document;
     // The resolution tree behind the plan (of the refusal, or of the accepted request).
     Json roots = Json::array();
+    // The output failure behind a File I/O error in the plan, or one that kept its fixes
+    // from being checked; the interface leaves it for rtplan_last_error.
+    std::optional<platform::FailureDetail> failure;
 };
 
 // A configuration equal to source as its configuration file, INI documents, processor, OS

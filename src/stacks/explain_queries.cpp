@@ -88,10 +88,12 @@ Json WhyDocument(const target::Configuration& configuration, const model::Compon
 }
 
 Json WhyNotDocument(catalogue::Catalogue& catalogue, const target::Configuration& configuration,
-                    const model::Package& package) {
+                    const model::Package& package,
+                    std::optional<platform::FailureDetail>* failure) {
     PlanRequest request;
     request.install.push_back(&package);
     PlanResult plan = PlanChange(catalogue, configuration, request, true);
+    if (failure != nullptr) *failure = plan.failure;
     Json doc = DocumentHead("whyNot");
     doc["package"] = IdentityJson(package.identity);
     doc["target"] = plan.document["target"];
@@ -110,10 +112,12 @@ Json WhyNotDocument(catalogue::Catalogue& catalogue, const target::Configuration
 }
 
 Json WhatBreaksDocument(catalogue::Catalogue& catalogue, const target::Configuration& configuration,
-                        const model::Component& component) {
+                        const model::Component& component,
+                        std::optional<platform::FailureDetail>* failure) {
     PlanRequest request;
     request.uninstall.push_back(&component);
     PlanResult plan = PlanChange(catalogue, configuration, request, true);
+    if (failure != nullptr) *failure = plan.failure;
     Json doc = DocumentHead("whatBreaks");
     doc["component"] = IdentityJson(component.identity);
     doc["removable"] = plan.code == model::ResultCode::Success;

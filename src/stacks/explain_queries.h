@@ -4,9 +4,12 @@
 #ifndef RTPLAN_STACKS_EXPLAIN_QUERIES_H
 #define RTPLAN_STACKS_EXPLAIN_QUERIES_H
 
+#include <optional>
+
 #include "model/component.h"
 #include "model/component_base.h"
 #include "model/package.h"
+#include "platform/failure_detail.h"
 #include "stacks/explain_json.h"
 
 namespace rtplan::catalogue {
@@ -24,13 +27,16 @@ namespace rtplan::stacks {
 Json WhyDocument(const target::Configuration& configuration, const model::ComponentBase& item,
                  bool isPackage);
 
-// The "whyNot" document: the plan of installing package alone, its tree and fixes.
+// The "whyNot" document: the plan of installing package alone, its tree and fixes. When
+// failure is given it gets the plan's output failure (PlanResult::failure).
 Json WhyNotDocument(catalogue::Catalogue& catalogue, const target::Configuration& configuration,
-                    const model::Package& package);
+                    const model::Package& package,
+                    std::optional<platform::FailureDetail>* failure = nullptr);
 
 // The "whatBreaks" document: the plan of removing component alone, its blockers and fixes.
 Json WhatBreaksDocument(catalogue::Catalogue& catalogue, const target::Configuration& configuration,
-                        const model::Component& component);
+                        const model::Component& component,
+                        std::optional<platform::FailureDetail>* failure = nullptr);
 
 }  // namespace rtplan::stacks
 

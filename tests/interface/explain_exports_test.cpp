@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../support/file_fixtures.h"
+#include "../support/small_disk.h"
 #include "rtplan.h"
 #include "rtplan_ext.h"
 
@@ -220,6 +222,112 @@ TEST_F(ExplainExportsTest, APlanWhoseCopyCannotBeWrittenFailsAsTheChangeDoes) {
     EXPECT_EQ(Install(configuration_, &packages[1], 1, script, sizeof script, nullptr, 0),
               RTPLAN_FILE_IO_ERROR);
     EXPECT_NE(LastError()["text"].get<std::string>().find(gone), std::string::npos);
+}
+
+// The questions and the fix search work on copies as the plan does: a temporary folder that
+// cannot take them (gone, or a full disk where the test may mount a small tmpfs) gives each
+// call its document, never an internal failure, and the detail in rtplan_last_error. A plan
+// refused for another reason keeps its verdict; its fixes stay empty and noFix says why.
+TEST_F(ExplainExportsTest, QuestionsWhoseCopiesCannotBeWrittenSayWhy) {
+    rtplan::test_support::TempFolder folder;
+    std::vector<RtComponent*> packages;
+    const std::string head = "<?CDF VERSION=\"2.0\"?>\n<SOFTPKG NAME=\"";
+    const std::string tail = "</IMPLEMENTATION></SOFTPKG>";
+    for (const auto& [name, body] : std::vector<std::pair<std::string, std::string>>{
+             {"XEQueryKept", "\" VERSION=\"1.0\"><IMPLEMENTATION>"},
+             {"XEQueryWanted", "\" VERSION=\"1.0\"><IMPLEMENTATION>"},
+             // Needs a Visible package that a plan never brings along: the fix adds it.
+             {"XEQueryNeedsVisible",
+              "\" VERSION=\"1.0\"><IMPLEMENTATION><DEPENDENCY><SOFTPKG "
+              "NAME=\"XEQueryWanted\" VERSION=\"1.0\"/></DEPENDENCY>"},
+             // Needs a newer OS, which the catalogue has: the fix updates the OS first, then
+             // installs the package on a second copy.
+             {"XEQueryNeedsNewOs",
+              "\" VERSION=\"1.0\"><IMPLEMENTATION><OS VALUE=\"Rtos\"><OSVERSION "
+              "VALUE=\"12.0\"/></OS>"},
+             {"Rtos",
+              "\" VERSION=\"12.0\" TYPE=\"SYSTEM\"><IMPLEMENTATION><OS VALUE=\"Rtos\"/>"}}) {
+        ASSERT_GE(AddPackages(folder.Write(name + ".cdf", head + name + body + tail).c_str()), 0);
+        packages.push_back(PackageNamed(name));
+        ASSERT_NE(packages.back(), nullptr) << name;
+    }
+    RtConfiguration* empty = NewConfiguration("ARM", "Rtos", "11.0");
+    ASSERT_NE(empty, nullptr);
+    char script[4096];
+    {
+        rtplan::test_support::ScopedTmpdir tmpdir(folder.Folder("tmp"));
+        ASSERT_EQ(Install(configuration_, &packages[0], 1, script, sizeof script, nullptr, 0), 0);
+    }
+    RtComponent* kept[4] = {};
+    ASSERT_EQ(ListComponents(configuration_, kept, 4), 1);
+
+    struct Place {
+        const char* what;
+        std::string tmpdir;
+        const char* systemError;
+    };
+    std::vector<Place> places = {
+        {"a temporary folder that is gone", folder.path() + "/gone", "No such file or directory"}};
+    const std::string disk = folder.Folder("disk");
+    rtplan::test_support::SmallDisk small(disk);
+    if (small.Mounted()) {
+        small.Fill();
+        places.push_back({"a full disk", disk, "No space left on device"});
+    }
+
+    struct Query {
+        const char* function;
+        RtConfiguration* configuration;
+        RtComponent* item;
+        const char* codeName;
+    };
+    const Query queries[] = {
+        {"rtplan_why_not", configuration_, packages[1], "FileIoError"},
+        {"rtplan_what_breaks", configuration_, kept[0], "FileIoError"},
+        {"rtplan_plan_change", configuration_, packages[1], "FileIoError"},
+        {"rtplan_why_not", empty, packages[2], "MissingRequired"},
+        {"rtplan_plan_change", empty, packages[2], "MissingRequired"},
+        {"rtplan_why_not", empty, packages[3], "OsUpdateRequired"},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        rtplan::test_support::ScopedTmpdir tmpdir(place.tmpdir);
+        for (const Query& query : queries) {
+            SCOPED_TRACE(std::string(query.function) + " " + query.codeName);
+            std::string text(1 << 16, '\0');
+            const int32_t size = static_cast<int32_t>(text.size());
+            const std::string function = query.function;
+            RtComponent* item = query.item;
+            int32_t length = 0;
+            if (function == "rtplan_why_not") {
+                length = rtplan_why_not(query.configuration, item, text.data(), size);
+            } else if (function == "rtplan_what_breaks") {
+                length = rtplan_what_breaks(query.configuration, item, text.data(), size);
+            } else {
+                length = rtplan_plan_change(query.configuration, nullptr, 0, &item, 1, nullptr,
+                                            nullptr, 0, text.data(), size);
+            }
+            ASSERT_GT(length, 0) << LastError().dump();
+            const Json document = Json::parse(text.c_str());
+            EXPECT_EQ(document["codeName"], query.codeName) << document.dump();
+            EXPECT_TRUE(document["fixes"].empty()) << document.dump();
+            ASSERT_TRUE(document["noFix"].is_string()) << document.dump();
+            EXPECT_NE(document["noFix"].get<std::string>().find(place.tmpdir), std::string::npos)
+                << document["noFix"];
+
+            const Json error = LastError();
+            EXPECT_EQ(error["function"], function);
+            EXPECT_EQ(error["code"], RTPLAN_FILE_IO_ERROR);
+            EXPECT_EQ(error["systemError"], place.systemError) << error.dump();
+            EXPECT_NE(error["text"].get<std::string>().find(place.tmpdir), std::string::npos)
+                << error["text"];
+        }
+    }
+    // With room again the same questions leave no failure behind.
+    rtplan::test_support::ScopedTmpdir tmpdir(folder.Folder("tmp"));
+    EXPECT_GT(rtplan_why_not(configuration_, packages[1], nullptr, 0), 0);
+    EXPECT_EQ(LastError()["function"], "rtplan_why_not") << "the record is kept";
+    DestroyConfiguration(empty);
 }
 
 TEST_F(ExplainExportsTest, TheRecordIsPerThreadAndReadingItChangesNothing) {

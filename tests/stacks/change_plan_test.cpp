@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -427,6 +428,49 @@ TEST_F(ExplainQueriesTest, WhatBreaksNamesTheBlockerAndTheRemovalThatPasses) {
     std::set<std::string> removed;
     for (const Json& entry : breaks["fixes"][0]["plan"]["diff"]) removed.insert(entry["name"]);
     EXPECT_EQ(removed, (std::set<std::string>{"App", "Lib", "Ui"}));
+}
+
+// The queries work on copies written to the temporary folder; when it cannot take files
+// (here it does not exist) each still gives its document: a plan whose own copy fails is a
+// File I/O error with its detail, and a fix search whose checks fail leaves the verdict as
+// it is, with no fixes and a noFix text naming the failure.
+TEST_F(ExplainQueriesTest, QueriesSayWhenTheirCopiesCannotBeWritten) {
+    const std::string gone = folder_.path() + "/gone";
+    struct Row {
+        const char* query;  // "whyNot PACKAGE" or "whatBreaks COMPONENT"
+        const char* osVersion;
+        bool installed;
+        const char* codeName;
+    };
+    for (const Row& row : {
+             // The fix is an OS update first, then the package: two copies.
+             Row{"whyNot App", "11.0", false, "MissingRequired"},
+             // The fix adds a package: one plan whose output cannot be written.
+             Row{"whyNot Ui", "11.4", false, "MissingRequired"},
+             // The target holds components, so the plan's own copy fails.
+             Row{"whyNot Panel", "11.4", true, "FileIoError"},
+             Row{"whatBreaks App", "11.4", true, "FileIoError"},
+         }) {
+        SCOPED_TRACE(row.query);
+        const Case target{"", "ARM", row.osVersion, "", row.installed, "", "", "", {}};
+        std::unique_ptr<target::Configuration> configuration = Target(target);
+        std::istringstream words(row.query);
+        std::string query, name;
+        words >> query >> name;
+        test_support::ScopedTmpdir unwritable(gone);
+        Json doc;
+        ASSERT_NO_THROW(doc = query == "whyNot"
+                                  ? WhyNotDocument(catalogue_, *configuration, *Package(name))
+                                  : WhatBreaksDocument(catalogue_, *configuration,
+                                                       *configuration->FindInstalled(name)));
+        EXPECT_EQ(doc["codeName"], row.codeName) << doc.dump(2);
+        EXPECT_TRUE(doc["fixes"].empty()) << doc.dump(2);
+        ASSERT_TRUE(doc["noFix"].is_string()) << doc.dump(2);
+        const std::string noFix = doc["noFix"];
+        EXPECT_NE(noFix.find("could not be checked"), std::string::npos) << noFix;
+        EXPECT_NE(noFix.find(gone), std::string::npos) << noFix;
+        EXPECT_FALSE(std::filesystem::exists(gone));
+    }
 }
 
 }  // namespace

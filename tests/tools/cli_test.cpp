@@ -24,6 +24,7 @@
 
 #include "../support/file_fixtures.h"
 #include "../support/folder_snapshot.h"
+#include "../support/small_disk.h"
 
 namespace {
 
@@ -664,19 +665,9 @@ TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
     };
     fs::path disk = base_ / "disk";
     fs::create_directories(disk);
-    struct Unmount {
-        fs::path path;
-        bool mounted = false;
-        ~Unmount() {
-            if (mounted) ::umount2(path.c_str(), MNT_DETACH);
-        }
-    } unmount{disk};
-    if (::geteuid() == 0 && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0) {
-        unmount.mounted = true;
-        std::ofstream filler(disk / "filler", std::ios::binary);
-        std::string page(4096, 'x');
-        while (filler.write(page.data(), page.size())) {
-        }
+    rtplan::test_support::SmallDisk smallDisk(disk.string());
+    if (smallDisk.Mounted()) {
+        smallDisk.Fill();
         cases.push_back(
             {"a full output folder",
              {"--catalog", catalog_.string(), "--target-root", ExampleTarget().string()},
@@ -733,13 +724,8 @@ TEST_F(CliTest, OutputFailuresAreReportedAsFailures) {
 TEST_F(CliTest, FullDiskStopsTheRunAndRecoverPutsTheTargetBack) {
     fs::path disk = base_ / "disk";
     fs::create_directories(disk);
-    if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "a small tmpfs needs root";
-    }
-    struct Unmount {
-        fs::path path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    rtplan::test_support::SmallDisk smallDisk(disk.string());
+    if (!smallDisk.Mounted()) GTEST_SKIP() << "a small tmpfs needs root";
     fs::path target = disk / "target";
     ASSERT_EQ(Run({"init-target", target.string(), "--processor", "PPC4", "--os", "Nimbus",
                    "--os-version", "11.4"})
@@ -747,13 +733,7 @@ TEST_F(CliTest, FullDiskStopsTheRunAndRecoverPutsTheTargetBack) {
               0);
     ASSERT_EQ(Run(On(target, {"install", "Diagnostics", "--apply"})).status, 0);
     // Fill the file system up to four pages, fewer than the next change sends.
-    {
-        std::ofstream filler(disk / "filler", std::ios::binary);
-        std::string page(4096, 'x');
-        while (filler.write(page.data(), page.size())) {
-        }
-    }
-    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 4 * 4096);
+    smallDisk.Fill(4 * 4096);
     const auto before = rtplan::test_support::SnapshotFolder(target);
 
     Result failed = Run(On(target, {"install", "Data Logger", "--apply"}));
@@ -937,6 +917,67 @@ TEST_F(CliTest, DumpCaseWritesAFolderThatRunCaseReplays) {
     Result differs = Run({"run-case", (base_ / "elsewhere").string()});
     EXPECT_EQ(differs.status, 1) << differs.out;
     EXPECT_TRUE(Contains(differs.out, "Differs from the recorded result")) << differs.out;
+}
+
+// A write that fails on a full disk (a small tmpfs; needs root) takes back what init-target
+// and dump-case made: folders they made go again, an existing target or an empty --out folder
+// stays as it was, and the message says which.
+TEST_F(CliTest, FailedWritesTakeBackWhatTheyMade) {
+    fs::path disk = base_ / "disk";
+    fs::create_directories(disk);
+    rtplan::test_support::SmallDisk smallDisk(disk.string());
+    if (!smallDisk.Mounted()) GTEST_SKIP() << "a small tmpfs needs root";
+    auto init = [](const fs::path& folder, bool force) {
+        std::vector<std::string> args = {"init-target", folder.string(), "--processor",  "PPC4",
+                                         "--os",        "Nimbus",        "--os-version", "11.4"};
+        if (force) args.push_back("--force");
+        return args;
+    };
+    const fs::path example = ExampleTarget();
+    auto dump = [this, &example](const fs::path& folder) {
+        return std::vector<std::string>{
+            "--catalog",     catalog_.string(), "--target-root", example.string(), "--out",
+            folder.string(), "dump-case",       "check",         "install",        "Web Dashboard"};
+    };
+    const fs::path existing = disk / "target";
+    ASSERT_EQ(Run(init(existing, false)).status, 0);
+    fs::create_directories(disk / "empty");
+    smallDisk.Fill();
+    const auto before = rtplan::test_support::SnapshotFolder(existing);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        fs::path gone;  // empty: nothing must go
+        std::string said;
+    };
+    const Case cases[] = {
+        {"init-target of a new folder", init(disk / "new/deeper/target", false), disk / "new",
+         "removed " + (disk / "new").string() + ", which it had made"},
+        {"init-target --force over a target",
+         init(existing, true),
+         {},
+         existing.string() + " is as it was before"},
+        {"dump-case into a new folder", dump(disk / "case"), disk / "case",
+         "removed " + (disk / "case").string() + ", which it had made"},
+        {"dump-case into an empty folder",
+         dump(disk / "empty"),
+         {},
+         (disk / "empty").string() + " is as it was before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result result = Run(c.args);
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        for (const std::string& part : {std::string(" failed: No space left on device"), c.said}) {
+            EXPECT_TRUE(Contains(result.err, part)) << part << " in:\n" << result.err;
+        }
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(fs::exists(c.gone));
+        }
+    }
+    EXPECT_EQ(rtplan::test_support::SnapshotFolder(existing), before);
+    EXPECT_TRUE(fs::is_empty(disk / "empty"));
 }
 
 // stack lock records what a stack resolves to; stack apply --lock applies exactly that or

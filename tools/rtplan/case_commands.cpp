@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "file_io.h"
+#include "folder_in_progress.h"
 #include "library_calls.h"
 #include "name_lookup.h"
 #include "plan_folder.h"
@@ -174,77 +175,91 @@ int DumpCaseCommand(CommandContext& context) {
     std::error_code ec;
     if (fs::exists(folder, ec) && !fs::is_empty(folder, ec))
         throw ToolError(kExitUsage, "dump-case: " + folder.string() + " is not empty");
-    fs::create_directories(folder / "catalog", ec);
-    if (ec) throw ToolError(kExitFailed, IoFailure("make folder", folder / "catalog", ec.value()));
-
-    Json kase = {{"format", kCaseFormat},
-                 {"tool", std::string("rtplan ") + RTPLAN_TOOL_VERSION},
-                 {"request", ArgsJson(request.args)}};
-    const TargetDescription& target = session.Target();
-    kase["target"] = {{"processor", target.processor},
-                      {"os", target.os},
-                      {"osVersion", target.osVersion},
-                      {"deviceGroup", target.deviceGroup}};
-    // The catalogue files in the order the catalogue read them.
-    std::vector<fs::path> files;
-    for (const std::string& catalog : common.catalogs) {
-        for (const fs::path& file : CatalogueFolderFiles(catalog)) files.push_back(file);
-    }
-    for (const std::string& file : common.cdfs) files.push_back(file);
-    Json catalogue = Json::array();
-    Json sources = Json::array();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%03zu-", i);
-        std::string name = "catalog/" + std::string(number) + files[i].filename().string();
-        CopyInto(files[i], folder / name);
-        catalogue.push_back(name);
-        sources.push_back(fs::absolute(files[i], ec).string());
-    }
-    kase["catalogue"] = catalogue;
-    kase["catalogueSources"] = sources;
-    kase["configuration"] = nullptr;
-    if (!session.ConfigurationSource().empty()) {
-        CopyInto(session.ConfigurationSource(), folder / "config.cdf");
-        kase["configuration"] = "config.cdf";
-    }
-    Json inis = Json::array();
-    for (std::size_t i = 0; i < session.IniDocuments().size(); ++i) {
-        const IniDocument& document = session.IniDocuments()[i];
-        std::string name = "ini/" + std::to_string(i) + ".ini";
-        fs::create_directories(folder / "ini", ec);
-        std::string problem;
-        if (!WriteFileReplacing(folder / name, document.text, problem))
-            throw ToolError(kExitFailed, "dump-case failed: " + problem);
-        inis.push_back({{"targetPath", document.targetPath}, {"file", name}});
-    }
-    kase["iniFiles"] = inis;
+    // The folder is empty or new, so all it holds on a failure is this command's and goes
+    // again: the folders it made, or what it put into the empty folder.
+    FolderInProgress made;
     std::string problem;
-    if (!WriteJsonDocument(folder / kCaseFileName, kase, problem))
-        throw ToolError(kExitFailed, "dump-case failed: " + problem);
+    if (!made.Create(folder, problem)) {
+        const std::string back = made.TakeBack();
+        throw ToolError(kExitFailed, back.empty() ? problem : problem + "; " + back);
+    }
+    for (const char* name : {"catalog", "config.cdf", "ini", kCaseFileName})
+        made.Adding(folder / name);
+    Json kase;
+    std::vector<fs::path> files;
+    Json inis = Json::array();
+    TakeBackOnError(made, [&] {
+        fs::create_directories(folder / "catalog", ec);
+        if (ec)
+            throw ToolError(kExitFailed, IoFailure("make folder", folder / "catalog", ec.value()));
+        kase = {{"format", kCaseFormat},
+                {"tool", std::string("rtplan ") + RTPLAN_TOOL_VERSION},
+                {"request", ArgsJson(request.args)}};
+        const TargetDescription& target = session.Target();
+        kase["target"] = {{"processor", target.processor},
+                          {"os", target.os},
+                          {"osVersion", target.osVersion},
+                          {"deviceGroup", target.deviceGroup}};
+        // The catalogue files in the order the catalogue read them.
+        for (const std::string& catalog : common.catalogs) {
+            for (const fs::path& file : CatalogueFolderFiles(catalog)) files.push_back(file);
+        }
+        for (const std::string& file : common.cdfs) files.push_back(file);
+        Json catalogue = Json::array();
+        Json sources = Json::array();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%03zu-", i);
+            std::string name = "catalog/" + std::string(number) + files[i].filename().string();
+            CopyInto(files[i], folder / name);
+            catalogue.push_back(name);
+            sources.push_back(fs::absolute(files[i], ec).string());
+        }
+        kase["catalogue"] = catalogue;
+        kase["catalogueSources"] = sources;
+        kase["configuration"] = nullptr;
+        if (!session.ConfigurationSource().empty()) {
+            CopyInto(session.ConfigurationSource(), folder / "config.cdf");
+            kase["configuration"] = "config.cdf";
+        }
+        for (std::size_t i = 0; i < session.IniDocuments().size(); ++i) {
+            const IniDocument& document = session.IniDocuments()[i];
+            std::string name = "ini/" + std::to_string(i) + ".ini";
+            fs::create_directories(folder / "ini", ec);
+            if (!WriteFileReplacing(folder / name, document.text, problem))
+                throw ToolError(kExitFailed, "dump-case failed: " + problem);
+            inis.push_back({{"targetPath", document.targetPath}, {"file", name}});
+        }
+        kase["iniFiles"] = inis;
+        if (!WriteJsonDocument(folder / kCaseFileName, kase, problem))
+            throw ToolError(kExitFailed, "dump-case failed: " + problem);
 
-    // The result is recorded by a fresh process that reads only the case folder, exactly
-    // as run-case will.
-    std::string self = "/proc/self/exe";
-    std::vector<std::string> childWords = {"rtplan", "run-case", folder.string(), "--record"};
-    std::vector<char*> childArgv;
-    for (std::string& word : childWords) childArgv.push_back(word.data());
-    childArgv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int spawned = ::posix_spawn(&child, self.c_str(), &actions, nullptr, childArgv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw ToolError(kExitFailed, IoFailure("start", self, spawned));
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        !ReadJsonDocument(folder / kCaseFileName, kase, problem) || !kase.contains("result")) {
-        throw ToolError(kExitFailed, "dump-case failed: the request could not be replayed from " +
-                                         folder.string());
-    }
+        // The result is recorded by a fresh process that reads only the case folder, exactly
+        // as run-case will.
+        std::string self = "/proc/self/exe";
+        std::vector<std::string> childWords = {"rtplan", "run-case", folder.string(), "--record"};
+        std::vector<char*> childArgv;
+        for (std::string& word : childWords) childArgv.push_back(word.data());
+        childArgv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        int spawned =
+            ::posix_spawn(&child, self.c_str(), &actions, nullptr, childArgv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) throw ToolError(kExitFailed, IoFailure("start", self, spawned));
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            !ReadJsonDocument(folder / kCaseFileName, kase, problem) || !kase.contains("result")) {
+            throw ToolError(
+                kExitFailed,
+                "dump-case failed: the request could not be replayed from " + folder.string());
+        }
+    });
+    made.Keep();
     context.doc["case"] = folder.string();
     context.doc["result"] = kase["result"];
     if (!context.json) {

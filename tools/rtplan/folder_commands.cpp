@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "file_io.h"
+#include "folder_in_progress.h"
 #include "installed_examples.h"
 #include "plan_commands.h"
 #include "plan_folder.h"
@@ -274,20 +275,31 @@ int InitTargetCommand(CommandContext& context) {
         throw ToolError(kExitUsage, "init-target needs --processor, --os and --os-version");
     }
     const std::string& folder = context.Args().path;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec))
-        throw ToolError(kExitFailed, IoFailure("make target folder", folder, ec.value()));
-    TargetLock lock;
-    LockTargetFolder(context, folder, lock);
+    // A failure takes back what this command made: the folders and the lock file it
+    // added. An existing target keeps its facts, as they are replaced in one rename.
+    FolderInProgress made;
+    std::string problem;
+    if (!made.Create(folder, problem)) {
+        const std::string back = made.TakeBack();
+        throw ToolError(kExitFailed, back.empty() ? problem : problem + "; " + back);
+    }
+    made.Adding(fs::path(folder) / kLockFileName);
 
     TargetSettings settings;
     settings.processor = *common.processor;
     settings.os = *common.os;
     settings.osVersion = *common.osVersion;
     settings.deviceGroup = common.deviceGroup.value_or("");
-    std::string existing = ExistingTargetText(folder);
+    std::string existing;
+    TargetLock lock;
+    TakeBackOnError(made, [&] {
+        LockTargetFolder(context, folder, lock);
+        existing = ExistingTargetText(folder);
+        if (!existing.empty() && !context.Args().force) return;
+        if (!WriteTargetSettings(folder, settings, problem)) throw ToolError(kExitFailed, problem);
+    });
     if (!existing.empty() && !context.Args().force) {
+        // Refused without a word about taking back: the folder is left as it was.
         throw ToolError(kExitRefused,
                         "init-target refused: " + existing + ". Its facts would become processor " +
                             settings.processor + ", OS " + settings.os + " " + settings.osVersion +
@@ -295,8 +307,7 @@ int InitTargetCommand(CommandContext& context) {
                             (settings.deviceGroup.empty() ? "(none)" : settings.deviceGroup) +
                             "; give --force to overwrite them");
     }
-    std::string problem;
-    if (!WriteTargetSettings(folder, settings, problem)) throw ToolError(kExitFailed, problem);
+    made.Keep();
 
     context.doc["targetRoot"] = fs::absolute(folder).string();
     context.doc["target"] = Json{{"processor", settings.processor},

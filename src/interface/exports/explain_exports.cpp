@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "catalogue/catalogue.h"
 #include "formats/cdf_lint.h"
@@ -13,6 +14,7 @@
 #include "interface/last_error.h"
 #include "interface/result_codes.h"
 #include "model/result_code.h"
+#include "platform/failure_detail.h"
 #include "platform/host_services.h"
 #include "stacks/change_plan.h"
 #include "stacks/explain_json.h"
@@ -53,6 +55,13 @@ std::string Finished(stacks::Json document) {
     return stacks::DumpDocument(std::move(document));
 }
 
+// Leaves only the output failure the document reports as the call's noted failure, for
+// the interface to record (failures noted on the way and recovered from are not kept).
+void KeepFailure(const std::optional<platform::FailureDetail>& failure) {
+    platform::ClearNotedFailure();
+    if (failure) platform::NoteFailure(*failure);
+}
+
 }  // namespace
 
 int32_t CopyDocument(const std::string& text, char* out, int32_t size) {
@@ -68,10 +77,10 @@ int32_t CopyDocument(const std::string& text, char* out, int32_t size) {
 
 int32_t PlanChangeExport(const Configuration& configuration, const stacks::PlanRequest& request,
                          char* out, int32_t size) {
-    return CopyDocument(
-        Finished(
-            stacks::PlanChange(catalogue::TheCatalogue(), configuration, request, true).document),
-        out, size);
+    stacks::PlanResult plan =
+        stacks::PlanChange(catalogue::TheCatalogue(), configuration, request, true);
+    KeepFailure(plan.failure);
+    return CopyDocument(Finished(std::move(plan.document)), out, size);
 }
 
 int32_t WhyExport(const Configuration& configuration, const model::ComponentBase& item,
@@ -81,16 +90,20 @@ int32_t WhyExport(const Configuration& configuration, const model::ComponentBase
 
 int32_t WhyNotExport(const Configuration& configuration, const model::Package& package, char* out,
                      int32_t size) {
-    return CopyDocument(
-        Finished(stacks::WhyNotDocument(catalogue::TheCatalogue(), configuration, package)), out,
-        size);
+    std::optional<platform::FailureDetail> failure;
+    stacks::Json document =
+        stacks::WhyNotDocument(catalogue::TheCatalogue(), configuration, package, &failure);
+    KeepFailure(failure);
+    return CopyDocument(Finished(std::move(document)), out, size);
 }
 
 int32_t WhatBreaksExport(const Configuration& configuration, const model::Component& component,
                          char* out, int32_t size) {
-    return CopyDocument(
-        Finished(stacks::WhatBreaksDocument(catalogue::TheCatalogue(), configuration, component)),
-        out, size);
+    std::optional<platform::FailureDetail> failure;
+    stacks::Json document =
+        stacks::WhatBreaksDocument(catalogue::TheCatalogue(), configuration, component, &failure);
+    KeepFailure(failure);
+    return CopyDocument(Finished(std::move(document)), out, size);
 }
 
 int32_t LastErrorExport(char* out, int32_t size) {
