@@ -10,13 +10,13 @@
 #include "formats/cdf_reader.h"
 #include "formats/ini_entry.h"
 #include "fuzz_support.h"
-#include "oracle/oracle_cdf_reader.h"
-#include "oracle/read_result_text.h"
 #include "interface/buffer_conventions.h"
 #include "model/component.h"
 #include "model/package.h"
 #include "model/section.h"
 #include "model/software_stack.h"
+#include "oracle/oracle_cdf_reader.h"
+#include "oracle/read_result_text.h"
 #include "rtplan.h"
 
 namespace {
