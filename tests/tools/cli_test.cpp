@@ -18,6 +18,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -453,6 +454,26 @@ TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
 }
 
 // run-script refuses a script whose target path leaves the folder, before doing anything.
+// Packages of one name and version built for different processors are passed over for the
+// same reason: the tree says so once, with their number, and names the OS the target lacks.
+TEST_F(CliTest, AWhyNotTreeNamesEachReasonOnce) {
+    Result result = Run({"--catalog", catalog_.string(), "check", "install", "Data Logger"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_TRUE(Contains(result.out,
+                         "Core Runtime 3.1: passed over: version 3.1 is outside >= 3.2 "
+                         "[2 packages]\n"))
+        << result.out;
+    EXPECT_TRUE(Contains(result.out, "the target has no OS given")) << result.out;
+    std::istringstream lines(result.out);
+    std::string line, previous;
+    while (std::getline(lines, line)) {
+        if (line.find("passed over") != std::string::npos) {
+            EXPECT_NE(line, previous);
+        }
+        previous = line;
+    }
+}
+
 TEST_F(CliTest, RunScriptRefusesPathsLeavingTheTargetFolder) {
     fs::path target = base_ / "target";
     fs::create_directories(target);

@@ -3,6 +3,8 @@
 #include "explain_text.h"
 
 #include <cstddef>
+#include <sstream>
+#include <string>
 
 namespace rtplan::tool {
 
@@ -70,8 +72,27 @@ void PrintNeed(std::ostream& out, const Document& need, const std::string& inden
         if (!why.empty()) out << " (" << why << ")";
         out << '\n';
     }
-    for (const Document& candidate : need["candidates"])
-        PrintCandidate(out, candidate, indent + "    ");
+    // Packages of one name and version built for different hardware read alike here: a run of
+    // identical candidate lines is printed once, with how many packages it stands for.
+    std::string previous;
+    std::size_t repeats = 0;
+    auto flush = [&]() {
+        if (repeats > 1)
+            previous.insert(previous.find('\n'), " [" + std::to_string(repeats) + " packages]");
+        out << previous;
+    };
+    for (const Document& candidate : need["candidates"]) {
+        std::ostringstream text;
+        PrintCandidate(text, candidate, indent + "    ");
+        if (repeats > 0 && text.str() == previous) {
+            ++repeats;
+            continue;
+        }
+        if (repeats > 0) flush();
+        previous = text.str();
+        repeats = 1;
+    }
+    if (repeats > 0) flush();
 }
 
 void PrintSummary(std::ostream& out, const Document& plan, const std::string& indent) {
