@@ -454,6 +454,28 @@ TEST_F(CliTest, NamesAreMatchedIgnoringCaseAndAmbiguityIsAnError) {
 }
 
 // run-script refuses a script whose target path leaves the folder, before doing anything.
+// The text diff speaks in words: no document terms ("removeUnneeded", "system") and no version
+// repeated after a title that carries it.
+TEST_F(CliTest, TheTextDiffSpeaksInWords) {
+    fs::path target = ExampleTarget();
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"check", "uninstall", "Diagnostics"},
+         "  remove Core Runtime 3.1  nothing needs it once Diagnostics 4.0 is gone\n"},
+        {{"check", "install", "Nimbus"}, "  OS update Nimbus RTOS 12.1  requested\n"},
+    };
+    for (const Case& c : cases) {
+        Result result = Run(On(target, c.args));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(Contains(result.out, c.line)) << result.out;
+        for (const char* term : {"removeUnneeded", "system ", "12.1 12.1"})
+            EXPECT_FALSE(Contains(result.out, term)) << term << " in:\n" << result.out;
+    }
+}
+
 // Packages of one name and version built for different processors are passed over for the
 // same reason: the tree says so once, with their number, and names the OS the target lacks.
 TEST_F(CliTest, AWhyNotTreeNamesEachReasonOnce) {

@@ -39,7 +39,23 @@ std::string EntryLabel(const Document& entry) {
     std::string from = entry["from"].is_string() ? entry["from"].get<std::string>() : "";
     std::string to = entry["to"].is_string() ? entry["to"].get<std::string>() : "";
     if (!from.empty() && !to.empty() && from != to) return title + " " + from + " -> " + to;
-    return title + " " + (to.empty() ? from : to);
+    const std::string& version = to.empty() ? from : to;
+    // A title that names its version already ("Nimbus RTOS 12.1") is not given it twice.
+    const std::string suffix = " " + version;
+    if (version.empty() ||
+        (title.size() >= suffix.size() &&
+         title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0))
+        return title;
+    return title + suffix;
+}
+
+// The diff entry's action in words: the document's own words, except where they are terms of
+// the document ("removeUnneeded": the reason says why it goes; "system": a sent OS update).
+std::string ActionText(const Document& entry) {
+    const std::string action = Text(entry, "action");
+    if (action == "removeUnneeded") return "remove";
+    if (action == "system") return "OS update";
+    return action;
 }
 
 void PrintNeed(std::ostream& out, const Document& need, const std::string& indent);
@@ -101,7 +117,7 @@ void PrintSummary(std::ostream& out, const Document& plan, const std::string& in
         return;
     }
     for (const Document& entry : plan["diff"])
-        out << indent << Text(entry, "action") << " " << EntryLabel(entry) << '\n';
+        out << indent << ActionText(entry) << " " << EntryLabel(entry) << '\n';
 }
 
 }  // namespace
@@ -121,10 +137,10 @@ void PrintDiff(std::ostream& out, const Document& plan) {
     if (plan["diff"].empty()) out << "  nothing is installed or removed\n";
     std::size_t width = 0;
     for (const Document& entry : plan["diff"]) {
-        width = std::max(width, Text(entry, "action").size() + 1 + EntryLabel(entry).size());
+        width = std::max(width, ActionText(entry).size() + 1 + EntryLabel(entry).size());
     }
     for (const Document& entry : plan["diff"]) {
-        std::string left = Text(entry, "action") + " " + EntryLabel(entry);
+        std::string left = ActionText(entry) + " " + EntryLabel(entry);
         out << "  " << left << std::string(width - left.size() + 2, ' ')
             << Text(entry["reason"], "text") << '\n';
     }
@@ -229,7 +245,7 @@ void PrintWhatBreaks(std::ostream& out, const Document& whatBreaks) {
     }
     if (whatBreaks["takesAlong"].empty()) out << "  nothing else\n";
     for (const Document& entry : whatBreaks["takesAlong"])
-        out << "  " << Text(entry, "action") << " " << EntryLabel(entry) << "  "
+        out << "  " << ActionText(entry) << " " << EntryLabel(entry) << "  "
             << Text(entry["reason"], "text") << '\n';
     if (!whatBreaks["removable"].get<bool>())
         PrintFixes(out, whatBreaks["fixes"], whatBreaks["noFix"]);
