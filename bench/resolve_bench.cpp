@@ -35,15 +35,6 @@ const SyntheticCatalogue& Family(std::size_t size) {
         .first->second;
 }
 
-std::size_t ClosureSize(const model::Package* top) {
-    target::Configuration configuration("", "", "");
-    model::PackageList requests{top};
-    model::ConflictSet conflicts;
-    resolve::ResolveInstallRequest(catalogue::TheCatalogue(), configuration, requests,
-                                   configuration, false, conflicts);
-    return requests.size();
-}
-
 void Describe(benchmark::State& state, const model::Package* top) {
     state.counters["catalogue"] = static_cast<double>(catalogue::TheCatalogue().packages.size());
     state.counters["closure"] = static_cast<double>(ClosureSize(top));

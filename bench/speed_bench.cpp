@@ -32,8 +32,12 @@ extern char** environ;
 
 namespace {
 
+using rtplan::bench::AllPackages;
+using rtplan::bench::Components;
 using rtplan::bench::Dependency;
+using rtplan::bench::FindNamed;
 using rtplan::bench::Folder;
+using rtplan::bench::NameOf;
 using rtplan::bench::RecordedFile;
 using rtplan::bench::Softpkg;
 
@@ -134,41 +138,6 @@ const Tree& CatalogueTree(std::size_t packages) {
 }
 
 // ---- handles -----------------------------------------------------------------------------------
-
-std::vector<RtComponent*> Components(RtConfiguration* configuration) {
-    std::vector<RtComponent*> handles(1 << 16);
-    const int32_t n =
-        ListComponents(configuration, handles.data(), static_cast<int32_t>(handles.size()));
-    handles.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return handles;
-}
-
-std::string NameOf(RtComponent* item) {
-    char info[512];
-    GetComponentInfo(item, info, sizeof(info) - 1);
-    info[sizeof(info) - 1] = '\0';
-    const std::string text(info);
-    return text.substr(0, text.find('\n'));
-}
-
-// The listed package or component of this name; the last one listed wins.
-RtComponent* FindNamed(const std::vector<RtComponent*>& items, const std::string& name) {
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (NameOf(*it) == name) return *it;
-    }
-    return nullptr;
-}
-
-std::vector<RtComponent*> AllPackages() {
-    std::vector<RtComponent*> handles(1 << 16);
-    int32_t n = ListPackages("", "", handles.data(), static_cast<int32_t>(handles.size()));
-    while (n == RTPLAN_BUFFER_OVERFLOW) {
-        handles.resize(handles.size() * 2);
-        n = ListPackages("", "", handles.data(), static_cast<int32_t>(handles.size()));
-    }
-    handles.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return handles;
-}
 
 std::vector<char> g_script(4097);
 std::vector<char> g_problems(1 << 16);

@@ -23,7 +23,10 @@
 
 namespace {
 
+using rtplan::bench::AllPackages;
+using rtplan::bench::Components;
 using rtplan::bench::Dependency;
+using rtplan::bench::FindNamed;
 using rtplan::bench::Folder;
 using rtplan::bench::RecordedFile;
 using rtplan::bench::Softpkg;
@@ -49,38 +52,6 @@ double ResidentMiB() {
 
 std::string Codebase(const std::string& file, const std::string& target) {
     return "<CODEBASE FILENAME=\"" + file + "\" TARGET=\"" + target + "\" VERSION=\"1.0\"/>";
-}
-
-// Every package of the catalogue, in catalogue order.
-std::vector<RtComponent*> AllPackages(std::size_t atLeast) {
-    std::vector<RtComponent*> handles(atLeast + 16);
-    int32_t n = ListPackages("", "", handles.data(), static_cast<int32_t>(handles.size()));
-    while (n == RTPLAN_BUFFER_OVERFLOW) {
-        handles.resize(handles.size() * 2);
-        n = ListPackages("", "", handles.data(), static_cast<int32_t>(handles.size()));
-    }
-    handles.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return handles;
-}
-
-// The package or component of this name (by its description's first line), the last one
-// listed first; null when there is none.
-RtComponent* FindNamed(const std::vector<RtComponent*>& items, const std::string& name) {
-    std::vector<char> info(1 << 20);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        GetComponentInfo(*it, info.data(), static_cast<int32_t>(info.size() - 1));
-        const std::string text(info.data());
-        if (text.compare(0, name.size() + 1, name + "\n") == 0) return *it;
-    }
-    return nullptr;
-}
-
-std::vector<RtComponent*> Components(RtConfiguration* configuration) {
-    std::vector<RtComponent*> handles(1 << 16);
-    const int32_t n =
-        ListComponents(configuration, handles.data(), static_cast<int32_t>(handles.size()));
-    handles.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return handles;
 }
 
 void Report(benchmark::State& state, double residentBefore) {

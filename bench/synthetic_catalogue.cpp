@@ -6,7 +6,10 @@
 #include <random>
 
 #include "catalogue/catalogue.h"
+#include "model/conflict_set.h"
 #include "model/dependency.h"
+#include "resolve/dependency_closure.h"
+#include "target/configuration.h"
 
 namespace rtplan::bench {
 
@@ -124,6 +127,15 @@ SyntheticCatalogue AddSyntheticCatalogue(const std::string& prefix, std::size_t 
     }
     result.packageCount = added;
     return result;
+}
+
+std::size_t ClosureSize(const model::Package* top) {
+    target::Configuration configuration("", "", "");
+    model::PackageList requests{top};
+    model::ConflictSet conflicts;
+    resolve::ResolveInstallRequest(catalogue::TheCatalogue(), configuration, requests,
+                                   configuration, false, conflicts);
+    return requests.size();
 }
 
 }  // namespace rtplan::bench

@@ -38,6 +38,10 @@ struct SyntheticCatalogue {
 SyntheticCatalogue AddSyntheticCatalogue(const std::string& prefix, std::size_t count,
                                          unsigned seed);
 
+// Resolves an install of top on an empty target against the process-wide catalogue (no
+// tracer) and returns the size of its closure.
+std::size_t ClosureSize(const model::Package* top);
+
 }  // namespace rtplan::bench
 
 #endif  // RTPLAN_BENCH_SYNTHETIC_CATALOGUE_H

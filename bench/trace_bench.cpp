@@ -23,26 +23,17 @@ const model::Package* DeepTop() {
     return family.deepTops.front();
 }
 
-std::size_t Resolve(const model::Package* top) {
-    target::Configuration configuration("", "", "");
-    model::PackageList requests{top};
-    model::ConflictSet conflicts;
-    resolve::ResolveInstallRequest(catalogue::TheCatalogue(), configuration, requests,
-                                   configuration, false, conflicts);
-    return requests.size();
-}
-
 void BM_ResolveWithoutTracer(benchmark::State& state) {
     const model::Package* top = DeepTop();
-    for (auto _ : state) benchmark::DoNotOptimize(Resolve(top));
-    state.counters["closure"] = static_cast<double>(Resolve(top));
+    for (auto _ : state) benchmark::DoNotOptimize(ClosureSize(top));
+    state.counters["closure"] = static_cast<double>(ClosureSize(top));
 }
 
 void BM_ResolveWithEmptyTracer(benchmark::State& state) {
     const model::Package* top = DeepTop();
     resolve::ResolutionTracer nothing;
     resolve::ScopedTracer attach(&nothing);
-    for (auto _ : state) benchmark::DoNotOptimize(Resolve(top));
+    for (auto _ : state) benchmark::DoNotOptimize(ClosureSize(top));
 }
 
 void BM_ResolveWithDecisionTrace(benchmark::State& state) {
@@ -50,7 +41,7 @@ void BM_ResolveWithDecisionTrace(benchmark::State& state) {
     for (auto _ : state) {
         resolve::DecisionTrace trace;
         resolve::ScopedTracer attach(&trace);
-        benchmark::DoNotOptimize(Resolve(top));
+        benchmark::DoNotOptimize(ClosureSize(top));
     }
 }
 
