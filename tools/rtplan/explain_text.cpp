@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "info_text.h"
+
 namespace rtplan::tool {
 
 namespace {
@@ -41,12 +43,8 @@ std::string EntryLabel(const Document& entry) {
     if (!from.empty() && !to.empty() && from != to) return title + " " + from + " -> " + to;
     const std::string& version = to.empty() ? from : to;
     // A title that names its version already ("Nimbus RTOS 12.1") is not given it twice.
-    const std::string suffix = " " + version;
-    if (version.empty() ||
-        (title.size() >= suffix.size() &&
-         title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0))
-        return title;
-    return title + suffix;
+    if (version.empty() || TitleEndsWithVersion(title, version)) return title;
+    return title + " " + version;
 }
 
 // The diff entry's action in words: the document's own words, except where they are terms of
