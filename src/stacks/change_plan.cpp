@@ -455,7 +455,7 @@ std::string StackRejectionText(const model::SoftwareStack& stack, resolve::Stack
                                                                      : " " + entry.version.text());
             }
             return "the stack " + title + " needs " + needs + "; the target has " +
-                   target.Os().name + " " + target.Os().version.text();
+                   TargetOsText(target);
         }
         case resolve::StackRejection::Hardware: {
             std::string listed;
@@ -463,10 +463,8 @@ std::string StackRejectionText(const model::SoftwareStack& stack, resolve::Stack
                 listed += (listed.empty() ? "" : ", ") + processor;
             for (const std::string& deviceClass : stack.deviceClasses)
                 listed += (listed.empty() ? "device class " : ", device class ") + deviceClass;
-            return "the stack " + title + " is for " + listed + ", not for processor " +
-                   (target.Processor().empty() ? "(none given)" : target.Processor()) +
-                   " and device group " +
-                   (target.DeviceGroup().empty() ? "(none given)" : target.DeviceGroup());
+            return "the stack " + title + " is for " + listed + ", not for " +
+                   TargetHardwareText(target);
         }
         case resolve::StackRejection::GroupMissing:
             return "the stack " + title + " is offered only with its group package " + stack.group +

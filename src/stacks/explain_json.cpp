@@ -136,6 +136,20 @@ Json LinkJson(const model::Identity& component, model::Visibility visibility,
         {"dependency", dependency == nullptr ? Json(nullptr) : DependencyJson(*dependency)}};
 }
 
+std::string TargetHardwareText(const target::Configuration& target) {
+    std::string text = "processor " + (target.Processor().empty() ? std::string("(none given)")
+                                                                  : target.Processor());
+    text += " and device group " +
+            (target.DeviceGroup().empty() ? std::string("(none given)") : target.DeviceGroup());
+    return text;
+}
+
+std::string TargetOsText(const target::Configuration& target) {
+    if (target.Os().name.empty()) return "no OS given";
+    if (target.Os().version.text().empty()) return target.Os().name + " (no version given)";
+    return target.Os().name + " " + target.Os().version.text();
+}
+
 namespace {
 
 std::string Joined(const std::vector<std::string>& parts, const char* separator) {
@@ -144,14 +158,6 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
         if (!text.empty()) text += separator;
         text += part;
     }
-    return text;
-}
-
-std::string TargetHardwareText(const target::Configuration& target) {
-    std::string text = "processor " + (target.Processor().empty() ? std::string("(none given)")
-                                                                  : target.Processor());
-    text += " and device group " +
-            (target.DeviceGroup().empty() ? std::string("(none given)") : target.DeviceGroup());
     return text;
 }
 
@@ -171,13 +177,6 @@ std::string NeededOsVersion(const model::Package& package, const target::Configu
         if (model::EqualNoCase(entry.name, target.Os().name)) return entry.version.text();
     }
     return std::string();
-}
-
-// The target's OS in words, saying so when none was given.
-std::string TargetOsText(const target::Configuration& target) {
-    if (target.Os().name.empty()) return "no OS given";
-    if (target.Os().version.text().empty()) return target.Os().name + " (no version given)";
-    return target.Os().name + " " + target.Os().version.text();
 }
 
 // The OS release the package needs: its entry for the target's OS, or all of its entries

@@ -40,6 +40,11 @@ std::string Label(const model::Identity& identity);
 // The title (or name) of what a dependency asks for, without a version.
 std::string Title(const model::Identity& identity);
 
+// "processor ARM7 and device group RACK9", "(none given)" for what the target lacks.
+std::string TargetHardwareText(const target::Configuration& target);
+// "Nimbus 11.4", "Nimbus (no version given)" or "no OS given".
+std::string TargetOsText(const target::Configuration& target);
+
 // ">= 3.2", "2.0 or compatible with 2.0", "= 1.4".
 std::string BoundText(const resolve::TracedDependency& dependency);
 Json DependencyJson(const resolve::TracedDependency& dependency);

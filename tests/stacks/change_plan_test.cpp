@@ -392,6 +392,12 @@ TEST_F(ExplainQueriesTest, ReasonsNameTheOsTheTargetLacks) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), row.text), texts.end())
             << row.text << " not in " << plan.document["explanation"].dump(2);
     }
+    // A stack's OS need reads the same way.
+    target::Configuration bare("ARM", "Rtos", "");
+    const PlanResult stack = PlanChange(catalogue_, bare, Request("stack Cell", bare), false);
+    EXPECT_NE(stack.document.dump().find("needs Rtos 11.2; the target has Rtos (no version given)"),
+              std::string::npos)
+        << stack.document.dump(2);
 }
 
 TEST_F(ExplainQueriesTest, WhyGivesTheChainsFromAVisibleComponent) {
